@@ -1,0 +1,105 @@
+// TFile: the database layer shared by Korvelan and KVINTAKE.
+//
+// Free functions over small integer handles. Every operation returns -1 on
+// failure (the 32-bit -1 for record numbers) and leaves the reason in TfErr;
+// none of them shows anything. Handles are slots 1..14 of TfFile, shared by
+// tables, memo files and indexes.
+#pragma once
+
+#include <cstdint>
+
+// ---- Globals -------------------------------------------------------------
+
+extern int16_t TfErr;        // reason of the last failure (see tferr.h)
+extern uint8_t TfForceMemo;  // open a table's memo file            (always 1)
+extern uint8_t TfForceExts;  // give names the layer's extensions    (always 1)
+extern uint8_t TfForceBufs;  // convert to and from record structures (always 1)
+
+// A field definition from which a table is created: 14 bytes.
+struct TvarT {
+  char fnam[11];  // name, NUL-terminated, at most 10 characters
+  char ftyp;      // C, D, L, M or N
+  uint8_t flen;   // width in the record
+  uint8_t fdec;   // decimals (N fields)
+};
+static_assert(sizeof(TvarT) == 14);
+
+// ---- Tables (TFD) ----------------------------------------------------------
+
+int16_t TFDCREATE(const char* name, int16_t nfields, const TvarT* fields);
+int16_t TFDOPEN(const char* name);
+int16_t TFDCLOSE(int16_t hdl);
+int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec);         // 0 live, 1 deleted
+int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec);
+int32_t TFDNEWREC(int16_t hdl);
+int16_t TFDDELREC(int16_t hdl, int32_t recno);
+int32_t TFDRECCOUNT(int16_t hdl);
+int16_t TFDREOPEN(int16_t hdl);
+int16_t TFDREC2FORM(int16_t hdl, char* form, const void* rec, int size);
+int16_t TFDFORM2REC(int16_t hdl, void* rec, const char* form);
+int16_t TFDMEMOREAD(int16_t hdl, int32_t block, char* text);
+int16_t TFDMEMOWRITE(int16_t hdl, int32_t* block, const char* text);
+int16_t TFDMEMOLEN(int16_t hdl, int32_t block, int16_t* len);
+
+// ---- Memo files (TFM) ----------------------------------------------------
+
+int16_t TFMCREATE(const char* name);
+int16_t TFMOPEN(const char* name);
+int16_t TFMCLOSE(int16_t hdl);
+int16_t TFMREAD(int16_t hdl, int32_t block, char* text);
+int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text);
+int16_t TFMLEN(int16_t hdl, int32_t block, int16_t* len);
+
+// ---- Plain files (TFL) ---------------------------------------------------
+// OS handles are POSIX file descriptors. A position of -1 means "here".
+
+int TFLCREATE(const char* name);
+int TFLOPEN(const char* name);
+int16_t TFLCLOSE(int fd);
+int32_t TFLREAD(int fd, int32_t pos, void* buf, int32_t count);
+int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count);
+int32_t TFLSEEK(int fd, int32_t offset, int origin);  // origin: SEEK_SET/CUR/END
+int16_t TFLERASE(const char* name);
+const char* TFLFIXF(const char* base, const char* ext);
+
+// ---- Dates and stored numbers (TFUTL1, TFUTL2, TFUTL3) -------------------
+
+int16_t TFGETDATE(uint8_t* month, uint8_t* day, uint8_t* year);  // UTC; year from 1900
+const char* TFDATE2CHR(int32_t value);   // "mm/dd/yyyy", or "  /  /     " for 0
+int32_t TFCHR2DATE(const char* text);    // Julian day number, 0 for no date
+void TFLNG2IEEE(int32_t value, unsigned char* place);
+int32_t TFIEEE2LNG(const unsigned char* place);
+
+// ---- Indexes (TFI) -------------------------------------------------------
+
+int16_t TFICREATE(const char* name, int keylen, char keytype, int unique, const char* expr);
+int16_t TFIOPEN(const char* name);
+int16_t TFICLOSE(int16_t hdl);
+int16_t TFIFLUSH(int16_t hdl);
+int16_t TFIPUTKEY(int16_t hdl, const char* key, int32_t recno);
+int16_t TFIDELKEY(int16_t hdl, const char* key, int32_t recno);
+int32_t TFIFINDKEY(int16_t hdl, char* key);
+int32_t TFIFIRST(int16_t hdl, char* key);
+int32_t TFINEXT(int16_t hdl, char* key);
+int32_t TFILAST(int16_t hdl, char* key);
+int32_t TFIPREV(int16_t hdl, char* key);
+int16_t TFGETNODE(int16_t hdl, int32_t block);
+int16_t TFPUTNODE(int16_t hdl);
+int TFCCMP(const char* stored, const char* given, int len);     // 0 <, 1 =, 2 >
+int TFDELCCMP(const char* stored, const char* given, int len);
+int TFNCMP(const char* stored, const char* given);
+
+// Numeric keys: 8-byte IEEE doubles.
+void TFNUM2KEY(const char* text, char* key);
+void TFDBL2KEY(double value, char* key);
+void TFLNG2KEY(int32_t value, char* key);
+void TFDATE2KEY(const char* mdy, char* key);
+char* TFKEY2NUM(const char* key, char* text, int width, int decimals);
+double TFKEY2DBL(const char* key);
+int32_t TFKEY2LNG(const char* key);
+char* TFKEY2DATE(const char* key, char* mdy);
+
+// ---- Closing everything ---------------------------------------------------
+// Closes every open table, memo file and index, ignoring further failures;
+// the fatal routines call it so that what was stored stays stored.
+void TFCLOSEALL();

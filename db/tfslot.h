@@ -1,0 +1,85 @@
+// The handle slot table TfFile, shared by tables, memo files and indexes.
+// Internal to the database layer.
+//
+// Slots 1..14 are handed out; slot 0 is never used. A handle outside 1..14
+// (such as -1 from a failed open) is a slot that is not open.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "db/tfile.h"
+
+enum TfKind : uint8_t { TF_FREE = 0, TF_TABLE = 1, TF_MEMO = 2, TF_INDEX = 3 };
+
+constexpr int TF_SLOTS = 15;      // slot 0 unused
+constexpr int TF_NAMELEN = 64;    // file name as opened, up to 63 characters
+constexpr int TF_LEVELS = 32;     // deepest index tree
+constexpr int TF_BLOCK = 512;     // memo and index block size
+
+struct TfField {       // one entry of a table's field table
+  char name[11];
+  char type;
+  uint8_t width;
+  uint8_t decimals;
+};
+
+struct TfLevel {       // one level of an index's node cache
+  int32_t block = 0;           // block held (0: none)
+  int16_t pos = 0;             // entry position within the node, from 1
+  std::unique_ptr<uint8_t[]> node;  // 512-byte buffer, allocated when first needed
+  bool loaded = false;
+  bool changed = false;
+  bool beforeFirst = false;    // walk marks, level 0 only
+  bool afterLast = false;
+};
+
+struct TfSlot {
+  TfKind kind = TF_FREE;
+  bool changed = false;        // tables: set by write, append, delete
+  char name[TF_NAMELEN] = {};
+  int fd = -1;
+
+  // Table.
+  uint16_t hdrLen = 0;
+  uint16_t recLen = 0;
+  uint8_t month = 0, day = 0, year = 0;
+  int16_t nFields = 0;
+  int32_t recCount = 0;
+  int32_t freeHead = 0;        // free-record list head, -1 for plain files
+  int32_t extCount = 0;        // extension record count, -1 for plain files
+  uint16_t extMark = 0;        // 255 for a plain dBASE III file
+  std::vector<char> rec;       // record buffer, recLen + 1 bytes
+  std::vector<TfField> fields;
+  bool deleted = false;        // deletion flag of the record in the buffer
+  bool hasMemo = false;
+  int16_t memo = -1;           // memo slot
+
+  // Memo file.
+  int32_t nextFreeOpen = 0;    // next free block as read at open
+  int32_t nextFree = 0;        // present value
+
+  // Index.
+  int32_t rootOpen = 0, root = 0;
+  int32_t freeBlockOpen = 0, freeBlock = 0;
+  uint8_t keyType = 0;         // 0 character, 1 numeric
+  uint8_t keyLen = 0;
+  uint8_t entrySize = 0;
+  uint8_t maxEntries = 0;
+  uint8_t unique = 0;
+  char expr[129] = {};
+  TfLevel level[TF_LEVELS];
+  int16_t curLevel = 0;        // level an operation is working on
+  int16_t posLevel = 0;        // deepest level of the last position
+  int16_t loadedLevel = 0;     // deepest level holding a loaded buffer
+};
+
+extern TfSlot TfFile[TF_SLOTS];
+
+// Lowest free slot, or -1 when all 14 are taken.
+int16_t TFGETFSTRUCT();
+// Releases a slot: frees its buffers and marks it free.
+void TFPUTFSTRUCT(int16_t hdl);
+// The slot of a handle when it is open with the given kind, else nullptr.
+TfSlot* TFSLOT(int16_t hdl, TfKind kind);
