@@ -24,26 +24,26 @@ void writeFile(const char* name, const uint8_t* data, size_t size) {
   fclose(f);
 }
 
-const std::string& scratch();
-
-void removeScratch() {
-  const std::string base = scratch() + "/F";
-  unlink((base + ".dbf").c_str());
-  unlink((base + ".dbt").c_str());
-  rmdir(scratch().c_str());
-}
-
 // A scratch directory without a '.' in its path (the layer cuts names at
 // the first one). The current directory is left alone for libFuzzer's own
 // relative paths.
-const std::string& scratch() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/fuzztableXXXXXX";
-    if (!mkdtemp(tmpl)) abort();
+char scratchDir[] = "/tmp/fuzztableXXXXXX";
+
+void removeScratch() {
+  const std::string base = std::string(scratchDir) + "/F";
+  unlink((base + ".dbf").c_str());
+  unlink((base + ".dbt").c_str());
+  rmdir(scratchDir);
+}
+
+const char* scratch() {
+  static bool made = false;
+  if (!made) {
+    if (!mkdtemp(scratchDir)) abort();
     atexit(removeScratch);
-    return std::string(tmpl);
-  }();
-  return dir;
+    made = true;
+  }
+  return scratchDir;
 }
 
 size_t memberSize(const TfField& f) {
@@ -60,7 +60,7 @@ size_t memberSize(const TfField& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const std::string base = scratch() + "/F";
+  const std::string base = std::string(scratch()) + "/F";
   size_t split = std::min<size_t>(size - 2, data[0] | (data[1] << 8));
   writeFile((base + ".dbf").c_str(), data + 2, split);
   writeFile((base + ".dbt").c_str(), data + 2 + split, size - 2 - split);
