@@ -6,6 +6,7 @@
 
 #include "db/tferrlog.h"
 #include "db/tfile.h"
+#include "screen/errors.h"
 #include "screen/input.h"
 #include "screen/scheme.h"
 #include "screen/screen.h"
