@@ -44,7 +44,8 @@ class HeadlessRun {
   void run(const std::function<void()>& body) {
     ASSERT_EQ(scr::start(be_), 0);
     be_.setIdle([this](scr::HeadlessBackend& b) {
-      if (next_ < steps_.size()) steps_[next_++](b);
+      // Steps that add no keys (only look) pass on to the next one.
+      while (next_ < steps_.size() && b.pendingKeys() == 0) steps_[next_++](b);
     });
     EXPECT_NO_THROW(body());
     EXPECT_EQ(next_, steps_.size()) << "steps left unused";
