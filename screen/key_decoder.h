@@ -1,0 +1,55 @@
+// Terminal input bytes -> PC BIOS key codes. Pure: no I/O, no clock. The
+// terminal backend feeds whatever it read; complete keys come out of next().
+// An incomplete sequence (a lone Esc, half a UTF-8 character, a CSI cut by
+// a read) stays pending until more bytes arrive or the caller, after its
+// short wait, calls expire(): then a lone Esc is Esc, Esc + letter is
+// Alt-letter, and broken bytes are dropped.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scr {
+
+struct KeyDecoderConfig {
+  // The byte the terminal's Backspace key sends (terminfo kbs): 0x7F or
+  // 0x08. The other one of the two is Ctrl-Backspace.
+  uint8_t backspace = 0x7F;
+  // Sequences from the terminal description, checked before the built-in
+  // xterm, rxvt and Linux console tables.
+  std::vector<std::pair<std::string, uint16_t>> sequences;
+};
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(KeyDecoderConfig config = {});
+
+  void feed(const char* bytes, std::size_t count);
+  void feed(const std::string& bytes) { feed(bytes.data(), bytes.size()); }
+  // The next complete key, if any.
+  std::optional<uint16_t> next();
+  // True while bytes wait for the rest of a sequence.
+  bool pending() const { return !buf_.empty(); }
+  // The wait for the rest ran out: decode what is pending as it stands.
+  void expire();
+
+ private:
+  void decode(bool final);
+  // Bytes used by a complete key at the start of buf_ (0: need more).
+  std::size_t decodeOne(bool final);
+  std::size_t decodeEscape(bool final);
+  std::size_t decodeUtf8(bool final);
+
+  KeyDecoderConfig config_;
+  std::string buf_;
+  std::deque<uint16_t> out_;
+};
+
+// The built-in table: sequences of xterm, tmux/screen, rxvt and the Linux
+// console that are not covered by the general CSI/SS3 rules.
+const std::vector<std::pair<std::string, uint16_t>>& builtinKeySequences();
+
+}  // namespace scr
