@@ -1,0 +1,40 @@
+#include "app/menu_actions.h"
+
+#include "settings/bbs_screen.h"
+
+void MENUBBS() { BBSCONFIG(); }
+
+// The conference screen, the conference picker and the news actions come
+// with the conference and news work; until then these items do nothing.
+void MENUCONF() {}
+void MENUCREATE() {}
+void MENUEDIT() {}
+void MENUEXPORT() {}
+
+// Colour pickers and samples come with the colour settings work.
+void MENUCLR_SIMPLE_TEXT() {}
+void MENUCLR_SIMPLE_BBSNAME() {}
+void MENUCLR_SIMPLE_SYSOP() {}
+void MENUCLR_SIMPLE_TITLE() {}
+void MENUCLR_SIMPLE_DATETIME() {}
+void MENUCLR_SIMPLE_SEPARATOR() {}
+
+void MENUCLR_PAPER_TEXT1() {}
+void MENUCLR_PAPER_TEXT2() {}
+void MENUCLR_PAPER_BBSNAME() {}
+void MENUCLR_PAPER_SYSOP() {}
+void MENUCLR_PAPER_TITLE() {}
+void MENUCLR_PAPER_DATETIME() {}
+void MENUCLR_PAPER_EDGES() {}
+
+void MENUCLR_HEADER_TEXT() {}
+void MENUCLR_HEADER_BBSNAME() {}
+void MENUCLR_HEADER_SYSOP() {}
+void MENUCLR_HEADER_TITLE() {}
+void MENUCLR_HEADER_DATETIME() {}
+void MENUCLR_HEADER_SEPARATOR() {}
+
+void MENUSHOW_SIMPLE() {}
+void MENUSHOW_PAPER() {}
+void MENUSHOW_HEADER() {}
+void MENUHIDE_SAMPLE() {}
