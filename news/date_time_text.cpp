@@ -21,9 +21,9 @@ const char* monthName(int month) {
 // Two digits of any value, so that a bad moment never widens a text.
 int two(int value) { return ((value % 100) + 100) % 100; }
 
-// The separator between hours and minutes in a locale's time format:
-// the first character after the hour directive that is not a directive.
-char separatorOf(const char* fmt) {
+}  // namespace
+
+char TIMESEPARATOROF(const char* fmt) {
   if (fmt == nullptr) return ':';
   const char* p = std::strstr(fmt, "%H");
   for (const char* d : {"%I", "%k", "%l", "%OH", "%OI"}) {
@@ -35,6 +35,8 @@ char separatorOf(const char* fmt) {
   return *p;
 }
 
+namespace {
+
 // The environment's locale, asked once.
 struct LocaleSigns {
   char separator = ':';
@@ -42,7 +44,7 @@ struct LocaleSigns {
   LocaleSigns() {
     locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
     if (loc == static_cast<locale_t>(0)) return;
-    separator = separatorOf(nl_langinfo_l(T_FMT, loc));
+    separator = TIMESEPARATOROF(nl_langinfo_l(T_FMT, loc));
     const char* radix = nl_langinfo_l(RADIXCHAR, loc);
     // A decimal sign of more than one byte (or none) has no place in the
     // 11-character field; keep the default then.
