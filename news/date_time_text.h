@@ -33,9 +33,14 @@ NewsMoment NEWSNOW();
 std::string DATETEXTOF(int fmt, const NewsMoment& t);
 std::string TIMETEXTOF(int fmt, const NewsMoment& t, char separator, char decimal);
 
-// The locale's time separator and decimal sign (':' and '.' by default).
+// The locale's time separator and decimal sign (':' and '.' by default),
+// taken from the environment (LC_ALL, LC_TIME, LC_NUMERIC, LANG) once.
 char TIMESEPARATOR();
 char DECIMALSIGN();
+
+// The separator of a locale's time format (nl_langinfo T_FMT): the character
+// after the hour directive, ':' when there is none ("%T", "%r").
+char TIMESEPARATOROF(const char* timeFormat);
 
 // The present date and time in format fmt.
 std::string DATETEXT(int fmt);
