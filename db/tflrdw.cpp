@@ -79,5 +79,6 @@ int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count) {
     done += static_cast<int32_t>(n);
   }
   TFLPOSSET(fd, at + done);
+  if (done < count) TfErr = TFE_LWRITE;  // the device is full
   return done;
 }
