@@ -171,6 +171,11 @@ void KeyDecoder::decode(bool final) {
 
 std::size_t KeyDecoder::decodeOne(bool final) {
   const auto b = static_cast<uint8_t>(buf_[0]);
+  if (discarding_) {
+    if (b >= 0x30 && b <= 0x3F) return 1;
+    discarding_ = false;
+    if (b >= 0x40 && b <= 0x7E) return 1;
+  }
   if (b == 0x1B) return decodeEscape(final);
   if (b >= 0x80) return decodeUtf8(final);
   if (uint16_t k = plainByte(b, config_.backspace)) out_.push_back(k);
@@ -231,7 +236,10 @@ std::size_t KeyDecoder::decodeEscape(bool final) {
     while (i < buf_.size() && static_cast<uint8_t>(buf_[i]) >= 0x30 &&
            static_cast<uint8_t>(buf_[i]) <= 0x3F && i - start < kMaxSequence)
       ++i;
-    if (i - start >= kMaxSequence) return i;  // runaway: drop it
+    if (i - start >= kMaxSequence) {
+      discarding_ = true;  // runaway: drop it up to its final byte
+      return i;
+    }
     if (i >= buf_.size()) {
       if (!final) return 0;
       if (i == start + 1 && extraMods == 0) {

@@ -87,12 +87,6 @@ bool sameLooks(const Looks& a, const Looks& b, const OutputStyle& style) {
   return a.reverse == b.reverse;
 }
 
-std::string prefixed(const char* head, const std::string& tail) {
-  std::string s(head);
-  s += tail;
-  return s;
-}
-
 class Writer {
  public:
   Writer(const CellScreen& next, TermState& st, const OutputStyle& style)
@@ -100,6 +94,8 @@ class Writer {
 
   std::string out;
 
+  // One move at most: a single sequence, CR, LF, CR LF, or writing the
+  // cells in between again when that is shorter.
   void moveTo(int row, int col) {
     if (st_.row == row && st_.col == col) return;
     std::string best = cup(row, col);
@@ -107,15 +103,17 @@ class Writer {
       if (s.size() < best.size()) best = std::move(s);
     };
     if (st_.row == row) {
+      if (col == 0) consider("\r");
       if (st_.col >= 0) {
         if (col > st_.col) consider(forward(row, st_.col, col));
         else consider(rel(st_.col - col, 'D'));
       }
-      consider(prefixed("\r", forward(row, 0, col)));
     } else if (st_.row >= 0) {
-      if (st_.col == col) consider(rel(std::abs(row - st_.row), row > st_.row ? 'B' : 'A'));
-      if (st_.col == col && row == st_.row + 1) consider("\n");
-      if (row == st_.row + 1) consider(prefixed("\r\n", forward(row, 0, col)));
+      if (row == st_.row + 1 && col == 0) consider("\r\n");
+      if (st_.col == col) {
+        consider(rel(std::abs(row - st_.row), row > st_.row ? 'B' : 'A'));
+        if (row == st_.row + 1) consider("\n");
+      }
     }
     out += best;
     st_.row = row;
@@ -130,7 +128,10 @@ class Writer {
         st_.attr = attr;
         return;
       }
-      const std::string p = sgrParams(&from, to, style_);
+      // Only what changed, unless a reset and the whole set is shorter.
+      std::string p = sgrParams(&from, to, style_);
+      std::string full = sgrParams(nullptr, to, style_);
+      if (full.size() < p.size()) p = std::move(full);
       out += "\x1b[" + p + "m";
     } else {
       out += "\x1b[" + sgrParams(nullptr, to, style_) + "m";
