@@ -55,6 +55,10 @@ int pickInto(scr::FieldHookContext& field, const scr::PickListSpec& spec,
   return scr::kOk;
 }
 
+// The list entry of a format number; a number no list offers (a damaged
+// file) starts on the first entry.
+int formatEntry(int16_t fmt) { return fmt >= 0 && fmt <= 5 ? fmt : 0; }
+
 // The one-digit text of a format number; blank for one no list offers.
 void formatText(char* text, int16_t fmt) {
   text[0] = fmt >= 0 && fmt <= 5 ? static_cast<char>('0' + fmt) : '\0';
@@ -122,7 +126,8 @@ void BBSCONFIG() {
       field(6, "Date Format.", 3, 1, 3, 13, "%", dateFmt, sizeof dateFmt, 0, 103);
   dateField.beforeField = [](scr::FieldHookContext& f) {
     int chosen = -1;
-    int rc = pickInto(f, listAt({11, 10, 18, 32}, BoardOptions.Date_Fmt), kDateFormats, &chosen);
+    int rc = pickInto(f, listAt({11, 10, 18, 32}, formatEntry(BoardOptions.Date_Fmt)),
+                      kDateFormats, &chosen);
     if (chosen >= 0) BoardOptions.Date_Fmt = static_cast<int16_t>(chosen);
     return rc;
   };
@@ -130,7 +135,8 @@ void BBSCONFIG() {
       field(7, "Time Format.", 3, 16, 3, 28, "%", timeFmt, sizeof timeFmt, 0, 104);
   timeField.beforeField = [](scr::FieldHookContext& f) {
     int chosen = -1;
-    int rc = pickInto(f, listAt({11, 10, 18, 28}, BoardOptions.Time_Fmt), kTimeFormats, &chosen);
+    int rc = pickInto(f, listAt({11, 10, 18, 28}, formatEntry(BoardOptions.Time_Fmt)),
+                      kTimeFormats, &chosen);
     if (chosen >= 0) BoardOptions.Time_Fmt = static_cast<int16_t>(chosen);
     return rc;
   };

@@ -77,6 +77,9 @@ void ConfScreen::save() {
     std::memcpy(key_, image_.Conf_Nr, CONF_KEYLEN);
     key_[CONF_KEYLEN] = '\0';
     if (TFIPUTKEY(files_.ndx, key_, recno_) == -1) DBFATAL("Adding conference index");
+    // A failed find (the number check of the next new conference) drops
+    // the index's node cache; what is still only cached would be lost.
+    if (TFIFLUSH(files_.ndx) == -1) DBFATAL("Adding conference index");
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
   if (TFDWRITE(files_.dbf, recno_, &last_) == -1) DBFATAL("Record write failed");
@@ -92,6 +95,7 @@ void ConfScreen::remove() {
   char gone[CONF_KEYLEN + 1];
   std::memcpy(gone, key_, sizeof gone);
   TFIDELKEY(files_.ndx, key_, recno_);
+  TFIFLUSH(files_.ndx);  // before the find below can drop the cache
   TFDDELREC(files_.dbf, recno_);
   // Show the conference after the deleted one, else the one before it,
   // else a new one: never the deleted record, whose slot is now free.
@@ -107,8 +111,19 @@ void ConfScreen::remove() {
 }
 
 void ConfScreen::step(bool forward) {
+  char here[CONF_KEYLEN + 1];
+  std::memcpy(here, key_, sizeof here);
   int32_t r = forward ? TFINEXT(files_.ndx, key_) : TFIPREV(files_.ndx, key_);
-  if (r > 0) recno_ = r;
+  if (r > 0) {
+    recno_ = r;
+  } else {
+    // Walked off an end: put the index back on the conference shown, so
+    // that the other direction starts from it.
+    std::memcpy(key_, here, sizeof key_);
+    char found[CONF_KEYLEN + 1];
+    std::memcpy(found, here, sizeof found);
+    TFIFINDKEY(files_.ndx, found);
+  }
   load();
 }
 

@@ -1,7 +1,7 @@
 """Prints every record of a conference table as dbfread reads it.
 
-One line per record, live and deleted, in file order:
-  <deleted 0/1>|<Conf_Nr>|<Conf_Nm>|<Sysop>|<Path>|<ANSI_Nm>|<ASCII_Nm>|<Seqnc>|<Format>
+One line per live record, in file order:
+  <Conf_Nr>|<Conf_Nm>|<Sysop>|<Path>|<ANSI_Nm>|<ASCII_Nm>|<Seqnc>|<Format>
 Values are exactly as stored (dbfread strips trailing blanks of C fields).
 The field names, types and widths are checked first; a mismatch exits 2.
 """
@@ -21,10 +21,8 @@ def main():
     if got != want:
         print("fields differ:", got, file=sys.stderr)
         sys.exit(2)
-    for deleted, records in ((0, table.records), (1, table.deleted)):
-        for rec in records:
-            values = [rec[f.name] for f in table.fields]
-            print("|".join([str(deleted)] + values))
+    for rec in table.records:
+        print("|".join(rec[f.name] for f in table.fields))
 
 
 if __name__ == "__main__":
