@@ -1,15 +1,30 @@
 #include "app/menu_actions.h"
 
+#include "export/export_news.h"
 #include "settings/bbs_screen.h"
+#include "settings/conf_pick.h"
+#include "settings/conf_screen.h"
 
 void MENUBBS() { BBSCONFIG(); }
 
-// The conference screen, the conference picker and the news actions come
-// with the conference and news work; until then these items do nothing.
-void MENUCONF() {}
-void MENUCREATE() {}
-void MENUEDIT() {}
-void MENUEXPORT() {}
+void MENUCONF() { CONFCONFIG(); }
+
+// Create, Edit and Export work on one conference, chosen first.
+void MENUCREATE() {
+  if (PICKCONF() == -1) return;
+  // Creating news (from the current conference key) is not here yet.
+}
+
+void MENUEDIT() {
+  if (PICKCONF() == -1) return;
+  // Editing news of the chosen conference is not here yet.
+}
+
+void MENUEXPORT() {
+  int16_t conf = PICKCONF();
+  if (conf == -1) return;
+  EXPORTNEWS(conf);
+}
 
 // Colour pickers and samples come with the colour settings work.
 void MENUCLR_SIMPLE_TEXT() {}
