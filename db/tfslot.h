@@ -56,6 +56,9 @@ struct TfSlot {
   bool hasMemo = false;
   int16_t memo = -1;           // memo slot
 
+  // Extended tables keep the free-record list and the extension record count.
+  bool extended() const { return extMark != 255; }
+
   // Memo file.
   int32_t nextFreeOpen = 0;    // next free block as read at open
   int32_t nextFree = 0;        // present value
@@ -73,6 +76,7 @@ struct TfSlot {
   int16_t curLevel = 0;        // level an operation is working on
   int16_t posLevel = 0;        // deepest level of the last position
   int16_t loadedLevel = 0;     // deepest level holding a loaded buffer
+  bool between = false;        // walk position lies between two entries
 };
 
 extern TfSlot TfFile[TF_SLOTS];
@@ -83,3 +87,7 @@ int16_t TFGETFSTRUCT();
 void TFPUTFSTRUCT(int16_t hdl);
 // The slot of a handle when it is open with the given kind, else nullptr.
 TfSlot* TFSLOT(int16_t hdl, TfKind kind);
+
+// Copies a NUL-terminated text into a buffer of `size` bytes, cutting it
+// to fit; the result is always NUL-terminated.
+void TFCOPYTEXT(char* dst, const char* src, int size);

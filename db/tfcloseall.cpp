@@ -1,0 +1,18 @@
+// TFCLOSEALL: close every open table, memo file and index.
+//
+// Used on the way out of a fatal error, so that the headers and cached index
+// nodes of what was stored reach the files. Failures are ignored here, and
+// TfErr keeps the reason of the failure that led here.
+#include "db/tfslot.h"
+
+void TFCLOSEALL() {
+  int16_t saved = TfErr;
+  // Tables first: each closes its own memo file.
+  for (int16_t h = 1; h < TF_SLOTS; ++h)
+    if (TfFile[h].kind == TF_TABLE) TFDCLOSE(h);
+  for (int16_t h = 1; h < TF_SLOTS; ++h) {
+    if (TfFile[h].kind == TF_MEMO) TFMCLOSE(h);
+    else if (TfFile[h].kind == TF_INDEX) TFICLOSE(h);
+  }
+  TfErr = saved;
+}

@@ -1,0 +1,27 @@
+// TFLCREATE: create or empty a plain file for binary reading and writing.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "db/tfsys.h"
+
+int TFLCREATE(const char* name) {
+  if (!name || !*name) {
+    TfErr = TFE_LCREATE;
+    return -1;
+  }
+  int fd;
+  do {
+    ++TfSysCalls;
+    fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    TfErr = TFE_LCREATE;
+    return -1;
+  }
+  TFLPOSSET(fd, 0);
+  return fd;
+}

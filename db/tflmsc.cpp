@@ -1,0 +1,57 @@
+// TFLSEEK, TFLERASE, TFLFIXF: positioning, deleting and naming plain files.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "db/tfsys.h"
+
+namespace {
+constexpr size_t TF_FIXF_SIZE = 64;  // formed names: at most 63 characters
+}
+
+int32_t TFLSEEK(int fd, int32_t offset, int origin) {
+  if (fd < 0 || (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END)) {
+    TfErr = TFE_LSEEK;
+    return -1;
+  }
+  int64_t target;
+  if (origin == SEEK_SET) {
+    target = offset;
+  } else if (origin == SEEK_CUR && TFLPOSGET(fd) >= 0) {
+    target = TFLPOSGET(fd) + offset;
+  } else {
+    ++TfSysCalls;
+    target = lseek(fd, offset, origin);
+  }
+  if (target < 0 || target > INT32_MAX) {
+    TfErr = TFE_LSEEK;
+    return -1;
+  }
+  TFLPOSSET(fd, target);
+  return static_cast<int32_t>(target);
+}
+
+int16_t TFLERASE(const char* name) {
+  if (!name) return -1;
+  ++TfSysCalls;
+  return unlink(name) == 0 ? 0 : -1;
+}
+
+const char* TFLFIXF(const char* base, const char* ext) {
+  static char name[TF_FIXF_SIZE];
+  if (!base) base = "";
+  if (!ext) ext = "";
+  size_t extLen = strnlen(ext, TF_FIXF_SIZE - 2);
+  size_t room = TF_FIXF_SIZE - 2 - extLen;  // for the base: leave ".", ext, NUL
+  const char* dot = strchr(base, '.');
+  size_t baseLen = dot ? static_cast<size_t>(dot - base) : strlen(base);
+  if (baseLen > room) baseLen = room;
+  memcpy(name, base, baseLen);
+  name[baseLen] = '.';
+  memcpy(name + baseLen + 1, ext, extLen);
+  name[baseLen + 1 + extLen] = '\0';
+  return name;
+}

@@ -1,0 +1,63 @@
+// TFMOPEN, TFMCLOSE: open a memo file into a slot, close it.
+//
+// Block 0, bytes 0-3 of a memo file hold the next free block number
+// (little-endian). It is read at open and written back at close when it has
+// changed; the texts themselves are written at once.
+#include <string>
+
+#include "db/tferr.h"
+#include "db/tfmemo.h"
+#include "db/tfslot.h"
+
+int16_t TFMOPEN(const char* name) {
+  int16_t hdl = TFGETFSTRUCT();
+  if (hdl < 0) {
+    TfErr = TFE_MOPEN_SLOT;
+    return -1;
+  }
+  std::string fname = TFLFIXF(name, "dbt");
+  int fd = TFLOPEN(fname.c_str());
+  if (fd < 0) {
+    TfErr = TFE_MOPEN_FILE;
+    return -1;
+  }
+  unsigned char next[4];
+  int32_t n = 0;
+  bool ok = TFLREAD(fd, 0, next, 4) == 4;
+  if (ok) n = TFIEEE2LNG(next);
+  // Block 0 is the header: a number below 1 would have texts written over
+  // it, one past the last block reachable by 32-bit offsets cannot be used.
+  if (!ok || n < 1 || n > TF_MEMO_MAXBLOCK) {
+    TFLCLOSE(fd);
+    TfErr = TFE_MOPEN_NEXT;
+    return -1;
+  }
+  TfSlot& s = TfFile[hdl];
+  s.kind = TF_MEMO;
+  s.fd = fd;
+  TFCOPYTEXT(s.name, fname.c_str(), TF_NAMELEN);
+  s.nextFreeOpen = n;
+  s.nextFree = n;
+  return hdl;
+}
+
+int16_t TFMCLOSE(int16_t hdl) {
+  TfSlot* s = TFSLOT(hdl, TF_MEMO);
+  if (!s) {
+    TfErr = TFE_MCLOSE_FILE;
+    return -1;
+  }
+  int16_t err = 0;
+  if (s->nextFree != s->nextFreeOpen) {
+    unsigned char next[4];
+    TFLNG2IEEE(s->nextFree, next);
+    if (TFLWRITE(s->fd, 0, next, 4) != 4) err = TFE_MCLOSE_NEXT;
+  }
+  if (TFLCLOSE(s->fd) != 0 && err == 0) err = TFE_MCLOSE_FILE;
+  TFPUTFSTRUCT(hdl);
+  if (err) {
+    TfErr = err;
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,189 @@
+// Memo texts: TFMREAD, TFMWRITE, TFMLEN, and the same through a table's
+// handle (TFDMEMOREAD, TFDMEMOWRITE, TFDMEMOLEN).
+//
+// A text starts at a block boundary (block n at byte 512 * n) and runs to the
+// first 0x1A or the end of the file. Writing stores its characters with the
+// top bit cleared, then 0x1A 0x1A; a text of L characters takes L / 512 + 1
+// blocks, so the block after a text of 511 characters starts with its second
+// end mark, which the next text overwrites. Texts are only ever appended.
+// Block 0 holds the header; a record without memo holds block number 0,
+// read here as an empty text.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "db/tferr.h"
+#include "db/tfmemo.h"
+#include "db/tfslot.h"
+
+namespace {
+
+constexpr unsigned char kEnd = 0x1A;
+
+struct ScanCodes {
+  int16_t handle, mem, io, tooLong;
+};
+constexpr ScanCodes kReadCodes{TFE_MREAD_HANDLE, TFE_MREAD_MEM, TFE_MREAD_IO, TFE_MREAD_LONG};
+constexpr ScanCodes kLenCodes{TFE_MLEN_HANDLE, TFE_MLEN_MEM, TFE_MLEN_IO, TFE_MLEN_LONG};
+
+// Reads the text starting at `block`, copying it to `out` when given.
+// Returns its length, or -1 with TfErr set.
+int32_t scanText(int16_t hdl, int32_t block, char* out, const ScanCodes& codes) {
+  TfSlot* s = TFSLOT(hdl, TF_MEMO);
+  if (!s) {
+    TfErr = codes.handle;
+    return -1;
+  }
+  if (block < 0 || block > TF_MEMO_MAXBLOCK) {
+    TfErr = codes.io;
+    return -1;
+  }
+  if (block == 0) {
+    if (out) out[0] = '\0';
+    return 0;
+  }
+  std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[TF_BLOCK]);
+  if (!buf) {
+    TfErr = codes.mem;
+    return -1;
+  }
+  int32_t len = 0;
+  int32_t pos = block * TF_BLOCK;
+  for (;;) {
+    int32_t got = TFLREAD(s->fd, pos, buf.get(), TF_BLOCK);
+    if (got < 0) {
+      TfErr = codes.io;
+      if (out) out[len] = '\0';
+      return -1;
+    }
+    pos = -1;
+    for (int32_t i = 0; i < got; ++i) {
+      if (buf[i] == kEnd) {
+        if (out) out[len] = '\0';
+        return len;
+      }
+      if (len == TF_MEMO_MAXTEXT) {
+        TfErr = codes.tooLong;
+        if (out) out[len] = '\0';
+        return -1;
+      }
+      if (out) out[len] = static_cast<char>(buf[i] & 0x7F);
+      ++len;
+    }
+    if (got < TF_BLOCK) break;  // end of the file
+  }
+  if (out) out[len] = '\0';
+  return len;
+}
+
+}  // namespace
+
+int16_t TFMREAD(int16_t hdl, int32_t block, char* text) {
+  if (!text && TFSLOT(hdl, TF_MEMO)) {
+    TfErr = TFE_MREAD_MEM;
+    return -1;
+  }
+  return scanText(hdl, block, text, kReadCodes) < 0 ? -1 : 0;
+}
+
+int16_t TFMLEN(int16_t hdl, int32_t block, int16_t* len) {
+  int32_t n = scanText(hdl, block, nullptr, kLenCodes);
+  if (n < 0) return -1;
+  if (len) *len = static_cast<int16_t>(n);
+  return 0;
+}
+
+int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
+  TfSlot* s = TFSLOT(hdl, TF_MEMO);
+  // An absent or empty text stores nothing and leaves the block number alone.
+  if (s && (!text || text[0] == '\0' || static_cast<unsigned char>(text[0]) == kEnd))
+    return 0;
+  if (!s) {
+    TfErr = TFE_DMEMOWRITE_HANDLE;  // no memo file behind the handle
+    return -1;
+  }
+  const int32_t n = s->nextFree;
+  const int64_t start = static_cast<int64_t>(n) * TF_BLOCK;
+  int32_t end = TFLSEEK(s->fd, 0, SEEK_END);
+  if (end < 0) {
+    TfErr = TFE_MWRITE_END;
+    return -1;
+  }
+  int64_t r = end - (start - TF_BLOCK);
+  if (r > TF_BLOCK) {
+    if (start > INT32_MAX || TFLSEEK(s->fd, static_cast<int32_t>(start), SEEK_SET) < 0) {
+      TfErr = TFE_MWRITE_SEEK;
+      return -1;
+    }
+  } else if (r < 1) {
+    TfErr = TFE_MWRITE_SHORTFILE;
+    return -1;
+  } else if (r < TF_BLOCK) {
+    int32_t fill = static_cast<int32_t>(TF_BLOCK - r);
+    std::unique_ptr<char[]> zeros(new (std::nothrow) char[fill]());
+    if (!zeros) {
+      TfErr = TFE_MWRITE_FILLMEM;
+      return -1;
+    }
+    if (TFLWRITE(s->fd, -1, zeros.get(), fill) != fill) return -1;
+  }
+
+  // One piece of 512 characters, plus room for the two end marks.
+  std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[TF_BLOCK + 2]);
+  if (!buf) {
+    TfErr = TFE_MWRITE_MEM;
+    return -1;
+  }
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  int32_t fill = 0;
+  for (int32_t i = 0; i < TF_MEMO_MAXTEXT; ++i) {
+    unsigned char c = p[i];
+    // The character before the end mark is the last line's line feed.
+    if (c == 0 || c == kEnd || p[i + 1] == kEnd) break;
+    buf[fill++] = c & 0x7F;
+    if (fill == TF_BLOCK) {
+      if (TFLWRITE(s->fd, -1, buf.get(), TF_BLOCK) != TF_BLOCK) {
+        TfErr = TFE_MWRITE_BLOCK;
+        return -1;
+      }
+      ++s->nextFree;
+      fill = 0;
+    }
+  }
+  buf[fill++] = kEnd;
+  buf[fill++] = kEnd;
+  if (TFLWRITE(s->fd, -1, buf.get(), fill) != fill) {
+    TfErr = TFE_MWRITE_LAST;
+    return -1;
+  }
+  ++s->nextFree;
+  if (block) *block = n;
+  return 0;
+}
+
+int16_t TFDMEMOREAD(int16_t hdl, int32_t block, char* text) {
+  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  if (!s) {
+    TfErr = TFE_DMEMOREAD_HANDLE;
+    return -1;
+  }
+  return TFMREAD(s->hasMemo ? s->memo : -1, block, text);
+}
+
+int16_t TFDMEMOWRITE(int16_t hdl, int32_t* block, const char* text) {
+  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  if (!s) {
+    TfErr = TFE_DMEMOWRITE_HANDLE;
+    return -1;
+  }
+  return TFMWRITE(s->hasMemo ? s->memo : -1, block, text);
+}
+
+int16_t TFDMEMOLEN(int16_t hdl, int32_t block, int16_t* len) {
+  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  if (!s) {
+    TfErr = TFE_DMEMOLEN_HANDLE;
+    return -1;
+  }
+  return TFMLEN(s->hasMemo ? s->memo : -1, block, len);
+}

@@ -1,0 +1,102 @@
+// Index files: the B-tree of 512-byte blocks and its node cache.
+// Internal to the database layer.
+//
+// File layout. Block n is bytes 512*n .. 512*n+511. All 32-bit numbers are
+// stored least significant byte first (TFLNG2IEEE / TFIEEE2LNG).
+//
+//   Header, block 0:
+//     0   4  root block                     12  2  key length (low byte used)
+//     4   4  next free block                14  2  max entries: 504 / entry size
+//     8   4  zero                           16  2  key type: 0 character, 1 numeric
+//    18   2  entry size: key length + 9     20  3  zero
+//    23   1  1 when created with unique 0, 0 when created with unique 1
+//    24 129  key expression, NUL-terminated (reference only)
+//   153 359  zero
+//
+//   Node, any other block:
+//     0   4  number of keys (only byte 0 is read)
+//     4  ..  entries of entry size each, in key order; the rest is unused
+//
+//   Entry:
+//     0   4  child block, 0 in a leaf
+//     4   4  record number
+//     8  kl  key bytes
+//  8+kl   1  zero
+//
+// Tree invariants.
+// - A node is inner when its first entry names a child. An inner node with
+//   k keys has k + 1 entries: entry i (i <= k) names a child and carries the
+//   record number and key of the largest entry in that child's subtree; the
+//   last entry names the rightmost child and its key is never compared (it
+//   may be stale, but never smaller than the subtree's true largest key).
+// - In memory the count of an inner node counts that last entry too: one is
+//   added when the node is loaded, taken off again while it is written.
+// - Entries are ordered by key (signed bytes over the whole key length, or as
+//   doubles) and, among equal keys, by record number. Same key and record
+//   number is stored once.
+// - No node holds more than the header's maximum entries (last entry of an
+//   inner node included); nodes are never merged, so leaves may sit at
+//   different depths after removals; blocks of removed nodes are abandoned
+//   until the whole index becomes empty (root 1, next free 2 again).
+// - The cache holds one node per level, level 0 the root, 32 levels. A block
+//   is held by at most one level; a changed node reaches the file when its
+//   level loads another block, at flush and at close.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "db/tfslot.h"
+
+constexpr int TF_NODE_HDR = 4;     // count bytes before the first entry
+constexpr int TF_MAXKEY = 100;     // longest character key
+constexpr int TF_ENTRY_MAX = TF_MAXKEY + 9;
+
+// Number of entries in a cached node (byte 0; in memory form).
+inline int tfCount(const uint8_t* node) { return node[0]; }
+inline void tfSetCount(uint8_t* node, int n) {
+  node[0] = static_cast<uint8_t>(n);
+  node[1] = node[2] = node[3] = 0;
+}
+
+// Entry i (from 1) of a node with entries of size es.
+inline uint8_t* tfEntry(uint8_t* node, int es, int i) { return node + TF_NODE_HDR + (i - 1) * es; }
+inline const uint8_t* tfEntry(const uint8_t* node, int es, int i) {
+  return node + TF_NODE_HDR + (i - 1) * es;
+}
+
+inline int32_t tfChild(const uint8_t* e) { return TFIEEE2LNG(e); }
+inline int32_t tfRecno(const uint8_t* e) { return TFIEEE2LNG(e + 4); }
+inline const char* tfKey(const uint8_t* e) { return reinterpret_cast<const char*>(e + 8); }
+inline void tfSetChild(uint8_t* e, int32_t b) { TFLNG2IEEE(b, e); }
+
+// A node with entries whose first entry names a child.
+inline bool tfInner(const uint8_t* node) {
+  return tfCount(node) > 0 && tfChild(node + TF_NODE_HDR) != 0;
+}
+
+// Highest block number whose byte offset still fits a 32-bit position.
+constexpr int32_t TF_LASTBLOCK = INT32_MAX / TF_BLOCK - 1;
+
+// Block transfers of the index layer, counted for the benchmarks.
+extern uint64_t TfNodeReads;
+extern uint64_t TfNodeWrites;
+
+// Reads / writes count blocks starting at block; false on failure or a
+// short transfer. TfErr is left as the file layer set it.
+bool tfReadBlocks(int fd, int32_t block, uint8_t* buf, int count);
+bool tfWriteBlocks(int fd, int32_t block, const uint8_t* buf, int count);
+
+// Writes a cached node in its stored form (inner count one lower).
+bool tfWriteNode(const TfSlot& s, const uint8_t* node, int32_t block);
+// Turns a node just read into its in-memory form; false when it is malformed
+// (more entries than the header allows).
+bool tfNodeLoaded(const TfSlot& s, uint8_t* node);
+
+// Forgets one level without writing it.
+void tfDropLevel(TfLevel& l);
+
+// Key comparison of the index's own type, 0 <, 1 =, 2 >.
+inline int tfKeyCmp(const TfSlot& s, const char* stored, const char* given) {
+  return s.keyType ? TFNCMP(stored, given) : TFCCMP(stored, given, s.keyLen);
+}

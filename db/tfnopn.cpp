@@ -1,0 +1,125 @@
+// Opening, flushing and closing an index (TFIOPEN, TFIFLUSH, TFICLOSE).
+// Header layout: db/tfnode.h.
+#include <cstring>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "db/tfnode.h"
+#include "db/tfslot.h"
+
+namespace {
+
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// A header this layer could have written: sizes that agree with each other
+// and a root below the next free block. Anything else would send the node
+// code past its buffers.
+bool headerSound(const uint8_t* h) {
+  const int keyLen = h[12];
+  const int maxEntries = get16(h + 14);
+  const int keyType = get16(h + 16);
+  const int entrySize = get16(h + 18);
+  const int32_t root = TFIEEE2LNG(h);
+  const int32_t next = TFIEEE2LNG(h + 4);
+  if (keyLen < 1 || keyLen > TF_MAXKEY) return false;
+  if (keyType > 1 || (keyType == 1 && keyLen != 8)) return false;
+  if (entrySize != keyLen + 9 || maxEntries != 504 / entrySize) return false;
+  return root >= 1 && next > root && next <= TF_LASTBLOCK;
+}
+
+void freeIndex(int16_t hdl, TfSlot& s) {
+  for (auto& l : s.level) tfDropLevel(l);
+  TFPUTFSTRUCT(hdl);
+}
+
+}  // namespace
+
+int16_t TFIOPEN(const char* name) {
+  const int16_t hdl = TFGETFSTRUCT();
+  if (hdl < 0) {
+    TfErr = TFE_IOPEN_SLOT;
+    return -1;
+  }
+  const char* file = TFLFIXF(name, "ndx");
+  const int fd = TFLOPEN(file);
+  if (fd < 0) {
+    TfErr = TFE_IOPEN_OPEN;
+    return -1;
+  }
+  uint8_t h[TF_BLOCK];
+  if (TFLREAD(fd, 0, h, TF_BLOCK) != TF_BLOCK || !headerSound(h)) {
+    TFLCLOSE(fd);
+    TfErr = TFE_IOPEN_READ;
+    return -1;
+  }
+
+  TfSlot& s = TfFile[hdl];
+  s = TfSlot{};
+  s.kind = TF_INDEX;
+  std::strncpy(s.name, file, TF_NAMELEN - 1);
+  s.fd = fd;
+  s.rootOpen = s.root = TFIEEE2LNG(h);
+  s.freeBlockOpen = s.freeBlock = TFIEEE2LNG(h + 4);
+  s.keyLen = h[12];
+  s.maxEntries = static_cast<uint8_t>(get16(h + 14));
+  s.keyType = static_cast<uint8_t>(get16(h + 16));
+  s.entrySize = static_cast<uint8_t>(get16(h + 18));
+  s.unique = h[23] ? 0 : 1;
+  std::memcpy(s.expr, h + 24, 128);
+  s.expr[128] = 0;
+  s.curLevel = s.posLevel = s.loadedLevel = 0;
+  s.level[0].beforeFirst = true;
+  return hdl;
+}
+
+int16_t TFIFLUSH(int16_t hdl) {
+  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  if (!s) {
+    TfErr = TFE_IFLUSH_HANDLE;
+    return -1;
+  }
+  // Deepest first: a parent never reaches the file before the children it names.
+  for (int i = s->loadedLevel; i >= 0; --i) {
+    TfLevel& l = s->level[i];
+    if (!l.loaded || !l.changed) continue;
+    if (!tfWriteNode(*s, l.node.get(), l.block)) {
+      TfErr = TFE_IFLUSH_WRITE;
+      return -1;
+    }
+    l.changed = false;
+  }
+  return 0;
+}
+
+int16_t TFICLOSE(int16_t hdl) {
+  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  if (!s) {
+    // Another kind's handle is left alone: closing its descriptor here would
+    // leave that table or memo file writing into whatever file reuses it.
+    TfErr = TFE_ICLOSE_HANDLE;
+    return -1;
+  }
+  const int fd = s->fd;
+  int16_t err = 0;
+  // Nodes first, header last: the header never names a root or a free
+  // block whose nodes did not reach the file.
+  if (TFIFLUSH(hdl) != 0) {
+    err = TFE_ICLOSE_FLUSH;
+  } else if (s->root != s->rootOpen || s->freeBlock != s->freeBlockOpen) {
+    uint8_t h[TF_BLOCK];
+    if (TFLREAD(fd, 0, h, TF_BLOCK) != TF_BLOCK) {
+      err = TFE_ICLOSE_READ;
+    } else {
+      TFLNG2IEEE(s->root, h);
+      TFLNG2IEEE(s->freeBlock, h + 4);
+      if (TFLWRITE(fd, 0, h, TF_BLOCK) != TF_BLOCK) err = TFE_ICLOSE_WRITE;
+    }
+  }
+  freeIndex(hdl, *s);
+  if (TFLCLOSE(fd) != 0 && err == 0) err = TFE_ICLOSE_CLOSE;
+  if (err) {
+    TfErr = err;
+    return -1;
+  }
+  return 0;
+}

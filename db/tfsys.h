@@ -1,0 +1,18 @@
+// System-call bookkeeping of the plain-file layer. Internal to db/.
+//
+// Every plain file is read and written at the position the layer keeps for
+// it, so a transfer is one pread/pwrite whatever the position; the kernel's
+// own file offset is not used. An OS handle from TFLCREATE/TFLOPEN is
+// therefore used only through the TFL functions.
+#pragma once
+
+#include <cstdint>
+
+// Number of system calls made by the plain-file layer since start; the
+// benchmarks read it to report calls per operation.
+extern uint64_t TfSysCalls;
+
+// The layer's position of an OS handle, -1 when it is not known yet.
+int64_t TFLPOSGET(int fd);
+void TFLPOSSET(int fd, int64_t pos);
+void TFLPOSFORGET(int fd);

@@ -1,0 +1,46 @@
+// Handle slots, the layer's globals, today's date and text copying.
+#include <cstring>
+#include <ctime>
+
+#include "db/tfslot.h"
+
+int16_t TfErr = 0;
+uint8_t TfForceMemo = 1;
+uint8_t TfForceExts = 1;
+uint8_t TfForceBufs = 1;
+
+TfSlot TfFile[TF_SLOTS];
+
+int16_t TFGETFSTRUCT() {
+  for (int16_t h = 1; h < TF_SLOTS; ++h)
+    if (TfFile[h].kind == TF_FREE) return h;
+  return -1;
+}
+
+void TFPUTFSTRUCT(int16_t hdl) {
+  if (hdl < 1 || hdl >= TF_SLOTS) return;
+  TfFile[hdl] = TfSlot{};  // frees the record buffer, field table and node buffers
+}
+
+TfSlot* TFSLOT(int16_t hdl, TfKind kind) {
+  if (hdl < 1 || hdl >= TF_SLOTS) return nullptr;
+  TfSlot& s = TfFile[hdl];
+  return s.kind == kind ? &s : nullptr;
+}
+
+void TFCOPYTEXT(char* dst, const char* src, int size) {
+  if (!dst || size < 1) return;
+  size_t n = src ? strnlen(src, static_cast<size_t>(size) - 1) : 0;
+  if (n) memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+int16_t TFGETDATE(uint8_t* month, uint8_t* day, uint8_t* year) {
+  time_t now = time(nullptr);
+  struct tm t {};
+  gmtime_r(&now, &t);
+  if (month) *month = static_cast<uint8_t>(t.tm_mon + 1);
+  if (day) *day = static_cast<uint8_t>(t.tm_mday);
+  if (year) *year = static_cast<uint8_t>(t.tm_year);
+  return 0;
+}

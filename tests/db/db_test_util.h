@@ -1,0 +1,84 @@
+// Small helpers shared by the database layer's tests.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "db/tfile.h"
+#include "support/file_bytes.h"
+
+namespace dbtest {
+
+inline TvarT field(const char* name, char type, uint8_t width, uint8_t dec = 0) {
+  TvarT f{};
+  std::strncpy(f.fnam, name, sizeof f.fnam - 1);
+  f.ftyp = type;
+  f.flen = width;
+  f.fdec = dec;
+  return f;
+}
+
+// The news table's seven fields.
+inline std::vector<TvarT> newsFields() {
+  return {field("Conf_Nbr", 'C', 4), field("Seq_Nbr", 'C', 4), field("Fmt_Date", 'C', 20),
+          field("Title", 'C', 50),   field("Time", 'C', 11),    field("Include", 'L', 1),
+          field("Text", 'M', 8)};
+}
+
+inline uint32_t le32(const kvtest::Bytes& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+inline uint16_t le16(const kvtest::Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+inline void put32(kvtest::Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A dBASE III file image built from the layout rules, for tests that need a
+// file this layer did not write: fields given as (name, type, width, dec).
+struct RawField {
+  std::string name;
+  char type;
+  uint8_t width, dec;
+};
+inline kvtest::Bytes rawTable(const std::vector<RawField>& fields,
+                              const std::vector<std::string>& records, bool extended,
+                              uint8_t version = 0x03) {
+  size_t hdr = 32 + 32 * fields.size() + 1;
+  size_t rec = 1;
+  for (auto& f : fields) rec += f.width;
+  kvtest::Bytes b(hdr, 0);
+  b[0] = version;
+  b[1] = 124;
+  b[2] = 5;
+  b[3] = 6;
+  put32(b, 4, uint32_t(records.size()));
+  b[8] = uint8_t(hdr);
+  b[9] = uint8_t(hdr >> 8);
+  b[10] = uint8_t(rec);
+  b[11] = uint8_t(rec >> 8);
+  if (extended) {
+    b[13] = 1;
+    b[16] = 'T';
+    b[17] = 'F';
+    put32(b, 22, uint32_t(records.size()));
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    uint8_t* d = b.data() + 32 + 32 * i;
+    std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+    d[11] = uint8_t(fields[i].type);
+    d[16] = fields[i].width;
+    d[17] = fields[i].dec;
+  }
+  b[hdr - 1] = 0x0D;
+  for (auto& r : records) {
+    std::string padded = r;
+    padded.resize(rec, ' ');
+    b.insert(b.end(), padded.begin(), padded.end());
+  }
+  return b;
+}
+
+}  // namespace dbtest
