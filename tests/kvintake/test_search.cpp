@@ -34,9 +34,13 @@ TEST(MaskMatch, Cases) {
 std::vector<FindEntry> found;
 void collect(const FindEntry& e) { found.push_back(e); }
 
-std::vector<std::string> namesFound(const char* mask, uint8_t attrib) {
+std::vector<std::string> namesFound(const char* mask, uint8_t attrib, std::size_t batch = 0) {
   found.clear();
-  SEARCHENGINE(mask, attrib, collect);
+  if (batch == 0) {
+    SEARCHENGINE(mask, attrib, collect);
+  } else {
+    SEARCHBATCHED(mask, attrib, collect, batch);
+  }
   std::vector<std::string> names;
   for (const FindEntry& e : found) names.push_back(e.name);
   return names;
@@ -82,8 +86,13 @@ TEST(SearchEngine, ManyFilesAcrossBatchesEachOnceInOrder) {
     kvtest::writeFile(name, std::string("t"));
     want.push_back(name);
   }
+  kvtest::writeFile("zz.txt", std::string("not matched"));
   std::sort(want.begin(), want.end());
   EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
+  // Passes of a few names each, one of them ending exactly on the last name.
+  for (std::size_t batch : {1, 7, 100, 1300, 2600, 2601}) {
+    EXPECT_EQ(namesFound("*.nws", FA_ARCH, batch), want) << batch;
+  }
 }
 
 }  // namespace
