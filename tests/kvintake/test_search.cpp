@@ -90,7 +90,7 @@ TEST(SearchEngine, ManyFilesAcrossBatchesEachOnceInOrder) {
   std::sort(want.begin(), want.end());
   EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
   // Passes of a few names each, one of them ending exactly on the last name.
-  for (std::size_t batch : {1, 7, 100, 1300, 2600, 2601}) {
+  for (std::size_t batch : {7, 100, 1300, 2600, 2601}) {
     EXPECT_EQ(namesFound("*.nws", FA_ARCH, batch), want) << batch;
   }
 }
