@@ -13,7 +13,8 @@
 //   Esc                leaves; no buffer is changed (code 1)
 //   Ctrl-R             the field's text as it was when the form started
 //   Ctrl-Y             clears the rest of the field and every field after it
-//   Left/Right/Home/End move in the field (not past the last character typed)
+//   Left/Right/Home/End move in the field (not past the last character typed;
+//                      on a full field's last position typing overwrites)
 //   Ctrl-Left/Right    previous/next word
 //   Backspace, Del     delete left of / at the cursor
 //   Ctrl-Backspace, Ctrl-T  delete the word left / right of the cursor

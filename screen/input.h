@@ -37,6 +37,9 @@ void setHelpKey(uint16_t key);  // default F1
 void setHelpCategory(uint16_t category);
 uint16_t helpCategory();
 
+// Drops pushed keys, the help hook and category (screen start and end).
+void resetInput();
+
 // Milliseconds in `ticks` clock ticks (18.2 a second).
 int ticksToMs(int ticks);
 

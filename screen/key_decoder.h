@@ -46,6 +46,7 @@ class KeyDecoder {
   KeyDecoderConfig config_;
   std::string buf_;
   std::deque<uint16_t> out_;
+  bool discarding_ = false;  // inside an over-long sequence
 };
 
 // The built-in table: sequences of xterm, tmux/screen, rxvt and the Linux

@@ -9,7 +9,7 @@
 namespace scr {
 
 enum class PromptStart : uint8_t {
-  Empty,    // the field starts empty (the buffer is cleared first)
+  Empty,    // the field starts empty (the buffer is written only on Enter)
   Present,  // the field starts with the buffer's present text
 };
 

@@ -167,9 +167,10 @@ void TmuxSession::sendText(const std::string& text) {
   runCapture(tmuxArgs({"send-keys", "-t", "0", "-l", text}), nullptr);
 }
 
-std::vector<std::string> TmuxSession::capture(bool attributes) const {
+std::vector<std::string> TmuxSession::capture(bool attributes, bool joinWrapped) const {
   std::vector<std::string> rest = {"capture-pane", "-p", "-t", "0"};
   if (attributes) rest.push_back("-e");
+  if (joinWrapped) rest.push_back("-J");
   std::string out;
   runCapture(tmuxArgs(rest), &out);
   std::vector<std::string> lines = splitLines(out);
@@ -184,7 +185,7 @@ std::string TmuxSession::row(int r) const {
 
 bool TmuxSession::waitForText(const std::string& text, int timeoutMs) const {
   return pollUntil(timeoutMs, [&] {
-    for (const auto& line : capture())
+    for (const auto& line : capture(false, true))
       if (line.find(text) != std::string::npos) return true;
     return false;
   });
@@ -192,7 +193,7 @@ bool TmuxSession::waitForText(const std::string& text, int timeoutMs) const {
 
 bool TmuxSession::waitForTextGone(const std::string& text, int timeoutMs) const {
   return pollUntil(timeoutMs, [&] {
-    for (const auto& line : capture())
+    for (const auto& line : capture(false, true))
       if (line.find(text) != std::string::npos) return false;
     return true;
   });

@@ -54,11 +54,13 @@ class TmuxSession {
 
   // The whole pane, one string per row (trailing blanks dropped by tmux).
   // With attributes, rows carry the SGR escapes of tmux's capture -e.
-  std::vector<std::string> capture(bool attributes = false) const;
+  // With joinWrapped, a line the terminal wrapped comes back as one row.
+  std::vector<std::string> capture(bool attributes = false, bool joinWrapped = false) const;
   // One row of the plain capture ("" when out of range).
   std::string row(int r) const;
 
-  // Polls the pane until text appears anywhere in it; false on timeout.
+  // Polls the pane until text appears anywhere in it (a wrapped line counts
+  // as one); false on timeout.
   bool waitForText(const std::string& text, int timeoutMs = 5000) const;
   // Polls until the text is gone; false on timeout.
   bool waitForTextGone(const std::string& text, int timeoutMs = 5000) const;

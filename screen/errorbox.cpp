@@ -1,0 +1,54 @@
+#include "screen/errorbox.h"
+
+#include <string>
+
+#include "screen/errors.h"
+#include "screen/input.h"
+#include "screen/screen.h"
+
+namespace scr {
+
+bool errorBoxRect(int cursorRow, int cursorCol, int length, int screenRows, Rect* out) {
+  const int width = length + 4;  // cursor column to column + length + 3
+  if (length < 0 || width > kScreenCols) return false;
+  Rect r;
+  r.top = cursorRow >= 21 ? cursorRow - 4 : cursorRow + 2;
+  r.bottom = r.top + 2;
+  r.left = cursorCol;
+  r.right = cursorCol + length + 3;
+  if (r.right > kScreenCols - 1) {
+    r.right = kScreenCols - 1;
+    r.left = r.right - length - 3;
+  }
+  if (r.left < 0) r.left = 0, r.right = length + 3;
+  // Keep the box on the screen whatever row the cursor reports.
+  if (r.top < 0) r.top = 0, r.bottom = 2;
+  if (r.bottom > screenRows - 1) r.bottom = screenRows - 1, r.top = r.bottom - 2;
+  *out = r;
+  return true;
+}
+
+int showError(std::string_view message) {
+  const CellScreen& cs = screen();
+  const int row = cs.cursorRow(), col = cs.cursorCol();
+  Rect r;
+  if (!errorBoxRect(row, col, static_cast<int>(message.size()), screenRows(), &r)) return kTooLong;
+  WindowSpec ws;
+  ws.rect = r;
+  ws.box = kErrorBoxType;
+  ws.border = kErrorBoxAttr;
+  ws.attr = kErrorBoxAttr;
+  if (const int rc = openWindow(ws); rc != kOk) return rc;
+  // A title wider than a short box's frame is left out.
+  borderTextCentred(Edge::Top, "[ Error ]", kErrorBoxAttr);
+  std::string text = " ";
+  text += message;
+  writeAt(0, 0, text, kErrorBoxText);
+  beep();
+  getKey();
+  closeWindow();
+  setCursor(row, col);
+  return kOk;
+}
+
+}  // namespace scr

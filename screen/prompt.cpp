@@ -1,0 +1,58 @@
+#include "screen/prompt.h"
+
+#include <cstring>
+#include <vector>
+
+#include "screen/errors.h"
+#include "screen/form.h"
+#include "screen/picture.h"
+#include "screen/scheme.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace scr {
+
+int runPrompt(std::string_view picture, char* buffer, std::size_t bufferSize, PromptStart start,
+              uint16_t help) {
+  Picture pic;
+  if (const int rc = parsePicture(picture, pic); rc != kOk) return rc;
+  if (buffer == nullptr || bufferSize < static_cast<std::size_t>(pic.width()) + 1) return kTooLong;
+  const WindowInfo* win = currentWindow();
+  if (win == nullptr) return kNoWindow;
+
+  // The question goes where the cursor stands; a cursor outside the window
+  // means the window's first position.
+  const CellScreen& cs = screen();
+  int row = cs.cursorRow() - win->innerTop;
+  int col = cs.cursorCol() - win->innerLeft;
+  if (row < 0 || row >= win->innerRows || col < 0 || col >= win->innerCols) row = col = 0;
+
+  // The prompt edits a copy, so Esc leaves the caller's buffer alone.
+  std::vector<char> work(bufferSize, '\0');
+  if (start == PromptStart::Present) std::memcpy(work.data(), buffer, strnlen(buffer, bufferSize - 1));
+
+  Form form;
+  FormColors colors;
+  colors.label = scheme::formLabel;
+  colors.field = scheme::formActiveField;
+  colors.active = scheme::formActiveField;
+  form.setColors(colors);
+  form.setEnterOnly(true);
+  FieldDef f;
+  f.tag = 1;
+  f.row = row;
+  f.col = col;
+  f.picture = std::string(picture);
+  f.buffer = work.data();
+  f.bufferSize = work.size();
+  f.help = help;
+  if (const int rc = form.addField(f); rc != kOk) return rc;
+  const int rc = form.run(1);
+  if (rc != kOk) return rc;
+  const std::size_t len = strnlen(work.data(), bufferSize - 1);
+  std::memcpy(buffer, work.data(), len);
+  buffer[len] = '\0';
+  return kOk;
+}
+
+}  // namespace scr

@@ -1,0 +1,58 @@
+#include "screen/yesno.h"
+
+#include <string>
+
+#include "screen/errors.h"
+#include "screen/input.h"
+#include "screen/keys.h"
+#include "screen/scheme.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace scr {
+
+namespace {
+constexpr int kRows = 3;
+constexpr int kCols = 36;
+constexpr int kInner = kCols - 2;
+}  // namespace
+
+int askYesNo(std::string_view question, bool defaultYes, bool* yes) {
+  // Column 1, the question, a blank and the answer letter.
+  const int answerCol = 1 + static_cast<int>(question.size()) + 1;
+  if (answerCol >= kInner) return kTooLong;
+  WindowSpec ws;
+  ws.rect = Rect{0, 0, kRows - 1, kCols - 1};
+  ws.box = scheme::formBox;
+  ws.border = scheme::formBorder;
+  ws.attr = scheme::formWindow;
+  ws.centred = true;
+  if (const int rc = openWindow(ws); rc != kOk) return rc;
+  const CellScreen& cs = screen();
+  const int oldRow = cs.cursorRow(), oldCol = cs.cursorCol();
+  writeAt(0, 1, question, scheme::formLabel);
+  setCursorIn(0, answerCol);
+
+  bool answer = defaultYes;
+  for (;;) {
+    const uint16_t k = getKey();
+    if (k == key::Esc) {
+      answer = false;
+      break;
+    }
+    if (k == key::Enter) break;
+    const uint8_t c = key::charOf(k);
+    if (c == 'y' || c == 'Y' || c == 'n' || c == 'N') {
+      answer = c == 'y' || c == 'Y';
+      break;
+    }
+  }
+  writeAt(0, answerCol, answer ? "Y" : "N", scheme::formLabel);
+  flush();
+  closeWindow();
+  setCursor(oldRow, oldCol);
+  if (yes) *yes = answer;
+  return kOk;
+}
+
+}  // namespace scr
