@@ -1,0 +1,285 @@
+// The terminal backend on a pseudo-terminal: refusal of small terminals and
+// of a standard input that is no terminal, giving the terminal back on end
+// and on signals, keys decoded from real input, and resizing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "screen/errors.h"
+#include "screen/input.h"
+#include "screen/screen.h"
+#include "screen/terminal_backend.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Pty {
+ public:
+  Pty(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
+  }
+  ~Pty() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+  }
+
+  // Runs `body` in a child whose controlling terminal is the pty.
+  void spawn(std::function<int()> body) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      setenv("TERM", "xterm", 1);
+      unsetenv("NO_COLOR");
+      std::exit(body());
+    }
+  }
+
+  void send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  void resize(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+  // Reads output until `text` shows up after position `from` (or 10 s pass).
+  bool waitFor(const std::string& text, std::size_t from = 0) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (output.find(text, from) != std::string::npos) return true;
+      readSome(100);
+    }
+    return output.find(text, from) != std::string::npos;
+  }
+
+  // Waits for the child to end, collecting the rest of its output.
+  int finish() {
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      readSome(50);
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        readSome(50);
+        return status;
+      }
+    }
+    return -1;
+  }
+
+  termios slaveSettings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  pid_t pid() const { return pid_; }
+  std::string output;
+
+ private:
+  void readSome(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0 && (p.revents & POLLIN)) {
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) output.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+};
+
+bool cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO); }
+
+TEST(Terminal, TooSmallIsRefusedWithTheSizeNeeded) {
+  struct Case {
+    int rows, cols;
+  } cases[] = {{24, 80}, {25, 79}, {10, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    Pty pty(c.rows, c.cols);
+    pty.spawn([] {
+      auto t = scr::TerminalBackend::openOrExit({});
+      return 0;
+    });
+    const int status = pty.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(pty.output.find("at least 80 columns and 25 rows"), std::string::npos) << pty.output;
+    EXPECT_NE(pty.output.find(std::to_string(c.cols) + " columns and " + std::to_string(c.rows) + " rows"),
+              std::string::npos);
+    EXPECT_EQ(pty.output.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_TRUE(cooked(pty.slaveSettings()));
+  }
+  EXPECT_EQ(scr::sizeRefusal(80, 25), "");
+  EXPECT_EQ(scr::sizeRefusal(132, 60), "");
+}
+
+TEST(Terminal, StandardInputNotATerminal) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(err[1], 2);
+    close(err[0]);
+    auto t = scr::TerminalBackend::openOrExit({});
+    std::exit(0);
+  }
+  close(err[1]);
+  std::string text;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(err[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text, "Korvelan needs a terminal: standard input is not one.\n");
+}
+
+TEST(Terminal, EndGivesTheTerminalBack) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    termios before{};
+    tcgetattr(0, &before);
+    auto t = scr::TerminalBackend::openOrExit({});
+    termios during{};
+    tcgetattr(0, &during);
+    if (scr::start(*t) != scr::kOk) return 3;
+    scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::flush();
+    scr::end();
+    termios after{};
+    tcgetattr(0, &after);
+    const bool same = after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag &&
+                      after.c_oflag == before.c_oflag;
+    const bool wasRaw = !(during.c_lflag & (ICANON | ECHO | ISIG));
+    std::printf("%s %s\n", wasRaw ? "RAW" : "NOT-RAW", same ? "RESTORED" : "CHANGED");
+    return 0;
+  });
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto in = pty.output.find("\x1b[?1049h");
+  const auto text = pty.output.find("Korvelan");
+  const auto out = pty.output.rfind("\x1b[?1049l");
+  ASSERT_NE(in, std::string::npos);
+  ASSERT_NE(text, std::string::npos);
+  ASSERT_NE(out, std::string::npos);
+  EXPECT_LT(in, text);
+  EXPECT_LT(text, out);
+  EXPECT_NE(pty.output.find("RAW RESTORED", out), std::string::npos) << pty.output.substr(out);
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}
+
+class TerminalSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(TerminalSignal, GivesTheTerminalBack) {
+  const int sig = GetParam();
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::getKey();
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  const std::size_t shown = pty.output.size();
+  kill(pty.pid(), sig);
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), sig);
+  EXPECT_NE(pty.output.find("\x1b[?1049l", shown), std::string::npos);
+  EXPECT_NE(pty.output.find("\x1b[?25h", shown), std::string::npos);
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+int readKeysAndReport(int count) {
+  auto t = scr::TerminalBackend::openOrExit({});
+  scr::start(*t);
+  scr::screen().putText(5, 5, "Korvelan", 0x1F);
+  std::string keys;
+  for (int i = 0; i < count; ++i) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, " %04X", scr::getKey());
+    keys += buf;
+  }
+  scr::end();
+  std::printf("KEYS%s\n", keys.c_str());
+  return 0;
+}
+
+TEST(Terminal, KeysFromRealInput) {
+  Pty pty(25, 80);
+  pty.spawn([] { return readKeysAndReport(6); });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  pty.send("\x1b[1;5H");
+  pty.send("\x1bx");
+  pty.send("\x1b");
+  std::this_thread::sleep_for(300ms);  // a lone Esc: the short wait runs out
+  pty.send("\x1b" "1");
+  pty.send("\xc3\xa9\r");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(pty.output.find("KEYS 7700 2D00 011B 3B00 0082 1C0D"), std::string::npos)
+      << pty.output.substr(pty.output.size() > 200 ? pty.output.size() - 200 : 0);
+}
+
+TEST(Terminal, ResizeTooSmallShowsNoticeThenRepaints) {
+  Pty pty(25, 80);
+  pty.spawn([] { return readKeysAndReport(1); });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  std::size_t mark = pty.output.size();
+  pty.resize(25, 70);
+  ASSERT_TRUE(pty.waitFor("Please make the window at least 80 columns by 25 rows.", mark));
+  pty.send("a");  // typed while too small: not taken
+  std::this_thread::sleep_for(200ms);
+  mark = pty.output.size();
+  pty.resize(30, 100);
+  ASSERT_TRUE(pty.waitFor("Korvelan", mark));
+  pty.send("b");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(pty.output.find("KEYS 3062"), std::string::npos);
+}
+
+}  // namespace
