@@ -1,5 +1,6 @@
 #include "app/menu_actions.h"
 
+#include "export/export_news.h"
 #include "settings/bbs_screen.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_screen.h"
@@ -20,8 +21,9 @@ void MENUEDIT() {
 }
 
 void MENUEXPORT() {
-  if (PICKCONF() == -1) return;
-  // The export of the chosen conference is not here yet.
+  int16_t conf = PICKCONF();
+  if (conf == -1) return;
+  EXPORTNEWS(conf);
 }
 
 // Colour pickers and samples come with the colour settings work.

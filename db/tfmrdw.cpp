@@ -3,9 +3,10 @@
 //
 // A text starts at a block boundary (block n at byte 512 * n) and runs to the
 // first 0x1A or the end of the file. Writing stores its characters with the
-// top bit cleared, then 0x1A 0x1A; a text of L characters takes L / 512 + 1
-// blocks, so the block after a text of 511 characters starts with its second
-// end mark, which the next text overwrites. Texts are only ever appended.
+// top bit cleared, then 0x1A 0x1A: a text of L characters takes
+// (L + 2 + 511) / 512 blocks, which is L / 512 + 1 except that a text of 511
+// characters (modulo 512) takes one more for its second end mark. Texts are
+// only ever appended.
 // Block 0 holds the header; a record without memo holds block number 0,
 // read here as an empty text.
 #include <cstring>
@@ -156,7 +157,10 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
     TfErr = TFE_MWRITE_LAST;
     return -1;
   }
-  ++s->nextFree;
+  // Both end marks stay the text's own: when the second one spills into the
+  // next block, that block is taken too, so that no later text overwrites it
+  // (dBASE readers look for the pair).
+  s->nextFree += fill > TF_BLOCK ? 2 : 1;
   if (block) *block = n;
   return 0;
 }

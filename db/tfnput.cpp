@@ -60,26 +60,10 @@ void dropBelow(TfSlot& s, int32_t block, int lvl) {
     if (s.level[i].loaded && s.level[i].block == block) tfDropLevel(s.level[i]);
 }
 
-// ---- Adding ----------------------------------------------------------------
-
-enum class Up { None, Largest, Split, Fail };
-
-struct Put {
-  int16_t hdl;
-  TfSlot& s;
-  char key[TF_ENTRY_MAX];
-  int32_t recno;
-  uint8_t a[TF_ENTRY_MAX];  // A: (left or this node, its largest entry)
-  uint8_t b[TF_ENTRY_MAX];  // B: (new right node, its largest entry)
-  bool wentRight = false;   // the new key ended in the right node of a split
-  bool allFull = true;      // every node on the path is full
-  int leafLevel = 0;
-};
-
 // Record number and key of the largest leaf entry under block, following
-// the rightmost children (the last entry's key of an inner node may be stale).
-bool largestUnder(Put& p, int32_t block, uint8_t* out) {
-  TfSlot& s = p.s;
+// the rightmost children (the last entry's key of an inner node may be
+// stale), into bytes 4.. of out. Cached nodes are used where held.
+bool largestUnder(TfSlot& s, int32_t block, uint8_t* out) {
   uint8_t tmp[TF_BLOCK];
   for (int depth = 0; depth < TF_LEVELS; ++depth) {
     const uint8_t* node = nullptr;
@@ -101,6 +85,23 @@ bool largestUnder(Put& p, int32_t block, uint8_t* out) {
   return false;
 }
 
+// ---- Adding ----------------------------------------------------------------
+
+enum class Up { None, Largest, Split, Fail };
+
+struct Put {
+  int16_t hdl;
+  TfSlot& s;
+  char key[TF_ENTRY_MAX];
+  int32_t recno;
+  uint8_t a[TF_ENTRY_MAX];  // A: (left or this node, its largest entry)
+  uint8_t b[TF_ENTRY_MAX];  // B: (new right node, its largest entry)
+  bool wentRight = false;   // the new key ended in the right node of a split
+  bool allFull = true;      // every node on the path is full
+  bool modified = false;    // a cached node has been changed by this call
+  int leafLevel = 0;
+};
+
 // Splits the full node of level lvl while entry e goes in at place; q is the
 // entry (in the order with e inserted) that leads to the new key.
 Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
@@ -121,6 +122,7 @@ Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
     TfErr = TFE_IPUT_SPLITMEM;
     return Up::Fail;
   }
+  p.modified = true;
   const uint8_t* first = tfEntry(node, es, 1);
   std::memcpy(merged.get(), first, (place - 1) * es);
   std::memcpy(merged.get() + (place - 1) * es, e, es);
@@ -145,7 +147,7 @@ Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
   tfSetChild(p.a, l.block);
   const uint8_t* rightLast = tfEntry(right.get(), es, rightCount);
   std::memcpy(p.b, rightLast, es);
-  if (tfInner(right.get()) && !largestUnder(p, tfChild(rightLast), p.b)) {
+  if (tfInner(right.get()) && !largestUnder(s, tfChild(rightLast), p.b)) {
     TfErr = TFE_IPUT_READ;
     return Up::Fail;
   }
@@ -247,6 +249,7 @@ Up insertAt(Put& p, int lvl, int place, const uint8_t* e, int q) {
   const int es = s.entrySize;
   const int n = tfCount(node);
   if (n >= s.maxEntries) return split(p, lvl, place, e, q);
+  p.modified = true;
 
   uint8_t* at = tfEntry(node, es, place);
   std::memmove(at + es, at, (n - place + 1) * es);
@@ -310,6 +313,7 @@ Up putAt(Put& p, int lvl, int32_t block) {
   if (r == Up::Fail || r == Up::None) return r;
 
   // The child's largest entry changed or it split: its entry here becomes A.
+  p.modified = true;
   std::memcpy(tfEntry(node, es, place), p.a, es);
   if (r == Up::Largest) {
     l.changed = true;
@@ -331,6 +335,7 @@ struct Del {
   int32_t recno;
   uint8_t g[TF_ENTRY_MAX];  // G: the entry that now names a changed subtree
   bool emptied = false;     // the index is (or was already) empty
+  bool modified = false;    // a cached node has been changed by this call
   int gapLevel = -1;        // where the walk stands afterwards
   int gapPos = 0;
 };
@@ -347,6 +352,7 @@ Dr removeAt(Del& d, int lvl, int i) {
   const int es = s.entrySize;
   const int n = tfCount(node);
   const bool inner = tfInner(node);
+  d.modified = true;
 
   if (n == 1) {
     if (lvl > 0) {
@@ -398,8 +404,14 @@ Dr removeAt(Del& d, int lvl, int i) {
   }
   if (single) {
     // The parent will name the remaining child directly; this node is
-    // abandoned and not written again.
+    // abandoned and not written again. The remaining entry may be a last
+    // entry whose key is stale, and the parent compares the key it gets:
+    // it must be the subtree's true largest, or keys would be misplaced.
     std::memcpy(d.g, tfEntry(node, es, 1), es);
+    if (tfChild(d.g) != 0 && !largestUnder(s, tfChild(d.g), d.g)) {
+      TfErr = TFE_NODE_READ;
+      return Dr::Fail;
+    }
     l.changed = false;
     d.gapLevel = lvl - 1;
     d.gapPos = s.level[lvl - 1].pos + (i == 1 ? 0 : 1);
@@ -583,6 +595,27 @@ void startChange(TfSlot& s) {
   s.between = false;
 }
 
+// After a call that failed without changing anything: the walk starts again
+// from the first entry, and changes that earlier calls left in the cache
+// stay there (dropping them would lose keys already added or removed).
+int32_t failKept(TfSlot& s) {
+  s.level[0].beforeFirst = true;
+  s.level[0].afterLast = false;
+  s.between = false;
+  s.curLevel = 0;
+  s.posLevel = 0;
+  return -1;
+}
+
+// After a call that failed half-way through a change: the whole cache goes,
+// so that the half-done change never reaches the file.
+int32_t failDropped(int16_t hdl) {
+  const int16_t err = TfErr;
+  TFPUTNODE(hdl);
+  TfErr = err;
+  return -1;
+}
+
 }  // namespace
 
 // ---- Operations ----------------------------------------------------------------
@@ -595,10 +628,8 @@ int16_t TFIPUTKEY(int16_t hdl, const char* key, int32_t recno) {
   startChange(*s);
   Put p{hdl, *s, {}, recno, {}, {}};
   keyIn(*s, key, p.key);
-  if (putAt(p, 0, s->root) == Up::Fail) {
-    TFPUTNODE(hdl);
-    return -1;
-  }
+  if (putAt(p, 0, s->root) == Up::Fail)
+    return static_cast<int16_t>(p.modified ? failDropped(hdl) : failKept(*s));
   s->posLevel = static_cast<int16_t>(p.leafLevel);
   return 0;
 }
@@ -611,12 +642,11 @@ int16_t TFIDELKEY(int16_t hdl, const char* key, int32_t recno) {
   Del d{hdl, *s, {}, recno, {}};
   keyIn(*s, key, d.key);
   const Dr r = delAt(d, 0, s->root);
-  if (r == Dr::Fail || r == Dr::NotFound) {
-    const int16_t err = r == Dr::NotFound ? 0 : TfErr;
-    TFPUTNODE(hdl);
-    TfErr = err;
-    return -1;
+  if (r == Dr::NotFound) {
+    TfErr = 0;
+    return static_cast<int16_t>(d.modified ? failDropped(hdl) : failKept(*s));
   }
+  if (r == Dr::Fail) return static_cast<int16_t>(d.modified ? failDropped(hdl) : failKept(*s));
   if (d.emptied || d.gapLevel < 0) {
     s->level[0].beforeFirst = true;
     s->posLevel = 0;
@@ -676,10 +706,7 @@ int32_t TFIFINDKEY(int16_t hdl, char* key) {
     if (r == 0) TfErr = TFE_IFIND_NONE;
     break;
   }
-  const int16_t err = TfErr;
-  TFPUTNODE(hdl);
-  TfErr = err;
-  return -1;
+  return failKept(*s);
 }
 
 int32_t TFIFIRST(int16_t hdl, char* key) {
@@ -707,12 +734,7 @@ int32_t TFINEXT(int16_t hdl, char* key) {
   TfSlot* s = TFSLOT(hdl, TF_INDEX);
   if (!s) return fail(TFE_INEXT_HANDLE);
   const int32_t r = step(*s, hdl, true, key);
-  if (r < 0) {
-    const int16_t err = TfErr;
-    TFPUTNODE(hdl);
-    TfErr = err;
-  }
-  return r;
+  return r < 0 ? failKept(*s) : r;
 }
 
 int32_t TFIPREV(int16_t hdl, char* key) {
@@ -720,10 +742,5 @@ int32_t TFIPREV(int16_t hdl, char* key) {
   TfSlot* s = TFSLOT(hdl, TF_INDEX);
   if (!s) return fail(TFE_IPREV_HANDLE);
   const int32_t r = step(*s, hdl, false, key);
-  if (r < 0) {
-    const int16_t err = TfErr;
-    TFPUTNODE(hdl);
-    TfErr = err;
-  }
-  return r;
+  return r < 0 ? failKept(*s) : r;
 }

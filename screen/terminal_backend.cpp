@@ -116,8 +116,9 @@ void writeAll(int fd, const std::string& s) {
 
 std::string sizeRefusal(int cols, int rows) {
   if (cols >= kScreenCols && rows >= kMinRows) return {};
-  return "Korvelan needs a terminal of at least 80 columns and 25 rows (this one has " +
-         std::to_string(cols) + " columns and " + std::to_string(rows) + " rows).";
+  // Short enough to stay on one line of the small terminal it is shown on.
+  return "Korvelan needs a terminal of 80 x 25 or larger (this one is " + std::to_string(cols) +
+         " x " + std::to_string(rows) + ").";
 }
 
 struct TerminalBackend::Impl {

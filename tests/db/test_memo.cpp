@@ -45,7 +45,7 @@ TEST(Memo, BlocksAndEndBytes) {
   struct Case {
     size_t len;
     int32_t blocks;
-  } cases[] = {{1, 1}, {510, 1}, {511, 1}, {512, 2}, {1023, 2}, {1024, 3}, {5000, 10}};
+  } cases[] = {{1, 1}, {510, 1}, {511, 2}, {512, 2}, {1022, 2}, {1023, 3}, {1024, 3}, {5000, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.len);
     kvtest::TempDir dir;
@@ -55,7 +55,7 @@ TEST(Memo, BlocksAndEndBytes) {
     ASSERT_EQ(TFMWRITE(h, &first, text.c_str()), 0);
     ASSERT_EQ(TFMWRITE(h, &second, "next"), 0);
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 1 + c.blocks) << "a text of L characters takes L / 512 + 1 blocks";
+    EXPECT_EQ(second, 1 + c.blocks) << "the text and both its end marks";
     ASSERT_EQ(TFMCLOSE(h), 0);
 
     Bytes b = readFile("M.dbt");
@@ -64,8 +64,8 @@ TEST(Memo, BlocksAndEndBytes) {
     for (size_t i = 5; i < 512; ++i) ASSERT_EQ(b[i], 0) << i;
     EXPECT_EQ(std::string(b.begin() + 512, b.begin() + 512 + c.len), text);
     EXPECT_EQ(b[512 + c.len], 0x1A);
+    EXPECT_EQ(b[512 + c.len + 1], 0x1A);
     size_t nextAt = 512u * (1 + c.blocks);
-    if (512 + c.len + 1 < nextAt) EXPECT_EQ(b[512 + c.len + 1], 0x1A);
     for (size_t i = 512 + c.len + 2; i < nextAt; ++i) ASSERT_EQ(b[i], 0) << "filler at " << i;
     ASSERT_EQ(b.size(), nextAt + 6);
     EXPECT_EQ(std::string(b.begin() + nextAt, b.end()), "next\x1a\x1a");

@@ -137,9 +137,9 @@ TEST(Terminal, TooSmallIsRefusedWithTheSizeNeeded) {
     const int status = pty.finish();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(pty.output.find("at least 80 columns and 25 rows"), std::string::npos) << pty.output;
-    EXPECT_NE(pty.output.find(std::to_string(c.cols) + " columns and " + std::to_string(c.rows) + " rows"),
-              std::string::npos);
+    const std::string line = "Korvelan needs a terminal of 80 x 25 or larger (this one is " +
+                             std::to_string(c.cols) + " x " + std::to_string(c.rows) + ").\r\n";
+    EXPECT_EQ(pty.output, line);
     EXPECT_EQ(pty.output.find("\x1b[?1049h"), std::string::npos);
     EXPECT_TRUE(cooked(pty.slaveSettings()));
   }

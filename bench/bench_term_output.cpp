@@ -1,0 +1,119 @@
+// Bytes and time the frame differ needs for: the first frame of the main
+// screen, a menu window opening over it, and one typed character.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "screen/cell_screen.h"
+#include "screen/headless_backend.h"
+#include "screen/scheme.h"
+#include "screen/screen.h"
+#include "screen/term_output.h"
+#include "screen/window.h"
+
+namespace {
+
+namespace sch = scr::scheme;
+
+struct Frames {
+  scr::CellScreen main, menu, beforeKey, afterKey;
+};
+
+const Frames& frames() {
+  static const Frames f = [] {
+    Frames out;
+    scr::HeadlessBackend backend;
+    scr::start(backend);
+    scr::hideCursor();
+    scr::WindowSpec w;
+    w.rect = {0, 0, 24, 79};
+    w.box = sch::menuBox;
+    w.border = sch::menuBorder;
+    w.attr = sch::menuWindow;
+    scr::openWindow(w);
+    scr::borderText(scr::Edge::Top, 65, " Version 1.09 ", sch::menuBorder);
+    scr::borderText(scr::Edge::Bottom, 2, " F1 - Help ", sch::menuBorder);
+    scr::writeAt(0, 1, "File", sch::menuItem);
+    scr::writeAt(0, 11, "Create", sch::menuItem);
+    scr::writeAt(0, 21, "Edit", sch::menuItem);
+    scr::writeAt(0, 29, "Export", sch::menuItem);
+    scr::writeAt(0, 73, "Quit", sch::menuItem);
+    scr::writeAt(0, 1, "File", sch::menuBar);
+    scr::writeAt(1, 1, "Define system parameters and conference information", sch::menuItem);
+    scr::horizontalLine(2, sch::menuBox, sch::menuBorder);
+    scr::writeCentred(21, "Korvelan Bulletin Board System News Manager", sch::menuItem);
+    scr::writeCentred(22, "Written for the SysOps of bulletin boards", sch::menuItem);
+    out.main = scr::screen();
+
+    scr::WindowSpec m;
+    m.rect = {3, 1, 7, 15};
+    m.box = sch::menuBox;
+    m.border = sch::menuBorder;
+    m.attr = sch::menuWindow;
+    m.shadow = true;
+    scr::openWindow(m);
+    scr::writeAt(0, 1, "BBS", sch::menuBar);
+    scr::writeAt(1, 1, "Conference", sch::menuItem);
+    scr::writeAt(2, 1, "Colors", sch::menuItem);
+    out.menu = scr::screen();
+    scr::closeWindow();
+
+    scr::WindowSpec form;
+    form.rect = {6, 10, 12, 69};
+    form.box = sch::formBox;
+    form.border = sch::formBorder;
+    form.attr = sch::formWindow;
+    scr::openWindow(form);
+    scr::writeAt(1, 2, "BBS Name  :", sch::formLabel);
+    scr::writeAt(1, 14, "Night Owl BBS                 ", sch::formActiveField);
+    scr::showCursor();
+    scr::setCursorIn(1, 27);
+    out.beforeKey = scr::screen();
+    scr::writeAt(1, 27, "X", sch::formActiveField);
+    scr::setCursorIn(1, 28);
+    out.afterKey = scr::screen();
+    scr::end();
+    return out;
+  }();
+  return f;
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+  scr::OutputStyle style;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    scr::TermState ts;
+    std::string out = scr::renderFrame(nullptr, frames().main, ts, style);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// Only the diff is timed: the warm-up render sets the terminal state.
+void BM_DiffOnly(benchmark::State& state, const scr::CellScreen& prev, const scr::CellScreen& next) {
+  scr::OutputStyle style;
+  scr::TermState warmState;
+  (void)scr::renderFrame(nullptr, prev, warmState, style);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    scr::TermState ts = warmState;
+    std::string out = scr::renderFrame(&prev, next, ts, style);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_MenuWindowOpens(benchmark::State& state) { BM_DiffOnly(state, frames().main, frames().menu); }
+void BM_OneTypedCharacter(benchmark::State& state) {
+  BM_DiffOnly(state, frames().beforeKey, frames().afterKey);
+}
+
+BENCHMARK(BM_FirstFrame);
+BENCHMARK(BM_MenuWindowOpens);
+BENCHMARK(BM_OneTypedCharacter);
+
+}  // namespace
+
+BENCHMARK_MAIN();
