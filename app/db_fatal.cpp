@@ -1,0 +1,61 @@
+#include "app/db_fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "db/tferrlog.h"
+#include "db/tfile.h"
+#include "screen/errors.h"
+#include "screen/input.h"
+#include "screen/scheme.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr int kBoxRows = 5;
+constexpr int kBoxCols = 40;
+constexpr int kWaitTicks = 15;
+
+// A text cut to what the box's interior can hold, so that a long message
+// still shows its beginning instead of nothing.
+std::string fitted(const std::string& text, int width) {
+  return text.size() > static_cast<size_t>(width) ? text.substr(0, width) : text;
+}
+
+}  // namespace
+
+void DBFATALBOX(const char* message, int16_t err) {
+  if (!scr::started()) return;
+  scr::WindowSpec spec;
+  spec.rect = {0, 0, kBoxRows - 1, kBoxCols - 1};
+  spec.box = scr::scheme::errorBox;
+  spec.border = scr::scheme::errorBorder;
+  spec.attr = scr::scheme::errorWindow;
+  spec.centred = true;
+  // Already on the way out: a box that cannot open is simply not shown.
+  if (scr::openWindow(spec) != scr::kOk) return;
+  const int width = kBoxCols - 3;  // interior less the column-1 indent
+  char code[32];
+  std::snprintf(code, sizeof code, " [TfErr = %d]", static_cast<int>(err));
+  scr::writeAt(0, 1, "*** Error ***", scr::scheme::sampleText);
+  scr::writeAt(1, 1, fitted(message ? message : "", width), scr::scheme::sampleText);
+  scr::writeAt(2, 1, code, scr::scheme::sampleText);
+  uint16_t key = 0;
+  scr::waitKey(kWaitTicks, &key);
+  scr::closeWindow();
+}
+
+void DBFATAL(const char* message) {
+  // Closing may fail and set TfErr again; the code reported is the one
+  // that brought us here.
+  const int16_t err = TfErr;
+  // What this run stored must reach the disk: table headers and cached
+  // index nodes are written only on close.
+  TFCLOSEALL();
+  DBFATALBOX(message, err);
+  TFLOGERROR(message, err);
+  scr::end();
+  std::exit(1);
+}

@@ -1,0 +1,60 @@
+#include "app/help_setup.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "app/help_viewer.h"
+#include "screen/input.h"
+#include "screen/keys.h"
+
+#ifndef KV_DATADIR
+#define KV_DATADIR ""
+#endif
+
+namespace {
+
+std::string foundHelp;
+
+bool isFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+}  // namespace
+
+std::string FINDHELPFILE(const std::string& name, const char* path, const std::string& dataDir) {
+  if (name.find('/') != std::string::npos) return isFile(name) ? name : std::string();
+  if (isFile(name)) return name;
+  if (path) {
+    std::string all = path;
+    size_t start = 0;
+    while (start <= all.size()) {
+      size_t end = all.find(':', start);
+      if (end == std::string::npos) end = all.size();
+      std::string dir = all.substr(start, end - start);
+      // An empty PATH entry means the current directory, tried already.
+      if (!dir.empty() && isFile(joined(dir, name))) return joined(dir, name);
+      start = end + 1;
+    }
+  }
+  if (!dataDir.empty() && isFile(joined(dataDir, name))) return joined(dataDir, name);
+  return std::string();
+}
+
+const std::string& helpFilePath() { return foundHelp; }
+
+void DEFINEHELP() {
+  foundHelp = FINDHELPFILE(kHelpFileName, std::getenv("PATH"), KV_DATADIR);
+  if (foundHelp.empty()) {
+    scr::setHelpHook({});
+    return;
+  }
+  scr::setHelpKey(scr::key::F1);
+  scr::setHelpHook([] { SHOWHELP(foundHelp); });
+}

@@ -1,0 +1,38 @@
+#include "app/korvelan.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/help_setup.h"
+#include "screen/errors.h"
+#include "screen/fatal.h"
+#include "screen/screen.h"
+#include "screen/terminal_backend.h"
+#include "settings/options.h"
+
+int RUNKORVELAN(scr::Backend& backend, const DisplaySwitches& switches,
+                const MenuActions* actions) {
+  // Switches b and c mean nothing on a terminal; m is the screen's mono.
+  scr::StartOptions start;
+  start.mono = switches.mono;
+  if (int rc = scr::start(backend, start); rc != scr::kOk) {
+    std::string why = scr::sizeRefusal(scr::kScreenCols, backend.rows());
+    std::fprintf(stderr, "korvelan: %s\n", why.empty() ? scr::errorMessage(rc) : why.c_str());
+    return 1;
+  }
+  scr::hideCursor();
+
+  READOPTIONS();
+
+  // Static: the tree lives for the run and its menus point at each other.
+  static MenuTree tree;
+  BUILDMENUTREE(tree, scr::screenRows(), actions ? *actions : menuActions());
+
+  DEFINEHELP();
+
+  scr::checked(scr::checkMenuTree(tree.bar));
+  scr::checked(scr::runMenuTree(tree.bar));
+
+  scr::end();
+  return 0;
+}

@@ -1,0 +1,23 @@
+#include "app/main_screen.h"
+
+#include "screen/scheme.h"
+
+namespace sch = scr::scheme;
+
+scr::WindowSpec mainWindowSpec(int screenRows) {
+  scr::WindowSpec spec;
+  spec.rect = {0, 0, screenRows - 1, 79};
+  spec.box = sch::menuBox;
+  spec.border = sch::menuBorder;
+  spec.attr = sch::menuWindow;
+  return spec;
+}
+
+int DRAWMAINSCREEN() {
+  int rc = scr::borderText(scr::Edge::Top, kVersionColumn, kVersionText, sch::menuBorder);
+  if (rc == 0) rc = scr::borderText(scr::Edge::Bottom, kHelpHintColumn, kHelpHintText, sch::menuBorder);
+  if (rc == 0) rc = scr::horizontalLine(kSeparatorRow, sch::menuBox, sch::menuBorder);
+  if (rc == 0) rc = scr::writeCentred(kTitleRow, kTitleText, sch::menuItem);
+  if (rc == 0) rc = scr::writeCentred(kCreditRow, kCreditText, sch::menuItem);
+  return rc;
+}

@@ -1,0 +1,32 @@
+// The main screen: the frame over the whole screen that carries the menu
+// bar, the description line, the separator and the two title lines.
+//
+//   top border, from column 65      " Version 1.09 "   menu border colour
+//   bottom border, from column 2    " F1 - Help "      menu border colour
+//   window row 1 (screen row 2)     description line   menu item colour
+//   window row 2 (screen row 3)     separator, T-joined to the frame
+//   window row 21 (screen row 22)   title, centred     menu item colour
+//   window row 22 (screen row 23)   credit, centred    menu item colour
+// The frame follows the screen's row count; the title rows stay put.
+#pragma once
+
+#include "screen/window.h"
+
+inline constexpr const char* kVersionText = " Version 1.09 ";
+inline constexpr const char* kHelpHintText = " F1 - Help ";
+inline constexpr const char* kTitleText = "Korvelan Bulletin Board System News Manager";
+inline constexpr const char* kCreditText = "Copyright (C) 1991 Korvelan Software";
+
+inline constexpr int kVersionColumn = 65;
+inline constexpr int kHelpHintColumn = 2;
+inline constexpr int kDescriptionRow = 1;  // inside the main window
+inline constexpr int kSeparatorRow = 2;
+inline constexpr int kTitleRow = 21;
+inline constexpr int kCreditRow = 22;
+
+// The main window's rectangle and colours for a screen of this many rows.
+scr::WindowSpec mainWindowSpec(int screenRows);
+
+// Draws the frame texts, separator and title lines into the current window,
+// which must be the main window. Returns a screen-layer code.
+int DRAWMAINSCREEN();

@@ -1,0 +1,155 @@
+// Export of one conference of 10,000 items (Simple layout, ANSI) from a news
+// table of 100,000 items in ten conferences. Prints the time per export, the
+// bytes and system calls of the bulletin files, the read/write system calls
+// of the whole process, and beside them the time to write the same bytes
+// in one go.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/tfile.h"
+#include "export/bulletin_file.h"
+#include "export/export_news.h"
+#include "news/memo_text.h"
+#include "news/news_table.h"
+#include "screen/headless_backend.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "settings/conf_table.h"
+#include "settings/options.h"
+
+namespace {
+
+constexpr int kConferences = 10;
+constexpr int kPerConference = 10000;
+constexpr int kExportedConf = 5;
+
+void fatal(const char* message) {
+  std::fprintf(stderr, "database failure: %s (%d)\n", message, TfErr);
+  std::exit(1);
+}
+
+// Read and write system calls of this process so far.
+void processIo(long long& reads, long long& writes) {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value;
+  reads = writes = -1;
+  while (io >> name >> value) {
+    if (name == "syscr:") reads = value;
+    if (name == "syscw:") writes = value;
+  }
+}
+
+std::string slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void buildBoard() {
+  DEFAULTOPTIONS();
+  std::strcpy(BoardOptions.Bbs_Name, "Bench BBS");
+  std::strcpy(BoardOptions.Sysop_Name, "Bench SysOp");
+  ::mkdir("out", 0777);
+  ConfFiles conf = OPENCONFCREATE();
+  for (int c = 1; c <= kConferences; ++c) {
+    ConfRec rec{};
+    CONFKEY(c, rec.Conf_Nr);
+    std::strcpy(rec.Path, "out");
+    std::snprintf(rec.ANSI_Nm, sizeof rec.ANSI_Nm, "ANSI%d", c);
+    std::snprintf(rec.ASCII_Nm, sizeof rec.ASCII_Nm, "ASCII%d", c);
+    std::strcpy(rec.Seqnc, "   1");
+    rec.Format[0] = '1';
+    int32_t r = TFDNEWREC(conf.dbf);
+    TFIPUTKEY(conf.ndx, rec.Conf_Nr, r);
+    TFDWRITE(conf.dbf, r, &rec);
+  }
+  CLOSECONF(conf);
+
+  if (OPENNEWSTEXT(fatal) != 0) fatal("open");
+  const std::string memo = MEMOTEXTOF({"A line of news text, of a usual length for a bulletin.",
+                                       "A second line, and a third after it.", "The end."});
+  // Conferences interleaved, as items arrive over time.
+  for (int s = 1; s <= kPerConference; ++s) {
+    for (int c = 1; c <= kConferences; ++c) {
+      std::memset(&NewsRec, 0, sizeof NewsRec);
+      NUMTEXT4(c, NewsRec.ConfNr);
+      NUMTEXT4(s, NewsRec.SeqNr);
+      std::strcpy(NewsRec.FmtDate, "December 3, 1988");
+      std::snprintf(NewsRec.Title, sizeof NewsRec.Title, "News item %d of conference %d", s, c);
+      std::strcpy(NewsRec.Time, "16:30:57");
+      NewsRec.Incl = 1;
+      int32_t r = TFDNEWREC(ntdf);
+      int32_t block = 0;
+      if (TFDMEMOWRITE(ntdf, &block, memo.c_str()) < 0) fatal("memo");
+      NewsRec.Memo = block;
+      char key[9];
+      NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
+      if (TFIPUTKEY(ntnf, key, r) < 0) fatal("key");
+      if (TFDWRITE(ntdf, r, &NewsRec) < 0) fatal("write");
+    }
+  }
+  CLOSENEWSTEXT();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  char dirTemplate[] = "/tmp/kvbench.XXXXXX";
+  if (!::mkdtemp(dirTemplate) || ::chdir(dirTemplate) != 0) return 1;
+
+  auto t0 = std::chrono::steady_clock::now();
+  buildBoard();
+  std::printf("news table of %d items in %d conferences built in %.2f s\n",
+              kConferences * kPerConference, kConferences,
+              seconds(std::chrono::steady_clock::now() - t0));
+
+  scr::HeadlessBackend backend(25);
+  scr::start(backend);
+  for (int run = 0; run < runs; ++run) {
+    backend.addKey(scr::key::F10);
+    const BulletinIo before = BULLETINIO();
+    long long r0, w0, r1, w1;
+    processIo(r0, w0);
+    auto start = std::chrono::steady_clock::now();
+    EXPORTNEWS(kExportedConf);
+    const double took = seconds(std::chrono::steady_clock::now() - start);
+    processIo(r1, w1);
+    const uint64_t bytes = BULLETINIO().bytes - before.bytes;
+    const uint64_t calls = BULLETINIO().syscalls - before.syscalls;
+
+    // The same bytes, written in one go per file.
+    const std::string colour = slurp("out/ANSI5"), plain = slurp("out/ASCII5");
+    auto oneGo = std::chrono::steady_clock::now();
+    for (const std::string* content : {&colour, &plain}) {
+      int fd = ::open("out/onego", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || ::write(fd, content->data(), content->size()) < 0) return 1;
+      ::close(fd);
+    }
+    const double oneGoTook = seconds(std::chrono::steady_clock::now() - oneGo);
+
+    std::printf(
+        "export %d: %.3f s (%.1f us/item), %llu bytes in bulletin files, %llu bulletin "
+        "syscalls (%.2f per item), process syscalls read %lld write %lld; "
+        "same bytes in one go: %.4f s\n",
+        run + 1, took, took * 1e6 / kPerConference, static_cast<unsigned long long>(bytes),
+        static_cast<unsigned long long>(calls), static_cast<double>(calls) / kPerConference,
+        r1 - r0, w1 - w0, oneGoTook);
+  }
+  scr::end();
+  std::string cleanup = std::string("rm -rf ") + dirTemplate;
+  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,48 @@
+#include "db/tferrlog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The whole line, whatever the message length: a long message is never cut
+// into a half line nor written past a buffer.
+std::string logLine(const char* message, int16_t err) {
+  std::string line = message ? message : "";
+  char tail[32];
+  std::snprintf(tail, sizeof tail, " TFile Error %d\r\n", static_cast<int>(err));
+  line += tail;
+  return line;
+}
+
+}  // namespace
+
+int TFERRLINE(char* out, int size, const char* message, int16_t err) {
+  if (!out || size <= 0) return 0;
+  std::string line = logLine(message, err);
+  int n = static_cast<int>(line.size());
+  if (n > size - 1) n = size - 1;
+  line.copy(out, static_cast<size_t>(n));
+  out[n] = '\0';
+  return n;
+}
+
+void TFLOGERROR(const char* message, int16_t err) {
+  std::string line = logLine(message, err);
+  int fd = ::open("database.err", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  const char* p = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;  // nothing more can be done for a log
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  ::close(fd);
+}

@@ -1,0 +1,31 @@
+// The state of one export run, shared by the export driver and the layout
+// writers. Lives for one call of EXPORTNEWS.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings/conf_rec.h"
+
+// The item being written, as the layout writers use it: the texts with
+// their trailing blanks removed.
+struct ExportItem {
+  int32_t RecNo = 0;
+  int32_t Memo = 0;     // memo block of the item's text
+  std::string Title;
+  std::string Time;
+  std::string FmtDate;
+};
+
+struct EXPORTJOB {
+  char ConfKey[5] = {};      // conference number, right-justified in 4
+  ConfRec Conf = {};         // as read at the start; Sysop without trailing blanks
+  int16_t Dbf = -1;          // news table
+  int16_t Ndx = -1;          // news index
+  ExportItem Item;           // current item
+  std::string ItemText;      // current item's text, for the length of one item
+  std::string ColourName;    // colour-code file
+  std::string PlainName;     // plain ASCII file
+  bool FooterDone = false;   // the credit footer has been written
+  std::string FailedFile;    // bulletin file that could not be written, if any
+};

@@ -1,0 +1,226 @@
+#include "export/export_news.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/tfile.h"
+#include "export/bulletin_file.h"
+#include "export/bulletin_names.h"
+#include "export/export_job.h"
+#include "export/export_select.h"
+#include "export/layout_item.h"
+#include "export/layout_rules.h"
+#include "export/simple_item.h"
+#include "news/news_table.h"
+#include "settings/conf_table.h"
+#include "settings/options.h"
+#include "screen/errorbox.h"
+#include "screen/fatal.h"
+
+namespace {
+
+void SHOWEXPORTERROR(const std::string& message) { scr::checked(scr::showError(message)); }
+
+// Key buffers get the reached key and its NUL from the index layer.
+using KeyBuf = char[16];
+
+// The error box can show at most a screen's width of message; a long file
+// name keeps its end, where the file's own name is.
+std::string failureMessage(const char* what, const std::string& file) {
+  constexpr size_t kMax = 74;
+  std::string msg = std::string(what) + file;
+  if (msg.size() > kMax) msg = std::string(what) + "..." + file.substr(file.size() - (kMax - std::strlen(what) - 3));
+  return msg;
+}
+
+void closeNews(EXPORTJOB& job) {
+  TFDCLOSE(job.Dbf);
+  if (job.Ndx >= 0) TFICLOSE(job.Ndx);
+  job.Dbf = job.Ndx = -1;
+  ntdf = ntnf = -1;
+}
+
+bool sameConf(const char* confNr, const char* confKey) {
+  return std::memcmp(confNr, confKey, 4) == 0;
+}
+
+// Marking pass: every item of the conference is included; returns their
+// record numbers in index order.
+std::vector<int32_t> markConference(EXPORTJOB& job) {
+  std::vector<int32_t> items;
+  KeyBuf key = {};
+  std::memcpy(key, job.ConfKey, 5);
+  NewsRecT rec;
+  for (int32_t r = TFIFINDKEY(job.Ndx, key); r > 0; r = TFINEXT(job.Ndx, key)) {
+    if (TFDREAD(job.Dbf, r, &rec) != 0) {
+      // Unreadable: the key still tells whether the walk has left the conference.
+      if (!sameConf(key, job.ConfKey)) break;
+      continue;
+    }
+    if (!sameConf(rec.ConfNr, job.ConfKey)) break;
+    if (!rec.Incl) {
+      rec.Incl = 1;
+      TFDWRITE(job.Dbf, r, &rec);
+    }
+    items.push_back(r);
+  }
+  return items;
+}
+
+void fillPage(const EXPORTJOB& job, const std::vector<int32_t>& items, size_t from,
+              SelectPage& page) {
+  page = SelectPage{};
+  NewsRecT rec;
+  for (int row = 0; row < kSelectRows && from + row < items.size(); ++row) {
+    SelectRow& r = page.Rows[row];
+    const int32_t recNo = items[from + row];
+    if (TFDREAD(job.Dbf, recNo, &rec) != 0) std::memset(&rec, 0, sizeof rec);
+    std::strcpy(r.Action, "A");
+    std::memcpy(r.Title, rec.Title, kSelectTitle);
+    r.Title[kSelectTitle] = '\0';
+    r.Title[::strnlen(r.Title, kSelectTitle)] = '\0';
+    r.RecNo = recNo;
+  }
+}
+
+void setInclude(const EXPORTJOB& job, int32_t recNo, bool include) {
+  NewsRecT rec;
+  if (TFDREAD(job.Dbf, recNo, &rec) != 0) return;
+  rec.Incl = include ? 1 : 0;
+  TFDWRITE(job.Dbf, recNo, &rec);
+}
+
+void applyPage(const EXPORTJOB& job, const SelectPage& page) {
+  for (const SelectRow& r : page.Rows) {
+    if (r.RecNo <= 0) continue;
+    switch (r.Action[0]) {
+      case 'A': case 'a': setInclude(job, r.RecNo, true); break;
+      case 'I': case 'i': setInclude(job, r.RecNo, false); break;
+      case 'D': case 'd': REMOVENEWS(r.RecNo); break;
+      default: break;
+    }
+  }
+}
+
+// Runs the pages; false when the operator abandoned the export.
+bool selectItems(const EXPORTJOB& job, const std::vector<int32_t>& items) {
+  SelectWindow window;
+  SelectPage page;
+  for (size_t from = 0;; from += kSelectRows) {
+    fillPage(job, items, from, page);
+    const bool lastPage = from + kSelectRows >= items.size();
+    const PageEnd end = window.run(page);
+    if (end == PageEnd::Escape) return false;
+    applyPage(job, page);
+    if (end == PageEnd::Export || lastPage) return true;
+  }
+}
+
+LayoutBody layoutOf(char format) {
+  switch (format) {
+    case '1': return SIMPLEBODY;
+    default: return nullptr;  // the other layouts write nothing yet
+  }
+}
+
+void copyTrimmed(std::string& to, const char* slot, size_t size) {
+  to.assign(TRIMRIGHT(SLOTTEXT(slot, size)));
+}
+
+// Export pass over the whole index, last key first. False when a bulletin
+// file could not be written (job.FailedFile).
+bool exportItems(EXPORTJOB& job) {
+  job.FooterDone = false;
+  const LayoutBody body = layoutOf(job.Conf.Format[0]);
+  KeyBuf key = {};
+  NewsRecT rec;
+  for (int32_t r = TFILAST(job.Ndx, key); r > 0; r = TFIPREV(job.Ndx, key)) {
+    if (TFDREAD(job.Dbf, r, &rec) != 0) continue;
+    if (!sameConf(rec.ConfNr, job.ConfKey) || !rec.Incl) {
+      if (!rec.Incl) {
+        rec.Incl = 1;
+        TFDWRITE(job.Dbf, r, &rec);
+      }
+      continue;
+    }
+    if (!body) continue;
+    job.Item.RecNo = r;
+    job.Item.Memo = rec.Memo;
+    copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
+    copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
+    copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
+    if (!WRITEITEM(job, body)) return false;
+  }
+  return true;
+}
+
+// The More Code line once at the end of the export.
+bool putMoreAtEnd(EXPORTJOB& job) {
+  const char codes = BoardOptions.Codes;
+  if (BoardOptions.Send_More != 'E' || ISBLANK(SLOTTEXT(BoardOptions.More_Code))) return true;
+  if (codes != 'A' && codes != 'P' && codes != 'W') return true;
+  const std::string& name = codes == 'A' ? job.ColourName : job.PlainName;
+  BulletinFile file;
+  if (!file.open(name)) {
+    job.FailedFile = name;
+    return false;
+  }
+  PUTMORE(file.text());
+  if (!file.close()) {
+    job.FailedFile = name;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EXPORTNEWS(int16_t confNumber) {
+  EXPORTJOB job;
+  job.Dbf = TFDOPEN(NEWS_TABLE);
+  if (job.Dbf < 0) {
+    SHOWEXPORTERROR(MSG_NO_NEWS);
+    return;
+  }
+  job.Ndx = TFIOPEN(NEWS_TABLE);
+  ntdf = job.Dbf;
+  ntnf = job.Ndx;
+
+  CONFKEY(confNumber, job.ConfKey);
+  ConfFiles conf;
+  if (OPENCONF(conf)) {
+    if (FINDCONF(conf, job.ConfKey, job.Conf) <= 0) job.Conf = ConfRec{};
+    CLOSECONF(conf);
+  }
+  std::string sysop(TRIMRIGHT(SLOTTEXT(job.Conf.Sysop)));
+  std::memset(job.Conf.Sysop, 0, sizeof job.Conf.Sysop);
+  std::memcpy(job.Conf.Sysop, sysop.data(), sysop.size());
+
+  const std::vector<int32_t> items = markConference(job);
+  if (items.empty()) {
+    closeNews(job);
+    SHOWEXPORTERROR("No news to export for selected conference");
+    return;
+  }
+  if (!selectItems(job, items)) {
+    closeNews(job);
+    return;
+  }
+
+  BulletinNames names = BULLETINNAMES(SLOTTEXT(job.Conf.Path), SLOTTEXT(job.Conf.ANSI_Nm),
+                                      SLOTTEXT(job.Conf.ASCII_Nm), BoardOptions.Codes);
+  job.ColourName = names.colour;
+  job.PlainName = names.plain;
+  for (const std::string* name : {&job.PlainName, &job.ColourName}) {
+    if (!DELETEBULLETIN(*name)) {
+      closeNews(job);
+      SHOWEXPORTERROR(failureMessage("Cannot replace ", *name));
+      return;
+    }
+  }
+
+  const bool written = exportItems(job) && putMoreAtEnd(job);
+  closeNews(job);
+  if (!written) SHOWEXPORTERROR(failureMessage("Cannot write ", job.FailedFile));
+}

@@ -1,0 +1,10 @@
+// The Export action: choose which of a conference's news items go out,
+// then write the conference's bulletin files, newest item first, in the
+// conference's layout.
+#pragma once
+
+#include <cstdint>
+
+// The whole export of conference `confNumber`. Shows its own messages in
+// the error box; returns nothing.
+void EXPORTNEWS(int16_t confNumber);

@@ -1,0 +1,34 @@
+// Rules that every layout writer follows: blank texts, the SysOp or host
+// wording, the More Code line, and bounded reads of the board's texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export/bulletin_text.h"
+#include "export/export_job.h"
+
+// Text of a NUL-terminated slot of `size` bytes, never reading past it.
+std::string_view SLOTTEXT(const char* slot, size_t size);
+template <size_t N>
+std::string_view SLOTTEXT(const char (&slot)[N]) {
+  return SLOTTEXT(slot, N);
+}
+
+// `s` without trailing blanks (characters of code 32 or less).
+std::string_view TRIMRIGHT(std::string_view s);
+
+// Blank: empty, or no character above the space.
+bool ISBLANK(std::string_view s);
+
+// Who an item is presented as coming from.
+struct Issuer {
+  bool sysop;             // the board's SysOp (else the conference's host)
+  std::string_view name;  // Sysop_Name, or the conference's Sysop
+};
+// The board's SysOp when the conference's Sysop is blank or equals the
+// board's SysOp name without regard to letter case; its host otherwise.
+Issuer ITEMISSUER(const EXPORTJOB& job);
+
+// Appends More_Code and a newline, but only when More_Code is not blank.
+void PUTMORE(BulletinText& out);

@@ -1,0 +1,25 @@
+// PROCFILE: imports one news text file as one news item.
+#pragma once
+
+#include <cstdint>
+
+#include "kvintake/search.h"
+
+// Files skipped by PROCFILE in this run (unreadable, or no "-" before the
+// "." in the name); each was named on standard error.
+extern int32_t KvSkipped;
+
+// Texts longer than the memo limit are cut there; the text is gathered up to
+// one character past it so that the memo layer makes the cut.
+inline constexpr std::size_t NEWS_TEXT_LIMIT = 30000;
+
+// Imports the file of entry into the open news table ntdf and index ntnf:
+// title, time and date from lines 1 to 3, conference and sequence numbers
+// from the name, the text from line 4 on. A database failure ends the
+// program through DIE.
+void PROCFILE(const FindEntry& entry);
+
+// The number text of a file-name part: leading blanks and a sign, then the
+// digits up to the first other character, right-justified in 4 characters;
+// no digit gives 0. "0007" -> "   7", "-3x" -> "  -3".
+void NAMENUMBER(const char* begin, const char* end, char out[5]);

@@ -1,0 +1,160 @@
+// The news table: field table, item key, open/create, walk, removal.
+#include "news/news_table.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+const TvarT TextDef[NEWS_NFIELDS] = {
+    {"Conf_Nbr", 'C', 4, 0},  {"Seq_Nbr", 'C', 4, 0}, {"Fmt_Date", 'C', 20, 0},
+    {"Title", 'C', 50, 0},    {"Time", 'C', 11, 0},   {"Include", 'L', 1, 0},
+    {"Text", 'M', 8, 0},
+};
+
+NewsRecT NewsRec;
+int16_t ntdf = -1;
+int16_t ntnf = -1;
+
+void RIGHTJUST4(const char* decimal, char out[5]) {
+  std::size_t len = std::strlen(decimal);
+  if (len > 4) len = 4;
+  std::memset(out, ' ', 4);
+  std::memcpy(out + 4 - len, decimal, len);
+  out[4] = '\0';
+}
+
+void NUMTEXT4(int32_t n, char out[5]) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(n));
+  RIGHTJUST4(text, out);
+}
+
+// Length of a number text without its trailing characters of code <= 32.
+static std::size_t trimmedLength(const char* text) {
+  std::size_t len = strnlen(text, 4);
+  while (len > 0 && static_cast<unsigned char>(text[len - 1]) <= 32) --len;
+  return len;
+}
+
+void NEWSKEY(const char* confNr, const char* seqNr, char key[9]) {
+  std::size_t c = trimmedLength(confNr);
+  std::size_t s = trimmedLength(seqNr);
+  std::memcpy(key, confNr, c);
+  std::memcpy(key + c, seqNr, s);
+  key[c + s] = '\0';
+}
+
+bool NEWSTEXTEXISTS() {
+  const std::string name = TFLFIXF(NEWS_TABLE, "dbf");
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) return true;
+  // A table brought over from DOS may be named NEWSTEXT.DBF.
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(dir)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+int16_t CREATENEWSTEXT(NewsFatal fatal) {
+  if (TFDCREATE(NEWS_TABLE, NEWS_NFIELDS, TextDef) == -1) {
+    fatal(MSG_NEWS_CREATE);
+    return -1;
+  }
+  if (TFICREATE(NEWS_TABLE, NEWS_KEYLEN, 'C', 0, NEWS_KEYEXPR) == -1) {
+    fatal(MSG_NEWS_INDEX_CREATE);
+    return -1;
+  }
+  ntdf = TFDOPEN(NEWS_TABLE);
+  if (ntdf == -1) {
+    fatal(MSG_NEWS_OPEN);
+    return -1;
+  }
+  ntnf = TFIOPEN(NEWS_TABLE);
+  if (ntnf == -1) {
+    fatal(MSG_NEWS_INDEX_OPEN);
+    return -1;
+  }
+  return 0;
+}
+
+int16_t OPENNEWSTEXT(NewsFatal fatal) {
+  ntdf = TFDOPEN(NEWS_TABLE);
+  if (ntdf == -1) {
+    // Only a missing table is created; an existing one that will not open
+    // keeps its items for a repair.
+    if (!NEWSTEXTEXISTS()) return CREATENEWSTEXT(fatal);
+    fatal(MSG_NEWS_OPEN);
+    return -1;
+  }
+  ntnf = TFIOPEN(NEWS_TABLE);
+  return 0;
+}
+
+int16_t OPENNEWSREAD(void (*show)(const char* message)) {
+  ntdf = TFDOPEN(NEWS_TABLE);
+  if (ntdf == -1) {
+    if (show != nullptr) show(MSG_NO_NEWS);
+    return -1;
+  }
+  ntnf = TFIOPEN(NEWS_TABLE);
+  return 0;
+}
+
+int16_t CLOSENEWSTEXT() {
+  int16_t result = 0;
+  if (TFDCLOSE(ntdf) == -1) result = -1;
+  if (TFICLOSE(ntnf) == -1) result = -1;
+  ntdf = -1;
+  ntnf = -1;
+  return result;
+}
+
+int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) {
+  // TFIFINDKEY and TFINEXT overwrite their buffer with the key they reach,
+  // so the conference text lives apart from it.
+  char confText[5];
+  NUMTEXT4(conf, confText);
+  char key[NEWS_KEYLEN + 1];
+  std::memcpy(key, confText, 5);
+
+  // A find that meets no key drops the index's node cache unwritten; keys
+  // added or removed earlier in this action must reach the file first.
+  TFIFLUSH(ntnf);
+  int32_t visited = 0;
+  int32_t recno = TFIFINDKEY(ntnf, key);
+  while (recno > 0) {
+    int16_t flag = TFDREAD(ntdf, recno, &NewsRec);
+    if (flag == 0) {
+      if (std::memcmp(NewsRec.ConfNr, confText, 4) != 0) break;
+      ++visited;
+      if (!visit(recno)) break;
+    } else if (std::memcmp(key, confText, 4) != 0) {
+      // A stale key (deleted or unreadable record) of another conference.
+      break;
+    }
+    recno = TFINEXT(ntnf, key);
+  }
+  return visited;
+}
+
+void REMOVENEWS(int32_t recno) {
+  TFDREAD(ntdf, recno, &NewsRec);
+  char key[NEWS_KEYLEN + 1];
+  NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
+  // A key that is not there drops the node cache unwritten; earlier
+  // removals must not go with it.
+  TFIFLUSH(ntnf);
+  TFIDELKEY(ntnf, key, recno);
+  TFDDELREC(ntdf, recno);
+}

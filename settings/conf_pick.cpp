@@ -1,0 +1,41 @@
+// The picker's screen: the entry list in a pick list window.
+#include "settings/conf_pick.h"
+
+#include <algorithm>
+
+#include "screen/errorbox.h"
+#include "screen/errors.h"
+#include "screen/fatal.h"
+#include "screen/picklist.h"
+#include "settings/conf_table.h"
+
+namespace {
+
+constexpr int kTop = 4, kLeft = 7, kRight = 60;
+constexpr int kLastRow = 21;  // longer lists scroll inside
+
+}  // namespace
+
+int16_t PICKCONF() {
+  std::vector<ConfEntry> list = CONFENTRIES();
+  if (list.empty()) {
+    scr::checked(scr::showError("No conferences defined"));
+    return -1;
+  }
+  std::vector<std::string> texts;
+  texts.reserve(list.size());
+  for (const auto& e : list) texts.push_back(e.text);
+
+  scr::PickListSpec spec;
+  const long bottom = std::min<long>(static_cast<long>(list.size()) + 5, kLastRow);
+  spec.rect = {kTop, kLeft, static_cast<int>(bottom), kRight};
+  spec.start = 0;
+  int chosen = -1;
+  int rc = scr::runPickList(spec, texts, &chosen);
+  if (rc == scr::kEscape) return -1;
+  scr::checked(rc);
+  if (chosen < 0 || chosen >= static_cast<int>(list.size())) return -1;
+  const int16_t number = list[static_cast<size_t>(chosen)].number;
+  CONFKEY(number, CurConfKey);
+  return number;
+}

@@ -1,0 +1,49 @@
+// The picker's entry list, read from the conference table and index.
+#include <cstring>
+
+#include "settings/conf_pick.h"
+#include "settings/conf_table.h"
+
+char CurConfKey[CONF_KEYLEN + 1] = "";
+
+namespace {
+
+std::string trimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string CONFENTRYTEXT(const ConfRec& rec) {
+  std::string nr(rec.Conf_Nr, strnlen(rec.Conf_Nr, sizeof rec.Conf_Nr));
+  std::string nm(rec.Conf_Nm, strnlen(rec.Conf_Nm, sizeof rec.Conf_Nm));
+  return trimRight("Conf " + trimRight(nr) + " - " + nm);
+}
+
+std::vector<ConfEntry> CONFENTRIES() {
+  std::vector<ConfEntry> list;
+  ConfFiles files;
+  if (!OPENCONF(files)) return list;
+  if (TFDRECCOUNT(files.dbf) > 0) {
+    char key[CONF_KEYLEN + 1] = {};
+    int32_t recno = TFIFIRST(files.ndx, key);
+    // A broken index could lead back to a record already listed; no list
+    // is longer than the table.
+    const int32_t limit = TFDRECCOUNT(files.dbf);
+    while (recno > 0 && static_cast<int32_t>(list.size()) < limit) {
+      ConfRec rec {};
+      int16_t del = TFDREAD(files.dbf, recno, &rec);
+      if (del == 0) {
+        ConfEntry e;
+        e.text = CONFENTRYTEXT(rec);
+        e.position = static_cast<int>(list.size());
+        e.number = static_cast<int16_t>(CONFNUMBER(rec.Conf_Nr));
+        list.push_back(std::move(e));
+      }
+      recno = TFINEXT(files.ndx, key);
+    }
+  }
+  CLOSECONF(files);
+  return list;
+}

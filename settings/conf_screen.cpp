@@ -1,0 +1,273 @@
+// The conference screen: one form, run again and again over the form image
+// of the conference shown. Every completed form is saved first; then the
+// command key that ended it says what comes next.
+#include "settings/conf_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/db_fatal.h"
+#include "screen/errorbox.h"
+#include "screen/errors.h"
+#include "screen/fatal.h"
+#include "screen/form.h"
+#include "screen/keys.h"
+#include "screen/scheme.h"
+#include "screen/window.h"
+#include "screen/yesno.h"
+#include "settings/conf_table.h"
+#include "settings/path_check.h"
+
+namespace {
+
+namespace sk = scr::key;
+namespace sch = scr::scheme;
+
+// Field tags of the form.
+enum : int { kTagNr = 1, kTagName, kTagSysop, kTagSeq, kTagPath, kTagFormat, kTagAnsi, kTagAscii };
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+class ConfScreen {
+ public:
+  void run();
+
+ private:
+  void buildForm();
+  void startNew();
+  void load();
+  void save();
+  void remove();
+  void step(bool forward);
+
+  int checkNumber(std::string& text);
+  int checkPath(std::string& text);
+  static int checkFormat(std::string& text);
+  static int checkName(std::string& text);
+
+  HomeDir home_;
+  ConfFiles files_;
+  int32_t recno_ = 0;
+  char key_[CONF_KEYLEN + 1] = {};
+  bool adding_ = false;
+  uint16_t command_ = 0;
+  ConfRec last_ {};   // the record as last read (or written)
+  ConfRec image_ {};  // what the form edits
+  scr::Form form_;
+};
+
+void ConfScreen::startNew() {
+  std::memset(&image_, 0, sizeof image_);
+  std::strcpy(image_.Seqnc, "   1");
+  adding_ = true;
+}
+
+void ConfScreen::load() {
+  std::memset(&last_, 0, sizeof last_);
+  if (TFDREAD(files_.dbf, recno_, &last_) == -1) DBFATAL("Conference database open failure");
+  TFDREC2FORM(files_.dbf, reinterpret_cast<char*>(&image_), &last_, sizeof image_);
+  adding_ = false;
+}
+
+void ConfScreen::save() {
+  if (adding_) {
+    recno_ = TFDNEWREC(files_.dbf);
+    if (recno_ == -1) DBFATAL("Record write failed");
+    std::memcpy(key_, image_.Conf_Nr, CONF_KEYLEN);
+    key_[CONF_KEYLEN] = '\0';
+    if (TFIPUTKEY(files_.ndx, key_, recno_) == -1) DBFATAL("Adding conference index");
+    // Like the table's header below, the index's nodes reach the disk with
+    // every save: nothing the operator saved waits in a cache that a later
+    // failed find or a crash could drop.
+    if (TFIFLUSH(files_.ndx) == -1) DBFATAL("Adding conference index");
+  }
+  TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
+  if (TFDWRITE(files_.dbf, recno_, &last_) == -1) DBFATAL("Record write failed");
+  // Brings the file's header (record count, date) up to date after every
+  // save. A failed reopen leaves -1, and the next save reports it.
+  files_.dbf = TFDREOPEN(files_.dbf);
+}
+
+void ConfScreen::remove() {
+  bool yes = false;
+  scr::checked(scr::askYesNo("Delete this record (Enter=N)?", false, &yes));
+  if (!yes) return;
+  char gone[CONF_KEYLEN + 1];
+  std::memcpy(gone, key_, sizeof gone);
+  TFIDELKEY(files_.ndx, key_, recno_);
+  TFIFLUSH(files_.ndx);  // on disk before anything else can go wrong
+  TFDDELREC(files_.dbf, recno_);
+  // Show the conference after the deleted one, else the one before it,
+  // else a new one: never the deleted record, whose slot is now free.
+  std::memcpy(key_, gone, sizeof key_);
+  int32_t next = TFIFINDKEY(files_.ndx, key_);
+  if (next <= 0 || next == recno_) next = TFILAST(files_.ndx, key_);
+  if (next <= 0 || next == recno_) {
+    startNew();
+    return;
+  }
+  recno_ = next;
+  load();
+}
+
+void ConfScreen::step(bool forward) {
+  char here[CONF_KEYLEN + 1];
+  std::memcpy(here, key_, sizeof here);
+  int32_t r = forward ? TFINEXT(files_.ndx, key_) : TFIPREV(files_.ndx, key_);
+  if (r > 0) {
+    recno_ = r;
+  } else {
+    // Walked off an end: put the index back on the conference shown, so
+    // that the other direction starts from it.
+    std::memcpy(key_, here, sizeof key_);
+    char found[CONF_KEYLEN + 1];
+    std::memcpy(found, here, sizeof found);
+    TFIFINDKEY(files_.ndx, found);
+  }
+  load();
+}
+
+int ConfScreen::checkNumber(std::string& text) {
+  if (blank(text)) return scr::checked(scr::showError("Conference number is required")), 1;
+  if (!adding_) {
+    if (text != last_.Conf_Nr) return scr::checked(scr::showError("May not change number")), 1;
+    return 0;
+  }
+  std::snprintf(key_, sizeof key_, "%s", text.c_str());
+  char found[CONF_KEYLEN + 1];
+  std::memcpy(found, key_, sizeof found);
+  int32_t r = TFIFINDKEY(files_.ndx, found);
+  if (r != 0 && r != -1 && std::memcmp(found, text.c_str(), CONF_KEYLEN) == 0)
+    return scr::checked(scr::showError("Conference number exists")), 1;
+  return 0;
+}
+
+int ConfScreen::checkPath(std::string& text) {
+  char path[sizeof image_.Path];
+  std::snprintf(path, sizeof path, "%s", text.c_str());
+  bool ok = NEWSPATHEXISTS(path, home_);
+  text = path;  // stored without the trailing blanks and "/"
+  if (!ok) return scr::checked(scr::showError("Path does not exist")), 1;
+  return 0;
+}
+
+int ConfScreen::checkFormat(std::string& text) {
+  if (text.empty() || text[0] < '1' || text[0] > '3')
+    return scr::checked(scr::showError("Valid entries are 1 - 3")), 1;
+  return 0;
+}
+
+int ConfScreen::checkName(std::string& text) {
+  if (blank(text)) return scr::checked(scr::showError("File name is required!")), 1;
+  return 0;
+}
+
+void ConfScreen::buildForm() {
+  struct Spec {
+    int tag;
+    const char* label;
+    int labelRow, labelCol, row, col;
+    char picture;
+    int width;
+    char* buffer;
+    size_t size;
+    unsigned options;
+    uint16_t help;
+  };
+  using namespace scr;
+  const Spec specs[] = {
+      {kTagNr, "Conference No.", 0, 1, 0, 15, '%', 4, image_.Conf_Nr, sizeof image_.Conf_Nr,
+       kFieldRequired | kFieldRight, 110},
+      {kTagName, "Conference Name.", 0, 20, 0, 36, '*', 29, image_.Conf_Nm,
+       sizeof image_.Conf_Nm, kFieldMixed | kFieldTrim, 111},
+      {kTagSysop, "SysOp / Host..", 1, 1, 1, 15, '*', 29, image_.Sysop, sizeof image_.Sysop,
+       kFieldMixed | kFieldTrim, 112},
+      {kTagSeq, "Next Seq...", 1, 47, 1, 58, '%', 4, image_.Seqnc, sizeof image_.Seqnc,
+       kFieldDisplay, 0},
+      // Directory and file names keep their case: the file system tells
+      // letter cases apart.
+      {kTagPath, "News Path.....", 2, 1, 2, 15, 'P', 50, image_.Path, sizeof image_.Path,
+       kFieldTrim, 113},
+      {kTagFormat, "Format (1-3)..", 3, 1, 3, 15, '#', 1, image_.Format, sizeof image_.Format,
+       0, 114},
+      {kTagAnsi, "ANSI Name.......", 3, 20, 3, 36, 'W', 8, image_.ANSI_Nm,
+       sizeof image_.ANSI_Nm, kFieldTrim, 115},
+      {kTagAscii, "ASCII Name.", 3, 47, 3, 58, 'W', 8, image_.ASCII_Nm,
+       sizeof image_.ASCII_Nm, kFieldTrim, 115},
+  };
+  for (const auto& s : specs) {
+    FieldDef d;
+    d.tag = s.tag;
+    d.label = s.label;
+    d.labelRow = s.labelRow;
+    d.labelCol = s.labelCol;
+    d.row = s.row;
+    d.col = s.col;
+    d.picture = std::string(s.width, s.picture);
+    d.buffer = s.buffer;
+    d.bufferSize = s.size;
+    d.options = s.options;
+    d.help = s.help;
+    switch (s.tag) {
+      case kTagNr: d.check = [this](std::string& t) { return checkNumber(t); }; break;
+      case kTagPath: d.check = [this](std::string& t) { return checkPath(t); }; break;
+      case kTagFormat: d.check = checkFormat; break;
+      case kTagAnsi:
+      case kTagAscii: d.check = checkName; break;
+      default: break;
+    }
+    checked(form_.addField(d));
+  }
+  form_.setCommandKeys(standardCommandKeys(), &command_);
+  form_.setUpDownByPosition(true);
+}
+
+void ConfScreen::run() {
+  using namespace scr;
+  WindowSpec w;
+  w.rect = {4, 5, 9, 75};
+  w.box = sch::formBox;
+  w.border = sch::formBorder;
+  w.attr = sch::formWindow;
+  w.shadow = true;
+  checked(openWindow(w));
+  checked(borderText(Edge::Top, 2, "[Conference Configuration]", sch::formBorder));
+  const struct { int offset; const char* text; } hints[] = {
+      {2, "[PgDn Next]"}, {15, "[PgUp Prev]"}, {28, "[F2 Add]"}, {38, "[F3 Delete]"},
+      {51, "[F10 Save]"}};
+  for (const auto& h : hints) checked(borderText(Edge::Bottom, h.offset, h.text, sch::formBorder));
+
+  files_ = OPENCONFCREATE();
+  recno_ = TFIFIRST(files_.ndx, key_);
+  if (TFDRECCOUNT(files_.dbf) <= 0 || recno_ <= 0)
+    startNew();
+  else
+    load();
+  buildForm();
+
+  for (;;) {
+    command_ = 0;
+    int rc = form_.run(kTagNr);
+    if (rc == kEscape) break;
+    checked(rc);
+    save();
+    adding_ = false;
+    switch (command_) {
+      case sk::F2: startNew(); break;
+      case sk::F3: remove(); break;
+      case sk::PgUp: step(false); break;
+      case sk::PgDn: step(true); break;
+      default: break;  // F10 and the rest: the same conference again
+    }
+  }
+  CLOSECONF(files_);
+  checked(closeWindow());
+}
+
+}  // namespace
+
+void CONFCONFIG() {
+  ConfScreen screen;
+  screen.run();
+}

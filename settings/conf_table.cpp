@@ -1,0 +1,101 @@
+#include "settings/conf_table.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/db_fatal.h"
+
+const TvarT ConfFields[CONF_NFIELDS] = {
+    {"Conf_Nr", 'C', 4, 0},  {"Conf_Nm", 'C', 29, 0}, {"Sysop", 'C', 29, 0},
+    {"Path", 'C', 64, 0},    {"ANSI_Nm", 'C', 8, 0},  {"ASCII_Nm", 'C', 8, 0},
+    {"Seqnc", 'C', 4, 0},    {"Format", 'C', 1, 0},
+};
+
+bool CONFTABLEEXISTS() {
+  const char* name = TFLFIXF(CONF_TABLE, "dbf");
+  struct stat st {};
+  if (::lstat(name, &st) == 0) return true;
+  // Files brought over from DOS carry upper-case names (KORVELAN.DBF).
+  DIR* dir = ::opendir(".");
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(dir)) {
+    if (::strcasecmp(e->d_name, name) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+ConfFiles OPENCONFCREATE() {
+  ConfFiles f;
+  // Only a missing table is made anew: a table that exists but does not
+  // open (damaged, unreadable) must be left for the operator to rescue.
+  if (!CONFTABLEEXISTS()) {
+    if (TFDCREATE(CONF_TABLE, CONF_NFIELDS, ConfFields) == -1)
+      DBFATAL("Conference database create failure");
+    if (TFICREATE(CONF_TABLE, CONF_KEYLEN, 'C', 0, CONF_KEYEXPR) == -1)
+      DBFATAL("Conference index create failure");
+  }
+  f.dbf = TFDOPEN(CONF_TABLE);
+  if (f.dbf == -1) DBFATAL("Conference database open failure");
+  f.ndx = TFIOPEN(CONF_TABLE);
+  if (f.ndx == -1) DBFATAL("Conference index open failure");
+  return f;
+}
+
+bool OPENCONF(ConfFiles& files) {
+  files.dbf = TFDOPEN(CONF_TABLE);
+  if (files.dbf == -1) return false;
+  files.ndx = TFIOPEN(CONF_TABLE);
+  if (files.ndx == -1) {
+    TFDCLOSE(files.dbf);
+    files.dbf = -1;
+    return false;
+  }
+  return true;
+}
+
+void CLOSECONF(ConfFiles& files) {
+  if (files.dbf != -1) TFDCLOSE(files.dbf);
+  if (files.ndx != -1) TFICLOSE(files.ndx);
+  files.dbf = files.ndx = -1;
+}
+
+void CONFKEY(int number, char* key) {
+  key[0] = '\0';
+  if (number < 0 || number > 9999) return;
+  std::snprintf(key, CONF_KEYLEN + 1, "%4d", number);
+}
+
+int CONFNUMBER(const char* confNr) {
+  const char* p = confNr;
+  while (*p == ' ') ++p;
+  if (*p < '0' || *p > '9') return -1;
+  int n = 0;
+  for (int i = 0; i < CONF_KEYLEN && *p >= '0' && *p <= '9'; ++i, ++p) n = n * 10 + (*p - '0');
+  return n;
+}
+
+int32_t FINDCONF(const ConfFiles& files, const char* key, ConfRec& rec) {
+  char buf[CONF_KEYLEN + 1];
+  std::memcpy(buf, key, CONF_KEYLEN);
+  buf[CONF_KEYLEN] = '\0';
+  int32_t recno = TFIFINDKEY(files.ndx, buf);
+  if (recno == -1) {
+    // An empty index, or no key at or after this one: not there.
+    if (TfErr == 2101 || TfErr == 2103) return 0;
+    return -1;
+  }
+  if (recno == 0 || std::memcmp(buf, key, CONF_KEYLEN) != 0) return 0;
+  int16_t del = TFDREAD(files.dbf, recno, &rec);
+  if (del == -1) return -1;
+  if (del == 1) return 0;
+  return recno;
+}

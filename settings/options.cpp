@@ -1,0 +1,117 @@
+#include "settings/options.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+BoardOptionsT BoardOptions;
+
+namespace {
+
+// The options file by its exact name, or else a file of the current
+// directory whose name matches without regard to case (a file brought over
+// from DOS may be korvelan.opt). Empty when there is none.
+std::string existingOptionsFile() {
+  struct stat st;
+  if (stat(OptionsFileName, &st) == 0) return OptionsFileName;
+  std::string found;
+  if (DIR* dir = opendir(".")) {
+    while (dirent* e = readdir(dir)) {
+      if (strcasecmp(e->d_name, OptionsFileName) == 0) {
+        found = e->d_name;
+        break;
+      }
+    }
+    closedir(dir);
+  }
+  return found;
+}
+
+// Reads up to size bytes; -1 on a read error, else the count read.
+long readUpTo(int fd, void* buf, size_t size) {
+  size_t got = 0;
+  auto* p = static_cast<char*>(buf);
+  while (got < size) {
+    ssize_t n = read(fd, p + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+void setDefaults(BoardOptionsT& o) {
+  std::memset(&o, 0, sizeof o);
+  o.Codes = 'A';
+  o.Date_Fmt = 0;
+  o.Time_Fmt = 0;
+  const uint8_t common[10] = {0x04, 0x0F, 0x8E, 0x02, 0x1E, 0x05, 0x07, 0x07, 0x07, 0x07};
+  const uint8_t paper[10] = {0x04, 0x0F, 0x8E, 0x02, 0xA0, 0x70, 0xF1, 0x07, 0x07, 0x07};
+  std::memcpy(o.Simple_Clr, common, sizeof common);
+  std::memcpy(o.Paper_Clr, paper, sizeof paper);
+  std::memcpy(o.Header_Clr, common, sizeof common);
+  o.Send_More = 'N';
+}
+
+// Texts are used as C strings everywhere; a hand-edited or damaged file
+// must not leave one without its NUL.
+void terminateTexts(BoardOptionsT& o) {
+  o.Bbs_Name[sizeof o.Bbs_Name - 1] = '\0';
+  o.Sysop_Name[sizeof o.Sysop_Name - 1] = '\0';
+  o.More_Code[sizeof o.More_Code - 1] = '\0';
+}
+
+}  // namespace
+
+void READOPTIONS() {
+  std::string name = existingOptionsFile();
+  if (name.empty()) {
+    DEFAULTOPTIONS();
+    return;
+  }
+  int fd = open(name.c_str(), O_RDONLY);
+  BoardOptionsT read_in;
+  std::memset(&read_in, 0, sizeof read_in);
+  long got = fd < 0 ? -1 : readUpTo(fd, &read_in, sizeof read_in);
+  if (fd >= 0) close(fd);
+  if (got < 0) {
+    // The file is there but cannot be read: run on the defaults and leave
+    // the stored settings alone rather than overwrite them.
+    setDefaults(BoardOptions);
+    return;
+  }
+  terminateTexts(read_in);
+  BoardOptions = read_in;
+}
+
+void WRITEOPTIONS() {
+  std::string name = existingOptionsFile();
+  if (name.empty()) name = OptionsFileName;
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  const auto* p = reinterpret_cast<const char*>(&BoardOptions);
+  size_t done = 0;
+  while (done < sizeof BoardOptions) {
+    ssize_t n = write(fd, p + done, sizeof BoardOptions - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+void DEFAULTOPTIONS() {
+  setDefaults(BoardOptions);
+  WRITEOPTIONS();
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "export/export_news.h"
+#include "screen/keys.h"
+#include "tests/export/export_fixture.h"
+#include "tests/export/simple_expect.h"
+
+namespace kvexport {
+namespace {
+
+namespace key = scr::key;
+
+std::vector<Item> numbered(int conf, int from, int to) {
+  std::vector<Item> items;
+  for (int s = from; s <= to; ++s)
+    items.push_back({conf, s, "Item " + std::to_string(s), {"Text of " + std::to_string(s)}});
+  return items;
+}
+
+std::vector<std::string> titlesNewestFirst(int from, int to) {
+  std::vector<std::string> t;
+  for (int s = to; s >= from; --s) t.push_back("Item " + std::to_string(s));
+  return t;
+}
+
+// Screen row of selection row r (0-based), and its action and title texts.
+constexpr int kFirstRow = 5;
+std::string actionAt(const std::vector<std::string>& screen, int r) {
+  return screen[kFirstRow + r].substr(12, 1);
+}
+std::string titleAt(const std::vector<std::string>& screen, int r) {
+  return trimmed(screen[kFirstRow + r].substr(14, 45).c_str());
+}
+
+class Export : public ExportBoard {
+ protected:
+  void SetUp() override {
+    ExportBoard::SetUp();
+    ASSERT_EQ(::mkdir("out", 0777), 0);
+  }
+  std::string plain() { return fileText("out/NEWS"); }
+};
+
+TEST_F(Export, NoNewsTableShowsTheMessageAndCreatesNothing) {
+  addConference({});
+  runExport(1, {});
+  ASSERT_FALSE(idleScreens.empty());
+  bool shown = false;
+  for (const std::string& row : idleScreens[0])
+    shown |= row.find("No news text has been created") != std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
+  EXPECT_FALSE(kvtest::fileExists("out/NEWS"));
+}
+
+TEST_F(Export, ConferenceWithoutItemsShowsTheMessage) {
+  addConference(conference(1));
+  addConference(conference(2));
+  for (int other : {0, 3}) {  // items only before, or only after, conference 2
+    SCOPED_TRACE(other);
+    addItems(numbered(other == 0 ? 1 : 3, 1, 2));
+    idleScreens.clear();
+    kvtest::writeFile("out/NEWS", std::string("old"));
+    runExport(2, {});
+    ASSERT_FALSE(idleScreens.empty());
+    bool shown = false;
+    for (const std::string& row : idleScreens[0])
+      shown |= row.find("No news to export for selected conference") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(plain(), "old");
+  }
+}
+
+class ExportPages : public Export, public ::testing::WithParamInterface<int> {};
+
+// PgDn turns each page; on the last page it exports. The keys run out once
+// on every page, which keeps its screen.
+TEST_P(ExportPages, PagesOfEighteen) {
+  const int count = GetParam();
+  addConference({});
+  addItems(numbered(1, 1, count));
+  int pages = 0;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < b.rows(); ++r) rows.push_back(b.rowText(r));
+    idleScreens.push_back(rows);
+    if (++pages <= 5) b.addKey(key::PgDn);
+  });
+  EXPORTNEWS(1);
+  backend.setIdle(nullptr);
+  ASSERT_EQ(idleScreens.size(), static_cast<size_t>((count + 17) / 18));
+  int seq = 1;
+  for (const std::vector<std::string>& screen : idleScreens) {
+    for (int r = 0; r < 18; ++r, ++seq) {
+      SCOPED_TRACE(seq);
+      const bool item = seq <= count;
+      EXPECT_EQ(actionAt(screen, r), item ? "A" : " ");
+      EXPECT_EQ(titleAt(screen, r), item ? "Item " + std::to_string(seq) : "");
+    }
+  }
+  EXPECT_EQ(subjects(plain()), titlesNewestFirst(1, count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ExportPages, ::testing::Values(1, 18, 19, 37));
+
+TEST_F(Export, SelectionWindowFrameAndHeading) {
+  addConference({});
+  addItems({{1, 1, std::string(50, 'T'), {}}});
+  runExport(1, {});  // the keys run out on the page: Esc abandons it
+  ASSERT_FALSE(idleScreens.empty());
+  const std::vector<std::string>& s = idleScreens[0];
+  EXPECT_EQ(s[3].substr(11, 22), "[ News Export Select ]");
+  EXPECT_EQ(s[23].substr(12, 27), "[ A(dd) D(elete) I(gnore) ]");
+  EXPECT_EQ(s[23].substr(40, 16), "[ F10 - Export ]");
+  EXPECT_EQ(s[4].substr(12, 24), "Action File        Title");
+  EXPECT_EQ(titleAt(s, 0), std::string(45, 'T'));  // the first 45 of 50
+  EXPECT_EQ(backend.attrAt(4, 12), 0x1E);
+  EXPECT_EQ(backend.attrAt(3, 11), 0x71);
+}
+
+TEST_F(Export, IgnoredItemIsLeftOutAndOfferedAgain) {
+  addConference({});
+  addItems(numbered(1, 1, 3));
+  backend.addKey(key::Down);
+  backend.type("i");
+  backend.addKey(key::F10);
+  runExport(1, {});
+  EXPECT_EQ(subjects(plain()), (std::vector<std::string>{"Item 3", "Item 1"}));
+  for (const Stored& s : stored(1)) EXPECT_TRUE(s.include) << s.title;
+
+  idleScreens.clear();
+  runExport(1, {});  // look at the page, then Esc
+  ASSERT_FALSE(idleScreens.empty());
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(actionAt(idleScreens[0], r), "A");
+}
+
+TEST_F(Export, DeletedItemLeavesTableAndIndexBeforeAnythingIsWritten) {
+  addConference({});
+  addItems(numbered(1, 1, 20));
+  kvtest::writeFile("out/NEWS", std::string("old plain"));
+  kvtest::writeFile("out/NEWSA", std::string("old colour"));
+  // D on the second row of page 1, next page, then Esc there.
+  backend.addKey(key::Down);
+  backend.type("D");
+  backend.addKey(key::PgDn);
+  backend.addKey(key::Esc);
+  runExport(1, {});
+  std::vector<Stored> left = stored(1);
+  ASSERT_EQ(left.size(), 19u);
+  for (const Stored& s : left) EXPECT_NE(s.title, "Item 2");
+  EXPECT_EQ(plain(), "old plain");
+  EXPECT_EQ(fileText("out/NEWSA"), "old colour");
+
+  // The record itself is marked deleted.
+  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+  NewsRecT rec;
+  EXPECT_EQ(TFDREAD(ntdf, 2, &rec), 1);
+  CLOSENEWSTEXT();
+
+  runExport(1, {key::F10});
+  std::vector<std::string> want = titlesNewestFirst(1, 20);
+  want.erase(want.begin() + 18);  // Item 2
+  EXPECT_EQ(subjects(plain()), want);
+}
+
+TEST_F(Export, ActionInAnEmptyRowDoesNothing) {
+  addConference({});
+  addItems(numbered(1, 1, 3));
+  for (int i = 0; i < 5; ++i) backend.addKey(key::Down);
+  backend.type("D");
+  backend.addKey(key::Down);
+  backend.type("I");
+  backend.addKey(key::F10);
+  runExport(1, {});
+  EXPECT_EQ(stored(1).size(), 3u);
+  EXPECT_EQ(subjects(plain()), titlesNewestFirst(1, 3));
+}
+
+TEST_F(Export, ExportKeysOnTheFirstPageOfFortyExportAll) {
+  for (uint16_t k : {key::F10, key::CtrlEnter}) {
+    SCOPED_TRACE(k);
+    std::remove("NEWSTEXT.dbf");
+    std::remove("NEWSTEXT.dbt");
+    std::remove("NEWSTEXT.ndx");
+    std::remove("KORVELAN.dbf");
+    std::remove("KORVELAN.ndx");
+    addConference({});
+    addItems(numbered(1, 1, 40));
+    backend.type("I");  // item 1 out
+    backend.addKey(k);
+    runExport(1, {});
+    std::vector<std::string> want = titlesNewestFirst(2, 40);
+    EXPECT_EQ(subjects(plain()), want);
+    EXPECT_TRUE(idleScreens.empty());  // no second page was shown
+  }
+}
+
+TEST_F(Export, EscAfterPagingKeepsTheOldFilesAndIncludeValues) {
+  addConference({});
+  addItems(numbered(1, 1, 30));
+  kvtest::writeFile("out/NEWS", std::string("old"));
+  backend.type("I");
+  backend.addKey(key::PgDn);
+  backend.type("I");  // on page 2: never applied
+  backend.addKey(key::Esc);
+  runExport(1, {});
+  EXPECT_EQ(plain(), "old");
+  EXPECT_FALSE(kvtest::fileExists("out/NEWSA"));
+  std::vector<Stored> s = stored(1);
+  ASSERT_EQ(s.size(), 30u);
+  EXPECT_FALSE(s[0].include);
+  EXPECT_TRUE(s[18].include);
+}
+
+TEST_F(Export, PathWithAndWithoutTrailingSlash) {
+  for (const char* path : {"out", "out/", "out/   ", "./out//"}) {
+    SCOPED_TRACE(path);
+    std::remove("KORVELAN.dbf");
+    std::remove("KORVELAN.ndx");
+    std::remove("out/NEWS");
+    addConference(conference(1, path));
+    if (!kvtest::fileExists("NEWSTEXT.dbf")) addItems(numbered(1, 1, 2));
+    runExport(1, {key::F10});
+    EXPECT_EQ(subjects(plain()), titlesNewestFirst(1, 2));
+  }
+}
+
+TEST_F(Export, FilesOfEachDialect) {
+  struct Case {
+    char codes;
+    const char* ascii;
+    const char* written;              // the coloured bulletin
+    std::vector<const char*> absent;  // deleted and not created again
+  };
+  const Case cases[] = {
+      {'W', "NEWS.TXT", "out/NEWS.BBS", {"out/NEWSA", "out/NEWS.TXT"}},
+      {'W', "NEWS", "out/NEWS.BBS", {"out/NEWSA", "out/NEWS"}},
+      {'P', "NEWS", "out/NEWS", {"out/NEWSA"}},
+  };
+  addItems(numbered(1, 1, 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::remove("KORVELAN.dbf");
+    std::remove("KORVELAN.ndx");
+    Conference conf;
+    conf.ascii = c.ascii;
+    addConference(conf);
+    kvtest::writeFile("out/NEWSA", std::string("old ansi"));
+    kvtest::writeFile(c.written, std::string("old"));
+    BoardOptions.Codes = c.codes;
+    runExport(1, {key::F10});
+    ExpectBoard board;
+    board.codes = c.codes;
+    std::vector<ExpectItem> want;
+    for (int s = 2; s >= 1; --s)
+      want.push_back({"Item " + std::to_string(s), "16:30:57", "December 3, 1988",
+                      {"Text of " + std::to_string(s)}});
+    EXPECT_EQ(fileText(c.written), expectColour(board, want));
+    for (const char* gone : c.absent) EXPECT_FALSE(kvtest::fileExists(gone)) << gone;
+  }
+}
+
+TEST_F(Export, MoreCodeOnceAtTheEnd) {
+  struct Case {
+    const char* more;
+    bool ignoreAll;
+    std::string tail;  // what the colour file ends with
+  };
+  const Case cases[] = {
+      {"", false, std::string(60, '=') + "\r\n\x1b[0m"},
+      {"  ", false, std::string(60, '=') + "\r\n\x1b[0m"},
+      {"[MORE]", false, std::string(60, '=') + "\r\n\x1b[0m[MORE]\r\n"},
+      {"[MORE]", true, "[MORE]\r\n"},
+  };
+  addConference({});
+  addItems(numbered(1, 1, 2));
+  BoardOptions.Send_More = 'E';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.more) + (c.ignoreAll ? " all ignored" : ""));
+    std::strcpy(BoardOptions.More_Code, c.more);
+    if (c.ignoreAll) {
+      backend.type("I");
+      backend.addKey(key::Down);
+      backend.type("I");
+    }
+    backend.addKey(key::F10);
+    runExport(1, {});
+    const std::string colour = fileText("out/NEWSA");
+    if (c.ignoreAll) {
+      EXPECT_EQ(colour, c.tail);
+      EXPECT_FALSE(kvtest::fileExists("out/NEWS"));
+    } else {
+      ASSERT_GE(colour.size(), c.tail.size());
+      EXPECT_EQ(colour.substr(colour.size() - c.tail.size()), c.tail);
+      const bool set = std::string(c.more).find('M') != std::string::npos;
+      EXPECT_EQ(colour.find("[MORE]"), set ? colour.size() - 8 : std::string::npos);
+      EXPECT_EQ(plain().find("[MORE]"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Export, NewestFirstAcrossSequenceNumbersAndConferences) {
+  addConference(conference(9));
+  addConference(conference(10, "ten"));
+  ASSERT_EQ(::mkdir("ten", 0777), 0);
+  std::vector<Item> items;
+  for (int s : {10, 9, 11}) {
+    items.push_back({9, s, "Nine " + std::to_string(s), {}});
+    items.push_back({10, s, "Ten " + std::to_string(s), {}});
+  }
+  addItems(items);
+  runExport(9, {key::F10});
+  EXPECT_EQ(subjects(plain()), (std::vector<std::string>{"Nine 11", "Nine 10", "Nine 9"}));
+  runExport(10, {key::F10});
+  EXPECT_EQ(subjects(fileText("ten/NEWS")), (std::vector<std::string>{"Ten 11", "Ten 10", "Ten 9"}));
+}
+
+TEST_F(Export, WholeBulletinsOfTheSimpleLayout) {
+  Conference conf;
+  conf.sysop = "Jane Host";
+  addConference(conf);
+  addItems({{1, 1, "Older", {"one", "", "three"}, "09:05", "12/03/88"},
+            {1, 2, std::string(50, 'L'), {"x"}},
+            {1, 3, "Empty", {}}});
+  runExport(1, {key::F10});
+  ExpectBoard board;
+  board.issuer = "Jane Host";
+  board.sysopWording = false;
+  std::vector<ExpectItem> want = {{"Empty", "16:30:57", "December 3, 1988", {}},
+                                  {std::string(50, 'L'), "16:30:57", "December 3, 1988", {"x"}},
+                                  {"Older", "09:05", "12/03/88", {"one", "", "three"}}};
+  EXPECT_EQ(plain(), expectPlain(board, want));
+  EXPECT_EQ(fileText("out/NEWSA"), expectColour(board, want));
+}
+
+TEST_F(Export, OutputThatCannotBeCreatedIsReportedOnce) {
+  addConference(conference(1, "missing/dir"));
+  addItems(numbered(1, 1, 3));
+  runExport(1, {key::F10});
+  // Keys ran out once: in the error box, which names the file.
+  ASSERT_EQ(idleScreens.size(), 1u);
+  bool named = false;
+  for (const std::string& row : idleScreens[0])
+    named |= row.find("missing/dir/NEWS") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(kvtest::fileExists("missing"));
+  // The tables were closed: every record is there and includes again.
+  EXPECT_EQ(stored(1).size(), 3u);
+}
+
+}  // namespace
+}  // namespace kvexport

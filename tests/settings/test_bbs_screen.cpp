@@ -1,0 +1,249 @@
+// The board settings screen driven with scripted keys.
+#include "settings/bbs_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "screen/headless_backend.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "settings/options.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace k = scr::key;
+using kvtest::Bytes;
+
+namespace {
+
+uint16_t ch(char c) { return k::forChar(static_cast<uint8_t>(c)); }
+
+std::vector<uint16_t> text(const std::string& s) {
+  std::vector<uint16_t> keys;
+  for (char c : s) keys.push_back(ch(c));
+  return keys;
+}
+
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A started screen over a headless backend, with the settings read from
+// the (fresh) current directory.
+class BbsScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    READOPTIONS();
+    ASSERT_EQ(scr::start(backend), 0);
+  }
+  void TearDown() override { scr::end(); }
+
+  void run(const std::vector<uint16_t>& keys) {
+    for (uint16_t key : keys) backend.addKey(key);
+    BBSCONFIG();
+    EXPECT_EQ(backend.pendingKeys(), 0u);
+  }
+
+  Bytes optionsFile() const { return kvtest::readFile("KORVELAN.OPT"); }
+
+  kvtest::TempDir dir;
+  scr::HeadlessBackend backend;
+};
+
+// From the BBS Name field to the Codes field; its list opens.
+const std::vector<uint16_t> toCodes = {k::Tab, k::Tab};
+// Through the Codes list (left with Esc) to the Date Format field.
+const std::vector<uint16_t> toDate = {k::Tab, k::Tab, k::Esc, k::Tab, k::Tab, k::Tab};
+
+}  // namespace
+
+TEST_F(BbsScreen, WindowTitleLabelsAndFieldsAtTheirCells) {
+  std::string bbs = "The Board";
+  std::memcpy(BoardOptions.Bbs_Name, bbs.c_str(), bbs.size() + 1);
+  bool looked = false;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    if (looked) return;
+    looked = true;
+    EXPECT_EQ(b.rowText(4).substr(7, 19), "[BBS Configuration]");
+    EXPECT_EQ(b.attrAt(4, 7), 0x71);
+    EXPECT_EQ(b.attrAt(8, 50), 0x1F);
+    EXPECT_EQ(b.rowText(5).substr(7, 12), "BBS Name....");
+    EXPECT_EQ(b.attrAt(5, 7), 0x1E);
+    EXPECT_EQ(b.rowText(5).substr(19, 9), "The Board");
+    EXPECT_EQ(b.attrAt(5, 19), 0x70);  // the field with the cursor
+    EXPECT_EQ(b.rowText(6).substr(7, 12), "SysOp Name..");
+    EXPECT_EQ(b.rowText(7).substr(7, 12), "Codes.......");
+    EXPECT_EQ(b.rowText(7)[19], 'A');
+    EXPECT_EQ(b.attrAt(7, 19), 0x17);
+    EXPECT_EQ(b.rowText(7).substr(21, 10), "Send More.");
+    EXPECT_EQ(b.rowText(7)[31], 'N');
+    EXPECT_EQ(b.rowText(7).substr(33, 10), "More Code.");
+    EXPECT_EQ(b.rowText(8).substr(7, 12), "Date Format.");
+    EXPECT_EQ(b.rowText(8)[19], '0');
+    EXPECT_EQ(b.rowText(8).substr(22, 12), "Time Format.");
+    EXPECT_EQ(b.rowText(8)[34], '0');
+    // Shadow right of the window.
+    EXPECT_EQ(b.attrAt(5, 61), 0x08);
+    b.addKey(k::Esc);
+  });
+  BBSCONFIG();
+  EXPECT_TRUE(looked);
+  // Closed again: the cells under it are back.
+  EXPECT_EQ(scr::screen().at(4, 7).ch, ' ');
+  EXPECT_EQ(scr::screen().at(5, 61).attr, 0x07);
+}
+
+TEST_F(BbsScreen, CompletedFormStoresAndWritesOnlyWhatChanged) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> keys;
+    int offset;       // first byte of the stored value
+    std::string want; // its bytes, NUL included where it ends a text
+  };
+  const Case cases[] = {
+      {"mixed-case name without trailing blanks", text("sysop jones") + std::vector{k::CtrlEnter},
+       0, std::string("Sysop Jones\0", 12)},
+      {"SysOp name", std::vector{k::Tab} + text("o'neil bbs") + std::vector{k::CtrlEnter}, 40,
+       std::string("O'Neil Bbs\0", 11)},
+      {"longest SysOp name keeps its NUL in byte 69",
+       std::vector{k::Tab} + text(std::string(31, 'z')) + std::vector{k::CtrlEnter}, 40,
+       "Z" + std::string(28, 'z') + std::string(1, '\0')},
+      {"Wildcat from the list", toCodes + std::vector{k::Down, k::Down, k::Enter, k::CtrlEnter},
+       70, "W"},
+      {"p typed after Esc in the list, x ignored",
+       toCodes + std::vector{k::Esc, ch('x'), ch('p'), k::CtrlEnter}, 70, "P"},
+      {"Send More E", toCodes + std::vector{k::Esc, k::Tab, ch('e'), k::CtrlEnter}, 105, "E"},
+      {"Send More ignores other letters",
+       toCodes + std::vector{k::Esc, k::Tab, ch('q'), k::CtrlEnter}, 105, "N"},
+      {"emptied Send More keeps its setting",
+       toCodes + std::vector{k::Esc, k::Tab, k::Del, k::CtrlEnter}, 105, "N"},
+      {"More Code as typed",
+       toCodes + std::vector{k::Esc, k::Tab, k::Tab} + text("@more@ x") +
+           std::vector{k::CtrlEnter},
+       106, std::string("@more@ x\0", 9)},
+      {"Date format 3", toDate + std::vector{k::Down, k::Down, k::Down, k::Enter, k::Esc,
+                                             k::CtrlEnter},
+       71, std::string("\3\0", 2)},
+      // The Tab pushed after the choice in the last field completes the form.
+      {"Time format 5 (End)", toDate + std::vector{k::Esc, k::Tab, k::End, k::Enter}, 73,
+       std::string("\5\0", 2)},
+      {"digit typed after Esc in the date list is not stored",
+       toDate + std::vector{k::Esc, ch('4'), k::CtrlEnter}, 71, std::string("\0\0", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DEFAULTOPTIONS();
+    Bytes before = optionsFile();
+    ASSERT_EQ(before.size(), 119u);
+    run(c.keys);
+    Bytes after = optionsFile();
+    ASSERT_EQ(after.size(), 119u);
+    Bytes want = before;
+    for (size_t i = 0; i < c.want.size(); ++i) want[c.offset + i] = static_cast<uint8_t>(c.want[i]);
+    EXPECT_EQ(after, want);
+    EXPECT_EQ(0, std::memcmp(&BoardOptions, after.data(), 119));
+  }
+}
+
+TEST_F(BbsScreen, DateFormatChosenThenEscOnTheFormStaysInMemoryOnly) {
+  Bytes before = optionsFile();
+  // Date list: "3 - 12/3/88"; the cursor moves on into the time list, which
+  // is left with Esc, then Esc leaves the form.
+  bool sawList = false;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    if (sawList) return;
+    sawList = true;
+    EXPECT_EQ(b.rowText(12).substr(12, 19), "0 - December 3, 198");
+    EXPECT_EQ(b.rowText(15).substr(12, 11), "3 - 12/3/88");
+    EXPECT_EQ(b.attrAt(12, 12), 0x4E);
+    b.addKeys({k::Down, k::Down, k::Down, k::Enter, k::Esc, k::Esc});
+  });
+  for (uint16_t key : toDate) backend.addKey(key);
+  BBSCONFIG();
+  EXPECT_TRUE(sawList);
+  EXPECT_EQ(optionsFile(), before);
+  EXPECT_EQ(BoardOptions.Date_Fmt, 3);
+  // Written with the next save of any kind.
+  WRITEOPTIONS();
+  EXPECT_EQ(optionsFile()[71], 3);
+}
+
+TEST_F(BbsScreen, EscOnTheFormChangesNothing) {
+  BoardOptionsT was = BoardOptions;
+  Bytes before = optionsFile();
+  run(text("new name") + std::vector{k::Tab} + text("someone") +
+      std::vector{k::Tab, k::Down, k::Enter, ch('y'), k::Esc});
+  EXPECT_EQ(optionsFile(), before);
+  EXPECT_EQ(0, std::memcmp(&was, &BoardOptions, sizeof was));
+}
+
+TEST_F(BbsScreen, ListChoicePassesTheCursorOnTheWayItCame) {
+  // Shift-Tab from Time Format into Date Format: after the choice the cursor
+  // goes back to More Code, where the typed text lands.
+  run(toDate + std::vector{k::Esc, k::Tab, k::Esc, k::ShiftTab, k::Down, k::Enter} +
+      text("back") + std::vector{k::CtrlEnter});
+  EXPECT_STREQ(BoardOptions.More_Code, "back");
+  EXPECT_EQ(BoardOptions.Date_Fmt, 1);
+  Bytes file = optionsFile();
+  ASSERT_EQ(file.size(), 119u);
+  EXPECT_EQ(file[71], 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[106])), "back");
+}
+
+TEST_F(BbsScreen, ListsStartOnTheCurrentSetting) {
+  struct Case {
+    char codes;
+    int16_t date;
+    int codesRow, dateRow;  // screen rows of the highlighted entries
+  };
+  const Case cases[] = {{'A', 0, 12, 12}, {'P', 2, 13, 14}, {'W', 5, 14, 17}, {'?', 99, 12, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codes);
+    DEFAULTOPTIONS();
+    BoardOptions.Codes = c.codes;
+    BoardOptions.Date_Fmt = c.date;
+    int idle = 0;
+    backend.setIdle([&](scr::HeadlessBackend& b) {
+      ++idle;
+      if (idle == 1) {
+        EXPECT_EQ(b.attrAt(c.codesRow, 22), 0x4E);
+        b.addKeys({k::Esc, k::Tab, k::Tab, k::Tab});
+      } else if (idle == 2) {
+        EXPECT_EQ(b.attrAt(c.dateRow, 12), 0x4E);
+        b.addKeys({k::Esc, k::Esc});
+      }
+    });
+    run(toCodes);
+    EXPECT_EQ(idle, 2);
+  }
+}
+
+TEST_F(BbsScreen, DamagedOptionsFileStillEditsAndSavesWhole) {
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  Bytes unterminated(119, 'Q');
+  unterminated[71] = 0x40;  // Date_Fmt 0x5140: no list offers it
+  const Case cases[] = {{"empty", {}}, {"ten bytes", Bytes(10, 'a')}, {"no NULs", unterminated},
+                        {"too long", Bytes(500, 0x1A)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::writeFile("KORVELAN.OPT", c.file);
+    READOPTIONS();
+    BoardOptionsT was = BoardOptions;
+    // Look at every field, leave every list with Esc, complete at the end.
+    run(std::vector{k::Tab, k::Tab, k::Esc, k::Tab, k::Tab, k::Tab, k::Esc, k::Tab, k::Esc,
+                    k::CtrlEnter});
+    Bytes after = optionsFile();
+    ASSERT_EQ(after.size(), 119u);
+    EXPECT_EQ(0, std::memcmp(&BoardOptions, after.data(), 119));
+    EXPECT_EQ(BoardOptions.Date_Fmt, was.Date_Fmt);
+    EXPECT_EQ(BoardOptions.Codes, was.Codes);
+    EXPECT_EQ(0, std::memcmp(BoardOptions.Paper_Clr, was.Paper_Clr, 10));
+  }
+}

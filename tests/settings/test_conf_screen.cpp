@@ -1,0 +1,373 @@
+#include "settings/conf_screen.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "tests/settings/conf_harness.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace kvconf;
+
+std::string cwd() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) ? buf : "";
+}
+
+// Record count in bytes 4-7 of a table file's header.
+int32_t headerCount(const kvtest::Bytes& dbf) {
+  if (dbf.size() < 8) return -1;
+  return dbf[4] | dbf[5] << 8 | dbf[6] << 16 | dbf[7] << 24;
+}
+
+// Tabs from Conference No. to a field, in form order.
+const std::vector<uint16_t> kToName{key::Tab}, kToPath(3, key::Tab), kToFormat(4, key::Tab),
+    kToAnsi(5, key::Tab), kToAscii(6, key::Tab);
+
+TEST(ConfScreen, FirstUseCreatesBothFilesAndShowsANewConference) {
+  kvtest::TempDir dir;
+  HeadlessRun run;
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_TRUE(shows(b, "[Conference Configuration]"));
+    EXPECT_TRUE(shows(b, "[PgDn Next]"));
+    EXPECT_EQ(field(b, kNrAt), "    ");
+    EXPECT_EQ(field(b, kSeqAt), "   1");
+    EXPECT_EQ(field(b, kNameAt), std::string(29, ' '));
+    b.addKey(key::Esc);
+  });
+  run.run(CONFCONFIG);
+  auto dbf = kvtest::readFile("KORVELAN.dbf");
+  ASSERT_FALSE(dbf.empty());
+  EXPECT_TRUE(kvtest::fileExists("KORVELAN.ndx"));
+  EXPECT_EQ(headerCount(dbf), 0);
+  EXPECT_TRUE(storedKeys().empty());
+  // Header and descriptors only (an end-of-file mark at most): no records.
+  ASSERT_GE(dbf.size(), 10u);
+  const size_t hdr = dbf[8] | dbf[9] << 8;
+  EXPECT_EQ(hdr, 32u + 8 * 32 + 1);
+  EXPECT_LE(dbf.size(), hdr + 1);
+}
+
+TEST(ConfScreen, TypedNumberIsStoredRightJustifiedAndUnique) {
+  kvtest::TempDir dir;
+  HeadlessRun run;
+  run.text("7");
+  run.keys({key::Tab});
+  run.text("general");
+  run.keys({key::F10});
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "   7");
+    EXPECT_EQ(field(b, kNameAt), padded("General", 29));
+    b.addKey(key::F2);
+  });
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "    ");
+    b.type("7");
+    b.addKey(key::Tab);
+  });
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_TRUE(shows(b, "Conference number exists"));
+    b.addKey(key::Esc);  // closes the error box
+  });
+  run.keys({key::Esc});
+  run.run(CONFCONFIG);
+
+  auto confs = storedConfs();
+  ASSERT_EQ(confs.size(), 1u);
+  EXPECT_EQ(confs[0].key, "   7");
+  EXPECT_STREQ(confs[0].rec.Conf_Nr, "   7");
+  EXPECT_STREQ(confs[0].rec.Conf_Nm, "General");
+  EXPECT_STREQ(confs[0].rec.Seqnc, "   1");
+  // On disk the number field holds three blanks and 7 after the flag byte.
+  auto dbf = kvtest::readFile("KORVELAN.dbf");
+  ASSERT_GE(dbf.size(), 32u);
+  const size_t hdr = dbf[8] | dbf[9] << 8;
+  ASSERT_GE(dbf.size(), hdr + CONF_RECLEN);
+  EXPECT_EQ(std::string(dbf.begin() + hdr, dbf.begin() + hdr + 5), "    7");
+  EXPECT_EQ(headerCount(dbf), 1);
+}
+
+TEST(ConfScreen, ConferencesAddedOneAfterAnotherAreAllKept) {
+  // Each new number is above every stored one, so its uniqueness check
+  // finds nothing; the keys added before must survive that.
+  for (const auto& order : {std::vector<const char*>{"1", "2", "3"},
+                            std::vector<const char*>{"30", "2", "100", "1"}}) {
+    kvtest::TempDir dir;
+    HeadlessRun run;
+    std::vector<std::string> want;
+    for (const char* n : order) {
+      run.text(n);
+      run.keys({key::F2});
+      want.push_back(padded("", 4 - std::strlen(n)) + n);
+    }
+    run.keys({key::Esc});
+    run.run(CONFCONFIG);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(storedKeys(), want);
+    EXPECT_EQ(headerCount(kvtest::readFile("KORVELAN.dbf")), static_cast<int32_t>(order.size()));
+  }
+}
+
+// A field check on an existing conference 5: the keys change one field and
+// try to leave it; the message shows and the stored conference is unchanged.
+struct CheckCase {
+  const char* what;
+  std::vector<uint16_t> moves;
+  std::vector<uint16_t> edit;  // after the moves
+  const char* message;
+};
+
+TEST(ConfScreen, FieldChecksRejectWithTheirMessages) {
+  const std::vector<uint16_t> typeNr8{key::forChar('8'), key::Tab};
+  const CheckCase cases[] = {
+      {"number changed", {}, typeNr8, "May not change number"},
+      {"number cleared", {}, {key::CtrlU, key::Tab}, "Conference number is required"},
+      {"format 4", kToFormat, {key::forChar('4'), key::Tab}, "Valid entries are 1 - 3"},
+      {"format 0", kToFormat, {key::forChar('0'), key::Tab}, "Valid entries are 1 - 3"},
+      {"empty ANSI name", kToAnsi, {key::CtrlU, key::Tab}, "File name is required!"},
+      {"empty ASCII name", kToAscii, {key::CtrlU, key::Tab}, "File name is required!"},
+      {"missing path", kToPath, {key::forChar('x'), key::Tab}, "Path does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvtest::TempDir dir;
+    addConfs({makeConf(5, "Five", ".", "2")});
+    const std::string home = cwd();
+    HeadlessRun run;
+    run.keys(c.moves);
+    run.keys(c.edit);
+    run.step([&](scr::HeadlessBackend& b) {
+      EXPECT_TRUE(shows(b, c.message)) << screenText(b);
+      b.addKey(key::Esc);
+    });
+    run.keys({key::Esc});
+    run.run(CONFCONFIG);
+    EXPECT_EQ(cwd(), home);
+    auto confs = storedConfs();
+    ASSERT_EQ(confs.size(), 1u);
+    EXPECT_STREQ(confs[0].rec.Conf_Nr, "   5");
+    EXPECT_STREQ(confs[0].rec.Format, "2");
+    EXPECT_STREQ(confs[0].rec.ANSI_Nm, "NEWS5");
+    EXPECT_STREQ(confs[0].rec.ASCII_Nm, "ASC5");
+    EXPECT_STREQ(confs[0].rec.Path, ".");
+  }
+}
+
+struct PathCase {
+  const char* typed;
+  const char* stored;
+};
+
+TEST(ConfScreen, NewsPathIsStoredWithoutTrailingSlash) {
+  const PathCase cases[] = {
+      {"news/", "news"},
+      {"news", "news"},
+      {"news/Conf7/", "news/Conf7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    kvtest::TempDir dir;
+    ASSERT_EQ(::mkdir("news", 0755), 0);
+    ASSERT_EQ(::mkdir("news/Conf7", 0755), 0);
+    addConfs({makeConf(5, "Five", ".")});
+    const std::string home = cwd();
+    HeadlessRun run;
+    run.keys(kToPath);
+    run.text(c.typed);
+    run.keys({key::F10});
+    run.step([&](scr::HeadlessBackend& b) {
+      EXPECT_EQ(field(b, kPathAt), padded(c.stored, 50));
+      b.addKey(key::Esc);
+    });
+    run.run(CONFCONFIG);
+    EXPECT_EQ(cwd(), home);
+    auto confs = storedConfs();
+    ASSERT_EQ(confs.size(), 1u);
+    EXPECT_STREQ(confs[0].rec.Path, c.stored);
+  }
+}
+
+TEST(ConfScreen, MissingPathLeavesTheDirectoryAndKeepsTheCursorInTheField) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(::mkdir("news", 0755), 0);
+  addConfs({makeConf(5, "Five", ".")});
+  const std::string home = cwd();
+  HeadlessRun run;
+  run.keys(kToPath);
+  run.text("nowhere/");
+  run.keys({key::Tab});
+  run.step([&](scr::HeadlessBackend& b) {
+    EXPECT_TRUE(shows(b, "Path does not exist"));
+    EXPECT_EQ(cwd(), home);
+    b.addKey(key::Esc);
+  });
+  // Still in the path field: typing replaces its text with a good one.
+  run.text("news");
+  run.keys({key::F10});
+  run.step([&](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kPathAt), padded("news", 50));
+    b.addKey(key::Esc);
+  });
+  run.run(CONFCONFIG);
+  EXPECT_EQ(cwd(), home);
+  EXPECT_STREQ(storedConfs().at(0).rec.Path, "news");
+}
+
+TEST(ConfScreen, PgDnSavesBeforeMovingF10SavesAndStaysEscDrops) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(1, "One"), makeConf(2, "Two")});
+  HeadlessRun run;
+  run.keys(kToName);
+  run.text("first");
+  run.keys({key::PgDn});
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "   2");
+    b.addKeys({key::Tab});
+    b.type("second");
+    b.addKey(key::F10);
+  });
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "   2");
+    EXPECT_EQ(field(b, kNameAt), padded("Second", 29));
+    b.addKeys({key::Tab});
+    b.type("dropped");
+    b.addKey(key::Esc);
+  });
+  run.run(CONFCONFIG);
+  auto confs = storedConfs();
+  ASSERT_EQ(confs.size(), 2u);
+  EXPECT_STREQ(confs[0].rec.Conf_Nm, "First");
+  EXPECT_STREQ(confs[1].rec.Conf_Nm, "Second");
+  EXPECT_EQ(headerCount(kvtest::readFile("KORVELAN.dbf")), 2);
+}
+
+TEST(ConfScreen, PagingStopsAtBothEnds) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(3, "Three"), makeConf(1, "One"), makeConf(2, "Two")});
+  // Starts on the first by number; each step: key, then the number shown.
+  const std::pair<uint16_t, const char*> walk[] = {
+      {key::PgUp, "   1"}, {key::PgDn, "   2"}, {key::PgDn, "   3"},
+      {key::PgDn, "   3"}, {key::PgUp, "   2"}, {key::PgUp, "   1"},
+  };
+  HeadlessRun run;
+  run.step([&walk](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "   1");
+    b.addKey(walk[0].first);
+  });
+  for (size_t i = 0; i < std::size(walk); ++i) {
+    run.step([i, &walk](scr::HeadlessBackend& b) {
+      EXPECT_EQ(field(b, kNrAt), walk[i].second) << "step " << i;
+      b.addKey(i + 1 < std::size(walk) ? walk[i + 1].first : key::Esc);
+    });
+  }
+  run.run(CONFCONFIG);
+  EXPECT_EQ(storedKeys(), (std::vector<std::string>{"   1", "   2", "   3"}));
+}
+
+TEST(ConfScreen, DeleteAnsweredWithEnterOrNKeepsTheConference) {
+  for (uint16_t answer : {key::Enter, key::forChar('n'), key::Esc}) {
+    SCOPED_TRACE(answer);
+    kvtest::TempDir dir;
+    addConfs({makeConf(1, "One"), makeConf(2, "Two")});
+    HeadlessRun run;
+    run.keys({key::F3});
+    run.step([answer](scr::HeadlessBackend& b) {
+      EXPECT_TRUE(shows(b, "Delete this record (Enter=N)?"));
+      b.addKey(answer);
+    });
+    run.step([](scr::HeadlessBackend& b) {
+      EXPECT_EQ(field(b, kNrAt), "   1");
+      b.addKey(key::Esc);
+    });
+    run.run(CONFCONFIG);
+    EXPECT_EQ(storedKeys(), (std::vector<std::string>{"   1", "   2"}));
+  }
+}
+
+struct DeleteCase {
+  const char* what;
+  std::vector<int> confs;
+  int pagesDown;           // from the first conference
+  const char* shownAfter;  // "    " for a new conference
+  std::vector<std::string> left;
+};
+
+TEST(ConfScreen, DeletingShowsTheNextElseThePreviousElseANewConference) {
+  const DeleteCase cases[] = {
+      {"middle", {1, 2, 3}, 1, "   3", {"   1", "   3"}},
+      {"first", {1, 2, 3}, 0, "   2", {"   2", "   3"}},
+      {"last", {1, 2, 3}, 2, "   2", {"   1", "   2"}},
+      {"only", {4}, 0, "    ", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvtest::TempDir dir;
+    std::vector<ConfRec> recs;
+    for (int n : c.confs) recs.push_back(makeConf(n, label("C", n)));
+    addConfs(recs);
+    HeadlessRun run;
+    run.keys(std::vector<uint16_t>(static_cast<size_t>(c.pagesDown), key::PgDn));
+    run.keys({key::F3});
+    run.keys({key::forChar('y')});
+    run.step([&](scr::HeadlessBackend& b) {
+      EXPECT_EQ(field(b, kNrAt), c.shownAfter);
+      if (std::string(c.shownAfter) == "    ") {
+        EXPECT_EQ(field(b, kSeqAt), "   1");
+      }
+      // Saving what is shown must not bring the deleted one back.
+      b.addKey(c.left.empty() ? key::Esc : key::F10);
+    });
+    if (!c.left.empty()) run.keys({key::Esc});
+    run.run(CONFCONFIG);
+    EXPECT_EQ(storedKeys(), c.left);
+    // The freed record stays deleted on disk.
+    ConfFiles f;
+    ASSERT_TRUE(OPENCONF(f));
+    int deleted = 0;
+    for (int32_t n = 1; n <= TFDRECCOUNT(f.dbf); ++n) {
+      ConfRec r {};
+      if (TFDREAD(f.dbf, n, &r) == 1) ++deleted;
+    }
+    CLOSECONF(f);
+    EXPECT_EQ(deleted, 1);
+  }
+}
+
+TEST(ConfScreen, DeletingANewConferenceAddsAndRemovesIt) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(1, "One")});
+  HeadlessRun run;
+  run.keys({key::F2});
+  run.text("9");
+  run.keys({key::F3, key::forChar('y')});
+  run.step([](scr::HeadlessBackend& b) {
+    // Nothing after 9: the one before it.
+    EXPECT_EQ(field(b, kNrAt), "   1");
+    b.addKey(key::Esc);
+  });
+  run.run(CONFCONFIG);
+  EXPECT_EQ(storedKeys(), (std::vector<std::string>{"   1"}));
+}
+
+TEST(ConfScreen, MissingTableIsCreatedAfreshBesideAnOldIndex) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(1, "One")});
+  ASSERT_EQ(storedKeys().size(), 1u);
+  // Without the table file the screen starts afresh, index included.
+  ASSERT_EQ(::unlink("KORVELAN.dbf"), 0);
+  HeadlessRun run;
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "    ");
+    b.addKey(key::Esc);
+  });
+  run.run(CONFCONFIG);
+  EXPECT_TRUE(storedKeys().empty());
+}
+
+}  // namespace
