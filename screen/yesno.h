@@ -2,9 +2,8 @@
 // screen (rows 11-13, columns 22-57 on 25 rows) in the form roles, the
 // question at row 0, column 1 in the form label colour. Y or N in either
 // case answer, Enter gives the default, Esc answers no, other keys are
-// ignored; the answer letter is shown after the question (a blank
-// between) and the window is
-// closed before the call returns.
+// ignored; the answer letter is shown after the question (a blank between)
+// and the window is closed before the call returns.
 #pragma once
 #include <string_view>
 
