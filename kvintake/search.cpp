@@ -35,9 +35,6 @@ bool MASKMATCH(const char* mask, const char* name) {
 
 namespace {
 
-// Names handled per pass over the directory.
-constexpr std::size_t BatchSize = 1024;
-
 // The entry for a name when it is one the search yields.
 bool entryOf(const char* name, uint8_t attrib, FindEntry& entry) {
   if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
@@ -67,12 +64,18 @@ bool entryOf(const char* name, uint8_t attrib, FindEntry& entry) {
 }  // namespace
 
 void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
-  // Each pass collects the next BatchSize names after the last one handled
+  SEARCHBATCHED(mask, attrib, proc, SEARCH_BATCH);
+}
+
+void SEARCHBATCHED(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry),
+                   std::size_t batchSize) {
+  if (batchSize < 1) batchSize = 1;
+  // Each pass collects the next batchSize names after the last one handled
   // (a max-heap keeps the smallest), then hands them out in order.
   std::string last;
   bool first = true;
   std::vector<std::string> batch;
-  batch.reserve(BatchSize);
+  batch.reserve(batchSize);
   for (;;) {
     DIR* dir = ::opendir(".");
     if (dir == nullptr) return;
@@ -81,7 +84,7 @@ void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry
       const char* name = e->d_name;
       if (!MASKMATCH(mask, name)) continue;
       if (!first && std::string_view(name) <= last) continue;
-      if (batch.size() < BatchSize) {
+      if (batch.size() < batchSize) {
         batch.emplace_back(name);
         std::push_heap(batch.begin(), batch.end());
       } else if (std::string_view(name) < batch.front()) {
@@ -95,7 +98,7 @@ void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry
     std::sort_heap(batch.begin(), batch.end());
     last = batch.back();
     first = false;
-    const bool more = batch.size() == BatchSize;
+    const bool more = batch.size() == batchSize;
     FindEntry entry;
     for (const std::string& name : batch) {
       if (entryOf(name.c_str(), attrib, entry)) proc(entry);

@@ -1,6 +1,7 @@
 // SEARCHENGINE: the directory search of KVINTAKE, over the current directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,3 +26,10 @@ bool MASKMATCH(const char* mask, const char* name);
 // order of their names, so an import is repeatable. Names are gathered a
 // bounded batch at a time, so memory does not grow with the directory.
 void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry));
+
+// Names gathered per pass over the directory by SEARCHENGINE.
+inline constexpr std::size_t SEARCH_BATCH = 16384;
+
+// SEARCHENGINE with a given number of names per pass (at least 1).
+void SEARCHBATCHED(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry),
+                   std::size_t batchSize);

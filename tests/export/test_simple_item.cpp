@@ -263,3 +263,48 @@ TEST_F(SimpleFixture, MoreCodeFollowsTheResetInTheColourFileOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which files an item goes to, and an item that cannot reach one of them
+// reaching neither.
+TEST_F(SimpleFixture, FilesOfOneItem) {
+  struct Case {
+    char codes;
+    const char* colourName;
+    const char* plainName;
+    bool ok;
+    const char* failed;
+    bool colourWritten, plainWritten;
+  };
+  const Case cases[] = {
+      {'A', "C", "P", true, "", true, true},
+      {'P', "C", "P", true, "", false, true},
+      {'W', "C", "P", true, "", false, true},
+      {'X', "C", "P", true, "", false, false},
+      {'A', "C", "none/P", false, "none/P", false, false},
+      {'A', "none/C", "P", false, "none/C", false, false},
+      {'P', "C", "none/P", false, "none/P", false, false},
+  };
+  storeText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.codes) + " " + c.colourName + " " + c.plainName);
+    BoardOptions.Codes = c.codes;
+    job.ColourName = c.colourName;
+    job.PlainName = c.plainName;
+    job.FailedFile.clear();
+    EXPECT_EQ(SIMPLEITEM(job), c.ok);
+    EXPECT_EQ(job.FailedFile, c.failed);
+    const kvtest::Bytes colour = kvtest::readFile("C"), plain = kvtest::readFile("P");
+    EXPECT_EQ(!colour.empty(), c.colourWritten);
+    EXPECT_EQ(!plain.empty(), c.plainWritten);
+    if (c.ok) {  // a failed item may leave the other file created, but empty
+      EXPECT_EQ(kvtest::fileExists("C"), c.colourWritten);
+      EXPECT_EQ(kvtest::fileExists("P"), c.plainWritten);
+    }
+    std::remove("C");
+    std::remove("P");
+  }
+}
+
+}  // namespace

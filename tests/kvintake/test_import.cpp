@@ -1,0 +1,290 @@
+// KVINTAKE's import, run in-process over small directories of news files,
+// checked on the stored records, memo texts and index keys.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/tfile.h"
+#include "kvintake/intake.h"
+#include "news/news_table.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+#include "stored_items.h"
+
+namespace {
+
+using kvtest::Item;
+using kvtest::Stored;
+using kvtest::keysOf;
+using kvtest::readBack;
+using kvtest::want;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+struct Outcome {
+  int code;
+  std::string err;
+};
+
+Outcome runIntake() {
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const int code = KVINTAKE();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // silent unless fatal
+  return Outcome{code, testing::internal::GetCapturedStderr()};
+}
+
+const std::string L78(78, 'L');
+const std::string First100 = std::string(60, 'T') + std::string(18, 'u') + std::string(22, 'v');
+
+struct ImportCase {
+  const char* what;
+  Files files;
+  std::vector<Item> items;  // in file-name order
+  int code;
+  std::vector<std::string> skipped;  // names on standard error
+};
+
+TEST(Import, CasesCheckedOnRecordsMemosAndKeys) {
+  const ImportCase cases[] = {
+      {"numbers from the name",
+       {{"12-3.nws", "Title\n10:00\nJan 1\nBody\n"}},
+       {want("  12", "   3", "Title", "10:00", "Jan 1", "Body")},
+       0,
+       {}},
+      {"leading zeros in the name",
+       {{"0007-010.nws", "T\n1\nD\nx\n"}},
+       {want("   7", "  10", "T", "1", "D", "x")},
+       0,
+       {}},
+      {"upper-case name",
+       {{"7-5.NWS", "T\n1\nD\nx\n"}},
+       {want("   7", "   5", "T", "1", "D", "x")},
+       0,
+       {}},
+      {"first line of 100 characters",
+       {{"1-1.nws", First100 + "\nreal second\nreal third\nbody\n"}},
+       {want("   1", "   1", First100.substr(0, 50), First100.substr(78, 11), "real second",
+             "real third\nbody")},
+       0,
+       {}},
+      {"long time and date lines are cut",
+       {{"1-1.nws", std::string(60, 't') + "\n" + std::string(30, 'h') + "\n" +
+                        std::string(30, 'd') + "\nb\n"}},
+       {want("   1", "   1", std::string(50, 't'), std::string(11, 'h'), std::string(20, 'd'), "b")},
+       0,
+       {}},
+      {"body Hello World",
+       {{"2-1.nws", "T\n1\nD\nHello\nWorld\n"}},
+       {want("   2", "   1", "T", "1", "D", "Hello\nWorld")},
+       0,
+       {}},
+      {"body line of exactly 78",
+       {{"2-2.nws", "T\n1\nD\n" + L78 + "\nnext\n"}},
+       {want("   2", "   2", "T", "1", "D", (L78 + "\n\nnext").c_str())},
+       0,
+       {}},
+      {"body line of 78 last",
+       {{"2-3.nws", "T\n1\nD\n" + L78 + "\n"}},
+       {want("   2", "   3", "T", "1", "D", (L78 + "\n").c_str())},
+       0,
+       {}},
+      {"CR LF file",
+       {{"3-1.nws", "Title \r\n9:00\r\nDate\r\nHello\r\n\r\nWorld  \r\n"}},
+       {want("   3", "   1", "Title ", "9:00", "Date", "Hello\n\nWorld  ")},
+       0,
+       {}},
+      {"LF file, no final line end",
+       {{"3-2.nws", "Title \n9:00\nDate\nHello\n\nWorld  "}},
+       {want("   3", "   2", "Title ", "9:00", "Date", "Hello\n\nWorld  ")},
+       0,
+       {}},
+      {"0x1A ends the file",
+       {{"3-3.nws", std::string("T\n1\nD\nkept\ncut\x1A" "gone\nmore\n")}},
+       {want("   3", "   3", "T", "1", "D", "kept\ncut")},
+       0,
+       {}},
+      {"0x1A in the title line",
+       {{"3-4.nws", std::string("Ti\x1A" "tle\n1\nD\nx\n")}},
+       {want("   3", "   4", "Ti", "", "", nullptr)},
+       0,
+       {}},
+      {"file of 0 to 4 lines, each filled anew",
+       {{"4-0.nws", ""},
+        {"4-1.nws", "Only\n"},
+        {"4-2.nws", "A\nB\n"},
+        {"4-3.nws", "A\nB\nC\n"},
+        {"4-4.nws", "A\nB\nC\n\n"},
+        {"4-5.nws", "A\nB\nC\nD\n"},
+        {"4-6.nws", "X\n"}},
+       {want("   4", "   0", "", "", "", nullptr), want("   4", "   1", "Only", "", "", nullptr),
+        want("   4", "   2", "A", "B", "", nullptr), want("   4", "   3", "A", "B", "C", nullptr),
+        want("   4", "   4", "A", "B", "C", ""), want("   4", "   5", "A", "B", "C", "D"),
+        want("   4", "   6", "X", "", "", nullptr)},
+       0,
+       {}},
+      {"skipped names, the others imported",
+       {{"nodash.nws", "T\n1\nD\nx\n"},
+        {"5.1-2.nws", "T\n1\nD\nx\n"},
+        {"5-1.nws", "T\n1\nD\nx\n"},
+        {"other.txt", "T\n1\nD\nx\n"}},
+       {want("   5", "   1", "T", "1", "D", "x")},
+       2,
+       {"5.1-2.nws", "nodash.nws"}},
+      {"items sorted by name byte order, keys by number",
+       {{"10-1.nws", "a\n1\nD\nx\n"}, {"9-2.nws", "b\n1\nD\nx\n"}, {"9-10.nws", "c\n1\nD\nx\n"}},
+       {want("  10", "   1", "a", "1", "D", "x"), want("   9", "  10", "c", "1", "D", "x"),
+        want("   9", "   2", "b", "1", "D", "x")},
+       0,
+       {}},
+      {"odd numbers in the name",
+       {{"-3-12345.nws", "T\n1\nD\nx\n"},
+        {"12345-1.nws", "T\n1\nD\nx\n"},
+        {"x7-+8.nws", "T\n1\nD\nx\n"}},
+       {want("   0", "   3", "T", "1", "D", "x"), want("1234", "   1", "T", "1", "D", "x"),
+        want("   0", "   8", "T", "1", "D", "x")},
+       0,
+       {}},
+  };
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvtest::TempDir dir;
+    for (const auto& [name, content] : c.files) kvtest::writeFile(name, content);
+    const Outcome run = runIntake();
+    EXPECT_EQ(run.code, c.code);
+    for (const std::string& name : c.skipped) {
+      EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')),
+              c.skipped.size())
+        << run.err;
+    const Stored s = readBack();
+    EXPECT_EQ(s.items, c.items);
+    EXPECT_EQ(s.keys, keysOf(s));
+    EXPECT_EQ(s.keys.size(), c.items.size());
+  }
+}
+
+TEST(Import, KeysAreEightCharacters) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("12-3.nws", std::string("T\n1\nD\nx\n"));
+  kvtest::writeFile("7-5.nws", std::string("T\n1\nD\nx\n"));
+  ASSERT_EQ(runIntake().code, 0);
+  const Stored s = readBack();
+  const std::vector<std::pair<std::string, int32_t>> keys = {{"   7   5", 2}, {"  12   3", 1}};
+  EXPECT_EQ(s.keys, keys);
+}
+
+TEST(Import, UnreadableFileIsSkippedAndNamed) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(::symlink("missing-target", "6-1.nws"), 0);  // unreadable even by root
+  kvtest::writeFile("6-2.nws", std::string("T\n1\nD\nx\n"));
+  const Outcome run = runIntake();
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("6-1.nws"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("6-2.nws"), std::string::npos) << run.err;
+  const Stored s = readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{want("   6", "   2", "T", "1", "D", "x")}));
+}
+
+TEST(Import, SecondRunStoresEveryItemAgain) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("7-1.nws", std::string("One\n1\nD\nfirst\n"));
+  kvtest::writeFile("7-2.nws", std::string("Two\n2\nD\nsecond\n"));
+  ASSERT_EQ(runIntake().code, 0);
+  ASSERT_EQ(runIntake().code, 0);
+  const Stored s = readBack();
+  const Item one = want("   7", "   1", "One", "1", "D", "first");
+  const Item two = want("   7", "   2", "Two", "2", "D", "second");
+  EXPECT_EQ(s.items, (std::vector<Item>{one, two, one, two}));
+  EXPECT_EQ(s.recnos, (std::vector<int32_t>{1, 2, 3, 4}));
+  ASSERT_EQ(s.keys.size(), 4u);
+  EXPECT_EQ(s.keys[0].first, "   7   1");
+  EXPECT_EQ(s.keys[1].first, "   7   1");
+  EXPECT_NE(s.keys[0].second, s.keys[1].second);
+  EXPECT_EQ(s.keys[2].first, "   7   2");
+  EXPECT_EQ(s.keys[3].first, "   7   2");
+  EXPECT_NE(s.keys[2].second, s.keys[3].second);
+  // The memo texts are stored twice, not shared.
+  EXPECT_EQ(s.items[0].text, s.items[2].text);
+}
+
+TEST(Import, NoNewsFiles) {
+  // Missing table: an empty table, memo file and index are made.
+  kvtest::TempDir dir;
+  EXPECT_EQ(runIntake().code, 0);
+  EXPECT_TRUE(kvtest::fileExists("NEWSTEXT.dbf"));
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), (kvtest::Bytes{1, 0, 0, 0, 0x1A}));
+  EXPECT_TRUE(kvtest::fileExists("NEWSTEXT.ndx"));
+  Stored s = readBack();
+  EXPECT_TRUE(s.items.empty());
+  EXPECT_TRUE(s.keys.empty());
+
+  // Existing table: opened and closed, not a byte changed.
+  kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));
+  ASSERT_EQ(runIntake().code, 0);
+  ASSERT_EQ(::unlink("1-1.nws"), 0);
+  const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  const kvtest::Bytes dbt = kvtest::readFile("NEWSTEXT.dbt");
+  const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
+  EXPECT_EQ(runIntake().code, 0);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), dbt);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.ndx"), ndx);
+}
+
+TEST(Import, TextIsCutAtTheMemoLimit) {
+  kvtest::TempDir dir;
+  std::string body;
+  for (int i = 0; i < 1000; ++i) body += std::string(40, static_cast<char>('a' + i % 26)) + "\n";
+  kvtest::writeFile("8-1.nws", "T\n1\nD\n" + body);
+  ASSERT_EQ(runIntake().code, 0);
+  const Stored s = readBack();
+  ASSERT_EQ(s.items.size(), 1u);
+  EXPECT_EQ(s.items[0].text, body.substr(0, 30000));
+}
+
+TEST(Import, RemovedItemLeavesTheWalkAndFreesItsSlot) {
+  kvtest::TempDir dir;
+  for (const char* name : {"5-1.nws", "5-2.nws", "5-3.nws"}) {
+    kvtest::writeFile(name, std::string("Item ") + name + "\n1\nD\nx\n");
+  }
+  ASSERT_EQ(runIntake().code, 0);
+
+  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+  std::map<std::string, int32_t> bySeq;
+  WALKNEWS(5, [&](int32_t r) {
+    bySeq[NewsRec.SeqNr] = r;
+    return true;
+  });
+  ASSERT_EQ(bySeq.size(), 3u);
+  const int32_t victim = bySeq["   2"];
+  REMOVENEWS(victim);
+  std::vector<std::string> seqs;
+  WALKNEWS(5, [&](int32_t) {
+    seqs.emplace_back(NewsRec.SeqNr);
+    return true;
+  });
+  EXPECT_EQ(seqs, (std::vector<std::string>{"   1", "   3"}));
+  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+
+  // The next import takes the freed slot for its new item.
+  for (const char* name : {"5-1.nws", "5-2.nws", "5-3.nws"}) ASSERT_EQ(::unlink(name), 0);
+  kvtest::writeFile("5-9.nws", std::string("New\n1\nD\ny\n"));
+  ASSERT_EQ(runIntake().code, 0);
+  const Stored s = readBack();
+  ASSERT_EQ(s.items.size(), 3u);
+  EXPECT_EQ(s.recnos, (std::vector<int32_t>{1, 2, 3}));
+  const auto at = std::find(s.recnos.begin(), s.recnos.end(), victim) - s.recnos.begin();
+  EXPECT_EQ(s.items[at], want("   5", "   9", "New", "1", "D", "y"));
+  EXPECT_EQ(s.keys, keysOf(s));
+}
+
+}  // namespace

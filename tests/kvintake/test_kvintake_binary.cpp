@@ -1,0 +1,176 @@
+// The real kvintake program, run in a temporary directory of news files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "stored_items.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using kvtest::Item;
+using kvtest::want;
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs kvintake in the current directory; fileLimit > 0 caps the size of
+// every file it writes (a full disk, as far as it can tell).
+Result runKvintake(rlim_t fileLimit = 0) {
+  const std::string bin = std::string(KV_BIN_DIR) + "/kvintake";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(".kv_out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(".kv_err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (fileLimit > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit lim{fileLimit, fileLimit};
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ::execl(bin.c_str(), "kvintake", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Result r;
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const kvtest::Bytes out = kvtest::readFile(".kv_out");
+  const kvtest::Bytes err = kvtest::readFile(".kv_err");
+  r.out.assign(out.begin(), out.end());
+  r.err.assign(err.begin(), err.end());
+  ::unlink(".kv_out");
+  ::unlink(".kv_err");
+  return r;
+}
+
+std::string fileText(const char* name) {
+  const kvtest::Bytes b = kvtest::readFile(name);
+  return std::string(b.begin(), b.end());
+}
+
+TEST(KvintakeProgram, ImportsSilentlyWithExitZero) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("7-5.NWS", std::string("Board news\r\n4:30 PM\r\nDecember 3, 1988\r\nHello\r\nWorld\r\n"));
+  kvtest::writeFile("12-3.nws", std::string("Other\n16:30\n12/03/88\n"));
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(kvtest::fileExists("database.err"));
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{
+                         want("  12", "   3", "Other", "16:30", "12/03/88", nullptr),
+                         want("   7", "   5", "Board news", "4:30 PM", "December 3, 1988",
+                              "Hello\nWorld"),
+                     }));
+  EXPECT_EQ(s.keys, kvtest::keysOf(s));
+  // The news files stay where they were.
+  EXPECT_TRUE(kvtest::fileExists("7-5.NWS"));
+  EXPECT_TRUE(kvtest::fileExists("12-3.nws"));
+}
+
+TEST(KvintakeProgram, SkippedFilesGiveExitTwo) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("news.nws", std::string("T\n1\nD\nx\n"));
+  ASSERT_EQ(::symlink("nowhere", "3-3.nws"), 0);
+  kvtest::writeFile("3-4.nws", std::string("T\n1\nD\nx\n"));
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("news.nws"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("3-3.nws"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("3-4.nws"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_EQ(kvtest::readBack().items.size(), 1u);
+}
+
+TEST(KvintakeProgram, RefusedTableIsFatalAndLogged) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(runKvintake().code, 0);  // creates the table
+  kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  dbf[0] = 0x30;
+  kvtest::writeFile("NEWSTEXT.dbf", dbf);
+  kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));
+
+  for (int run = 1; run <= 2; ++run) {
+    const Result r = runKvintake();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "Conference database open failure TFile Error 703\n");
+    EXPECT_EQ(r.err, "");
+  }
+  // Two runs, two lines, the earlier first; nothing created anew.
+  EXPECT_EQ(fileText("database.err"),
+            "Conference database open failure TFile Error 703\r\n"
+            "Conference database open failure TFile Error 703\r\n");
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+}
+
+TEST(KvintakeProgram, MissingIndexFailsAtTheFirstKey) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(runKvintake().code, 0);
+  ASSERT_EQ(::unlink("NEWSTEXT.ndx"), 0);
+  kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "Adding news index TFile Error 2600\n");
+  EXPECT_EQ(fileText("database.err"), "Adding news index TFile Error 2600\r\n");
+  // The record begun for the item is left deleted, not half there.
+  const int16_t t = TFDOPEN("NEWSTEXT");
+  ASSERT_GT(t, 0);
+  const int32_t n = TFDRECCOUNT(t);
+  for (int32_t rec = 1; rec <= n; ++rec) EXPECT_EQ(TFDREAD(t, rec, nullptr), 1) << rec;
+  EXPECT_EQ(TFDCLOSE(t), 0);
+}
+
+TEST(KvintakeProgram, ItemsBeforeAFatalErrorStay) {
+  // The memo file may grow to 4 blocks: three short texts fit, the fourth
+  // cannot be written.
+  kvtest::TempDir dir;
+  ASSERT_EQ(runKvintake().code, 0);
+  for (const char* name : {"1-1.nws", "1-2.nws", "1-3.nws", "1-4.nws", "1-5.nws"}) {
+    kvtest::writeFile(name, std::string("Title ") + name + "\n1\nD\nText of " + name + "\n");
+  }
+  const Result r = runKvintake(4 * 512);
+  EXPECT_EQ(r.code, 1);
+  const std::string prefix = "Error writing News memo TFile Error ";
+  ASSERT_EQ(r.out.compare(0, prefix.size(), prefix), 0) << r.out;
+  const int code = std::stoi(r.out.substr(prefix.size()));
+  EXPECT_GE(code, 1806);
+  EXPECT_LE(code, 1812);
+  EXPECT_EQ(fileText("database.err"), r.out.substr(0, r.out.size() - 1) + "\r\n");
+
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{
+                         want("   1", "   1", "Title 1-1.nws", "1", "D", "Text of 1-1.nws"),
+                         want("   1", "   2", "Title 1-2.nws", "1", "D", "Text of 1-2.nws"),
+                         want("   1", "   3", "Title 1-3.nws", "1", "D", "Text of 1-3.nws"),
+                     }));
+  EXPECT_EQ(s.keys, kvtest::keysOf(s));
+
+  // Once there is room again, a new run adds all five after them.
+  ASSERT_EQ(runKvintake().code, 0);
+  EXPECT_EQ(kvtest::readBack().items.size(), 8u);
+}
+
+TEST(KvintakeProgram, IgnoresArguments) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("2-2.nws", std::string("T\n1\nD\nx\n"));
+  const std::string bin = std::string(KV_BIN_DIR) + "/kvintake";
+  const std::string cmd = "'" + bin + "' -x /y other.nws >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(kvtest::readBack().items.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "kvintake/search.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(MaskMatch, Cases) {
+  const struct {
+    const char* mask;
+    const char* name;
+    bool want;
+  } cases[] = {
+      {"*.nws", "7-5.nws", true},   {"*.nws", "7-5.NWS", true},  {"*.nws", "7-5.Nws", true},
+      {"*.nws", ".nws", true},      {"*.nws", "7-5.nwsx", false}, {"*.nws", "7-5.nw", false},
+      {"*.nws", "nws", false},      {"*.nws", "a.b.nws", true},  {"*.nws", "x.nws.bak", false},
+      {"?-?.nws", "7-5.nws", true}, {"?-?.nws", "17-5.nws", false}, {"*", "", true},
+      {"", "", true},               {"", "a", false},             {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},     {"*.*", "a.b", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MASKMATCH(c.mask, c.name), c.want) << c.mask << " / " << c.name;
+  }
+}
+
+std::vector<FindEntry> found;
+void collect(const FindEntry& e) { found.push_back(e); }
+
+std::vector<std::string> namesFound(const char* mask, uint8_t attrib, std::size_t batch = 0) {
+  found.clear();
+  if (batch == 0) {
+    SEARCHENGINE(mask, attrib, collect);
+  } else {
+    SEARCHBATCHED(mask, attrib, collect, batch);
+  }
+  std::vector<std::string> names;
+  for (const FindEntry& e : found) names.push_back(e.name);
+  return names;
+}
+
+TEST(SearchEngine, OrdinaryFilesInByteOrderWithSizes) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("b-1.nws", std::string("abc"));
+  kvtest::writeFile("B-2.NWS", std::string("12345"));
+  kvtest::writeFile("a-10.nws", std::string(""));
+  kvtest::writeFile("a-9.Nws", std::string("x"));
+  kvtest::writeFile("other.txt", std::string("no"));
+  kvtest::writeFile(".hidden-1.nws", std::string("h"));
+  ASSERT_EQ(::mkdir("d-1.nws", 0755), 0);
+
+  const std::vector<std::string> want = {"B-2.NWS", "a-10.nws", "a-9.Nws", "b-1.nws"};
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].size, 5);
+  EXPECT_EQ(found[3].size, 3);
+  for (const FindEntry& e : found) EXPECT_EQ(e.attrib, FA_ARCH);
+
+  const std::vector<std::string> withDirs = {"B-2.NWS", "a-10.nws", "a-9.Nws", "b-1.nws",
+                                             "d-1.nws"};
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH | FA_DIREC), withDirs);
+  const std::vector<std::string> withHidden = {".hidden-1.nws", "B-2.NWS", "a-10.nws",
+                                               "a-9.Nws", "b-1.nws"};
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH | FA_HIDDEN), withHidden);
+}
+
+TEST(SearchEngine, EmptyDirectoryYieldsNothing) {
+  kvtest::TempDir dir;
+  EXPECT_TRUE(namesFound("*.nws", FA_ARCH).empty());
+}
+
+TEST(SearchEngine, ManyFilesAcrossBatchesEachOnceInOrder) {
+  // More names than one pass holds, in a scrambled creation order.
+  kvtest::TempDir dir;
+  std::vector<std::string> want;
+  for (int i = 0; i < 2600; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%d-%d.nws", (i * 7919) % 2600, i % 13);
+    kvtest::writeFile(name, std::string("t"));
+    want.push_back(name);
+  }
+  kvtest::writeFile("zz.txt", std::string("not matched"));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
+  // Passes of a few names each, one of them ending exactly on the last name.
+  for (std::size_t batch : {7, 100, 1300, 2600, 2601}) {
+    EXPECT_EQ(namesFound("*.nws", FA_ARCH, batch), want) << batch;
+  }
+}
+
+}  // namespace
