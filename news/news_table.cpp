@@ -67,6 +67,7 @@ bool NEWSTEXTEXISTS() {
 }
 
 int16_t CREATENEWSTEXT(NewsFatal fatal) {
+  ntdf = ntnf = -1;
   if (TFDCREATE(NEWS_TABLE, NEWS_NFIELDS, TextDef) == -1) {
     fatal(MSG_NEWS_CREATE);
     return -1;
@@ -89,6 +90,7 @@ int16_t CREATENEWSTEXT(NewsFatal fatal) {
 }
 
 int16_t OPENNEWSTEXT(NewsFatal fatal) {
+  ntnf = -1;
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
     // Only a missing table is created; an existing one that will not open
@@ -102,6 +104,7 @@ int16_t OPENNEWSTEXT(NewsFatal fatal) {
 }
 
 int16_t OPENNEWSREAD(void (*show)(const char* message)) {
+  ntnf = -1;
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
     if (show != nullptr) show(MSG_NO_NEWS);
