@@ -136,6 +136,8 @@ TEST(TableRecords, StoredTextsReadBackAsDbaseMeansThem) {
       {"y", 0, "12", 12, "-2", -2.0},
       {"F", 0, "   +42    ", 42, "  +3.25  ", 3.25},
       {"?", 0, "       abc", 0, "      abc", 0.0},
+      {"N", 0, "0000000003", 3, "   1.5e2 ", 150.0},
+      {" ", 0, "-7", -7, "     .25 ", 0.25},
   };
   std::vector<std::string> recs;
   for (const Case& c : cases) {
