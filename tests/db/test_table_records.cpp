@@ -141,7 +141,9 @@ TEST(TableRecords, StoredTextsReadBackAsDbaseMeansThem) {
   };
   std::vector<std::string> recs;
   for (const Case& c : cases) {
-    recs.push_back(" " + padded(c.logical, 1) + padded(c.memo, 10) + padded(c.num, 9));
+    std::string r(1, ' ');
+    r.append(padded(c.logical, 1)).append(padded(c.memo, 10)).append(padded(c.num, 9));
+    recs.push_back(r);
   }
   kvtest::writeFile("R.dbf", dbtest::rawTable({{"FLAG", 'L', 1, 0}, {"NOTE", 'C', 10, 0},
                                                {"AMOUNT", 'N', 9, 2}},
