@@ -136,10 +136,14 @@ TEST(TableRecords, StoredTextsReadBackAsDbaseMeansThem) {
       {"y", 0, "12", 12, "-2", -2.0},
       {"F", 0, "   +42    ", 42, "  +3.25  ", 3.25},
       {"?", 0, "       abc", 0, "      abc", 0.0},
+      {"N", 0, "0000000003", 3, "   1.5e2 ", 150.0},
+      {" ", 0, "-7", -7, "     .25 ", 0.25},
   };
   std::vector<std::string> recs;
   for (const Case& c : cases) {
-    recs.push_back(" " + padded(c.logical, 1) + padded(c.memo, 10) + padded(c.num, 9));
+    std::string r(1, ' ');
+    r.append(padded(c.logical, 1)).append(padded(c.memo, 10)).append(padded(c.num, 9));
+    recs.push_back(r);
   }
   kvtest::writeFile("R.dbf", dbtest::rawTable({{"FLAG", 'L', 1, 0}, {"NOTE", 'C', 10, 0},
                                                {"AMOUNT", 'N', 9, 2}},
