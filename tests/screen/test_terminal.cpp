@@ -186,6 +186,7 @@ TEST(Terminal, EndGivesTheTerminalBack) {
     tcgetattr(0, &during);
     if (scr::start(*t) != scr::kOk) return 3;
     scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::beep();
     scr::flush();
     scr::end();
     termios after{};
@@ -207,6 +208,8 @@ TEST(Terminal, EndGivesTheTerminalBack) {
   ASSERT_NE(out, std::string::npos);
   EXPECT_LT(in, text);
   EXPECT_LT(text, out);
+  const auto bell = pty.output.find('\a', in);
+  EXPECT_LT(bell, out);  // the bell goes out with the frame
   EXPECT_NE(pty.output.find("RAW RESTORED", out), std::string::npos) << pty.output.substr(out);
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
