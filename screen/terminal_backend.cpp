@@ -158,6 +158,13 @@ struct TerminalBackend::Impl {
   std::string enter, leave;
 
   explicit Impl(KeyDecoderConfig cfg) : decoder(std::move(cfg)) {}
+  ~Impl() {
+    if (gWakeWrite == wake[1]) gWakeWrite = -1;
+    for (int fd : wake)
+      if (fd >= 0) close(fd);
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   void checkSize() {
     gResized = 0;
@@ -313,12 +320,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::openOrExit(const TerminalOptio
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-TerminalBackend::~TerminalBackend() {
-  finish();
-  if (gWakeWrite == impl_->wake[1]) gWakeWrite = -1;
-  for (int fd : impl_->wake)
-    if (fd >= 0) close(fd);
-}
+TerminalBackend::~TerminalBackend() { finish(); }
 
 int TerminalBackend::rows() const { return impl_->rows; }
 bool TerminalBackend::wantsMono() const { return impl_->mono; }
