@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <exception>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -185,6 +186,7 @@ TEST(Terminal, EndGivesTheTerminalBack) {
     tcgetattr(0, &during);
     if (scr::start(*t) != scr::kOk) return 3;
     scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::beep();
     scr::flush();
     scr::end();
     termios after{};
@@ -206,6 +208,8 @@ TEST(Terminal, EndGivesTheTerminalBack) {
   ASSERT_NE(out, std::string::npos);
   EXPECT_LT(in, text);
   EXPECT_LT(text, out);
+  const auto bell = pty.output.find('\a', in);
+  EXPECT_LT(bell, out);  // the bell goes out with the frame
   EXPECT_NE(pty.output.find("RAW RESTORED", out), std::string::npos) << pty.output.substr(out);
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
@@ -233,7 +237,27 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+
+TEST(Terminal, TerminateGivesTheTerminalBack) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::flush();
+    std::terminate();  // what an exception nobody catches comes to
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  const std::size_t shown = pty.output.find("Korvelan");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_NE(pty.output.find("\x1b[?1049l", shown), std::string::npos);
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}
 
 // The SGR parameters the program sent between entering and leaving the
 // alternate screen.
@@ -266,6 +290,7 @@ TEST(Terminal, MonochromeSendsNoColours) {
       {"NO_COLOR", false, "xterm", "1", false},
       {"empty NO_COLOR", false, "xterm", "", true},
       {"no colours in terminfo", false, "vt100", nullptr, false},
+      {"unknown terminal: xterm defaults", false, "no-such-terminal", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -296,6 +321,31 @@ TEST(Terminal, MonochromeSendsNoColours) {
       EXPECT_TRUE(reverse);  // 0x71 maps to reverse video
       EXPECT_TRUE(bold);     // 0x4E maps to white
     }
+  }
+}
+
+TEST(Terminal, CursorShapesOnlyWhereTheTerminalHasThem) {
+  struct Case {
+    const char* term;
+    bool shapes;
+  } cases[] = {{"xterm", true}, {"tmux-256color", true}, {"linux", false}, {"screen", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("TERM", c.term, 1);
+      auto t = scr::TerminalBackend::openOrExit({});
+      scr::start(*t);
+      scr::showCursor();
+      scr::setCursorShape(scr::CursorShape::Insert);
+      scr::setCursor(3, 3);
+      scr::flush();
+      scr::end();
+      return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(pty.finish()));
+    EXPECT_EQ(pty.output.find("\x1b[2 q") != std::string::npos, c.shapes);
+    EXPECT_EQ(pty.output.find(" q") != std::string::npos, c.shapes);
   }
 }
 
