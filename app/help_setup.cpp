@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/help_viewer.h"
 #include "screen/input.h"
 #include "screen/keys.h"
 
@@ -55,7 +56,5 @@ void DEFINEHELP() {
     return;
   }
   scr::setHelpKey(scr::key::F1);
-  // The help viewer itself comes with the help file work; until then F1 is
-  // taken and nothing is shown.
-  scr::setHelpHook([] {});
+  scr::setHelpHook([] { SHOWHELP(foundHelp); });
 }

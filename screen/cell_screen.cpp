@@ -14,6 +14,12 @@ void CellScreen::reset(int rows) {
   cursorShape_ = CursorShape::Overwrite;
 }
 
+void CellScreen::setMono(bool on) {
+  mono_ = on;
+  if (on)
+    for (Cell& c : cells_) c.attr = monoMap(c.attr);
+}
+
 uint8_t CellScreen::mapAttr(uint8_t attr) const { return mono_ ? monoMap(attr) : attr; }
 
 void CellScreen::put(int row, int col, uint8_t ch, uint8_t attr) {

@@ -52,7 +52,9 @@ class CellScreen {
   void reset(int rows);
 
   bool mono() const { return mono_; }
-  void setMono(bool on) { mono_ = on; }
+  // Switching mapping on maps the cells already drawn as well (mapping a
+  // mapped attribute changes nothing).
+  void setMono(bool on);
   uint8_t mapAttr(uint8_t attr) const;
 
   // Text cursor, absolute screen position.

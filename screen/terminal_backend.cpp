@@ -304,7 +304,16 @@ void TerminalBackend::present(const CellScreen& screen) {
   if (gResized) m.checkSize();
   std::string bytes = std::move(m.pendingBell);
   m.pendingBell.clear();
-  if (!m.tooSmall) bytes += renderFrame(m.haveLast ? &m.last : nullptr, screen, m.state, m.style);
+  // Mono mapping switched on after start (switch m) drops the colours too;
+  // the terminal's attribute state then means something else: repaint.
+  const bool colour = !m.mono && !screen.mono();
+  bool repaint = !m.haveLast;
+  if (colour != m.style.colour) {
+    m.style.colour = colour;
+    m.state = TermState{};
+    repaint = true;
+  }
+  if (!m.tooSmall) bytes += renderFrame(repaint ? nullptr : &m.last, screen, m.state, m.style);
   m.last = screen;
   m.haveLast = true;
   if (!bytes.empty()) writeAll(m.out, bytes);

@@ -77,8 +77,9 @@ void ConfScreen::save() {
     std::memcpy(key_, image_.Conf_Nr, CONF_KEYLEN);
     key_[CONF_KEYLEN] = '\0';
     if (TFIPUTKEY(files_.ndx, key_, recno_) == -1) DBFATAL("Adding conference index");
-    // A failed find (the number check of the next new conference) drops
-    // the index's node cache; what is still only cached would be lost.
+    // Like the table's header below, the index's nodes reach the disk with
+    // every save: nothing the operator saved waits in a cache that a later
+    // failed find or a crash could drop.
     if (TFIFLUSH(files_.ndx) == -1) DBFATAL("Adding conference index");
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
@@ -95,7 +96,7 @@ void ConfScreen::remove() {
   char gone[CONF_KEYLEN + 1];
   std::memcpy(gone, key_, sizeof gone);
   TFIDELKEY(files_.ndx, key_, recno_);
-  TFIFLUSH(files_.ndx);  // before the find below can drop the cache
+  TFIFLUSH(files_.ndx);  // on disk before anything else can go wrong
   TFDDELREC(files_.dbf, recno_);
   // Show the conference after the deleted one, else the one before it,
   // else a new one: never the deleted record, whose slot is now free.

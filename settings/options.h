@@ -30,29 +30,39 @@
 // Spare bytes keep their defaults and are otherwise never touched.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
-static_assert(std::endian::native == std::endian::little,
-              "KORVELAN.OPT is the little-endian image of BoardOptionsT");
+// A 16-bit little-endian number stored at any offset: reads and assigns as
+// an int16_t, so no misaligned int16_t is ever formed and the byte order is
+// the file's on every host.
+struct Le16 {
+  uint8_t bytes[2];
+  operator int16_t() const {
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+  }
+  Le16& operator=(int16_t v) {
+    bytes[0] = static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xFF);
+    bytes[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    return *this;
+  }
+};
+static_assert(sizeof(Le16) == 2 && alignof(Le16) == 1);
 
-#pragma pack(push, 1)
 struct BoardOptionsT {
   char Bbs_Name[40];
   char Sysop_Name[30];
   char Codes;
-  int16_t Date_Fmt;
-  int16_t Time_Fmt;
+  Le16 Date_Fmt;
+  Le16 Time_Fmt;
   uint8_t Simple_Clr[10];
   uint8_t Paper_Clr[10];
   uint8_t Header_Clr[10];
   char Send_More;
   char More_Code[13];
 };
-#pragma pack(pop)
 
-static_assert(sizeof(BoardOptionsT) == 119);
+static_assert(sizeof(BoardOptionsT) == 119 && alignof(BoardOptionsT) == 1);
 static_assert(offsetof(BoardOptionsT, Bbs_Name) == 0);
 static_assert(offsetof(BoardOptionsT, Sysop_Name) == 40);
 static_assert(offsetof(BoardOptionsT, Codes) == 70);

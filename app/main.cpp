@@ -1,0 +1,11 @@
+// korvelan: the news manager's full-screen program.
+#include "app/korvelan.h"
+#include "screen/terminal_backend.h"
+
+int main(int argc, char** argv) {
+  DisplaySwitches switches = PARSESWITCHES(argc - 1, argv + 1);
+  scr::TerminalOptions options;
+  options.mono = switches.mono;
+  auto terminal = scr::TerminalBackend::openOrExit(options);
+  return RUNKORVELAN(*terminal, switches);
+}

@@ -1,0 +1,129 @@
+// The real korvelan binary on a terminal (tmux): start, draw, edit the
+// board settings, quit; and the refusals at start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/main_screen.h"
+#include "screen/terminal_backend.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+using kvtest::TmuxSession;
+
+namespace {
+
+const std::pair<std::string, std::string> kUtf8 = {"LC_ALL", "C.UTF-8"};
+
+// The screen column at which `text` starts in a captured (UTF-8) row, or -1.
+int columnOf(const std::string& row, const std::string& text) {
+  size_t at = row.find(text);
+  if (at == std::string::npos) return -1;
+  int col = 0;
+  for (size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+  return col;
+}
+
+// The default settings record, from the options layout.
+kvtest::Bytes defaultOptions() {
+  kvtest::Bytes b(119, 0);
+  b[70] = 'A';
+  const uint8_t common[10] = {0x04, 0x0F, 0x8E, 0x02, 0x1E, 0x05, 0x07, 0x07, 0x07, 0x07};
+  const uint8_t paper[10] = {0x04, 0x0F, 0x8E, 0x02, 0xA0, 0x70, 0xF1, 0x07, 0x07, 0x07};
+  for (int i = 0; i < 10; ++i) {
+    b[75 + i] = common[i];
+    b[85 + i] = paper[i];
+    b[95 + i] = common[i];
+  }
+  b[105] = 'N';
+  return b;
+}
+
+int centredColumn(const std::string& text) {
+  return 1 + 78 / 2 - static_cast<int>(text.size()) / 2;
+}
+
+}  // namespace
+
+TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  kvtest::TempDir dir;
+  TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path(), {kUtf8});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(kTitleText)) << t.row(22);
+  EXPECT_EQ(columnOf(t.row(22), kTitleText), centredColumn(kTitleText));
+  EXPECT_EQ(columnOf(t.row(23), kCreditText), centredColumn(kCreditText));
+  EXPECT_EQ(columnOf(t.row(0), kVersionText), kVersionColumn);
+  EXPECT_EQ(columnOf(t.row(24), kHelpHintText), kHelpHintColumn);
+  // The first run has written the defaults.
+  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), defaultOptions());
+
+  t.sendKeys({"M-f"});
+  ASSERT_TRUE(t.waitForText("Conference"));
+  EXPECT_EQ(columnOf(t.row(4), "BBS"), 3);
+  EXPECT_EQ(columnOf(t.row(5), "Conference"), 3);
+  EXPECT_EQ(columnOf(t.row(6), "Colors"), 3);
+
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitForText("[BBS Configuration]"));
+  EXPECT_EQ(columnOf(t.row(4), "[BBS Configuration]"), 7);
+  t.sendText("the night owl");
+  // Shown in mixed case as typed, or as typed until the field is left.
+  ASSERT_TRUE(t.waitForText("The Night Owl") || t.waitForText("the night owl", 100)) << t.row(5);
+  t.sendKeys({"C-j"});  // Ctrl-Enter completes the form
+  ASSERT_TRUE(t.waitForTextGone("[BBS Configuration]"));
+
+  t.sendKeys({"M-x"});
+  EXPECT_EQ(t.waitForExit(), 0);
+  kvtest::Bytes opt = kvtest::readFile("KORVELAN.OPT");
+  ASSERT_EQ(opt.size(), 119u);
+  kvtest::Bytes want = defaultOptions();
+  const std::string name = "The Night Owl";
+  std::copy(name.begin(), name.end(), want.begin());
+  EXPECT_EQ(opt, want);
+}
+
+TEST(KorvelanEndToEnd, EscOnTheBarEndsWithZero) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  kvtest::TempDir dir;
+  TmuxSession t(kvtest::binPath("korvelan"), {"-BM", "x", "-q"}, 80, 30, dir.path(), {kUtf8});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(kTitleText));
+  EXPECT_EQ(columnOf(t.row(22), kTitleText), centredColumn(kTitleText));
+  EXPECT_EQ(columnOf(t.row(29), kHelpHintText), kHelpHintColumn);
+  t.sendKeys({"Escape"});
+  EXPECT_EQ(t.waitForExit(), 0);
+  EXPECT_TRUE(t.waitForTextGone(kTitleText));
+}
+
+TEST(KorvelanEndToEnd, NarrowTerminalIsRefused) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  struct Size {
+    int cols, rows;
+  };
+  for (Size s : {Size{79, 25}, Size{80, 24}}) {
+    SCOPED_TRACE(std::to_string(s.cols) + "x" + std::to_string(s.rows));
+    kvtest::TempDir dir;
+    TmuxSession t(kvtest::binPath("korvelan"), {}, s.cols, s.rows, dir.path(), {kUtf8});
+    ASSERT_TRUE(t.started());
+    EXPECT_EQ(t.waitForExit(), 1);
+    std::string why = scr::sizeRefusal(s.cols, s.rows);
+    ASSERT_FALSE(why.empty());
+    EXPECT_TRUE(t.waitForText(why, 1000));
+    // Refused before anything was read or written.
+    EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
+  }
+}
+
+TEST(KorvelanEndToEnd, StandardInputNotATerminalIsRefused) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  kvtest::TempDir dir;
+  TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path(), {kUtf8}, "< /dev/null");
+  ASSERT_TRUE(t.started());
+  EXPECT_EQ(t.waitForExit(), 1);
+  EXPECT_TRUE(t.waitForText("standard input", 1000));
+  EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
+}
