@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <exception>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -185,6 +186,7 @@ TEST(Terminal, EndGivesTheTerminalBack) {
     tcgetattr(0, &during);
     if (scr::start(*t) != scr::kOk) return 3;
     scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::beep();
     scr::flush();
     scr::end();
     termios after{};
@@ -206,6 +208,8 @@ TEST(Terminal, EndGivesTheTerminalBack) {
   ASSERT_NE(out, std::string::npos);
   EXPECT_LT(in, text);
   EXPECT_LT(text, out);
+  const auto bell = pty.output.find('\a', in);
+  EXPECT_LT(bell, out);  // the bell goes out with the frame
   EXPECT_NE(pty.output.find("RAW RESTORED", out), std::string::npos) << pty.output.substr(out);
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
@@ -233,7 +237,27 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+
+TEST(Terminal, TerminateGivesTheTerminalBack) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::flush();
+    std::terminate();  // what an exception nobody catches comes to
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  const std::size_t shown = pty.output.find("Korvelan");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_NE(pty.output.find("\x1b[?1049l", shown), std::string::npos);
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}
 
 // The SGR parameters the program sent between entering and leaving the
 // alternate screen.
