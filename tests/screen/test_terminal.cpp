@@ -290,6 +290,7 @@ TEST(Terminal, MonochromeSendsNoColours) {
       {"NO_COLOR", false, "xterm", "1", false},
       {"empty NO_COLOR", false, "xterm", "", true},
       {"no colours in terminfo", false, "vt100", nullptr, false},
+      {"unknown terminal: xterm defaults", false, "no-such-terminal", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -320,6 +321,31 @@ TEST(Terminal, MonochromeSendsNoColours) {
       EXPECT_TRUE(reverse);  // 0x71 maps to reverse video
       EXPECT_TRUE(bold);     // 0x4E maps to white
     }
+  }
+}
+
+TEST(Terminal, CursorShapesOnlyWhereTheTerminalHasThem) {
+  struct Case {
+    const char* term;
+    bool shapes;
+  } cases[] = {{"xterm", true}, {"tmux-256color", true}, {"linux", false}, {"screen", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("TERM", c.term, 1);
+      auto t = scr::TerminalBackend::openOrExit({});
+      scr::start(*t);
+      scr::showCursor();
+      scr::setCursorShape(scr::CursorShape::Insert);
+      scr::setCursor(3, 3);
+      scr::flush();
+      scr::end();
+      return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(pty.finish()));
+    EXPECT_EQ(pty.output.find("\x1b[2 q") != std::string::npos, c.shapes);
+    EXPECT_EQ(pty.output.find(" q") != std::string::npos, c.shapes);
   }
 }
 
