@@ -8,6 +8,7 @@
 #include "app/main_screen.h"
 #include "screen/headless_backend.h"
 #include "screen/keys.h"
+#include "screen/mono.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +33,7 @@ void expectText(const scr::CellScreen& s, int row, int col, const std::string& t
   }
 }
 
-scr::CellScreen firstFrame(int rows) {
+scr::CellScreen firstFrame(int rows, DisplaySwitches switches = {}) {
   scr::HeadlessBackend backend(rows);
   scr::CellScreen shot(rows);
   bool taken = false;
@@ -43,7 +44,7 @@ scr::CellScreen firstFrame(int rows) {
     b.addKey(scr::key::Esc);
   });
   MenuActions none = menuActions();
-  EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 0);
+  EXPECT_EQ(RUNKORVELAN(backend, switches, &none), 0);
   EXPECT_TRUE(taken);
   return shot;
 }
@@ -139,4 +140,17 @@ TEST(MainScreen, ScreenShorterThan25RowsIsRefusedBeforeAnythingElse) {
   MenuActions none = menuActions();
   EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 1);
   EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
+}
+
+TEST(MainScreen, SwitchMMapsEveryColour) {
+  kvtest::TempDir dir;
+  DisplaySwitches mono;
+  mono.mono = true;
+  scr::CellScreen s = firstFrame(25, mono);
+  EXPECT_EQ(s.at(0, 0).attr, scr::monoMap(0x71));
+  EXPECT_EQ(s.at(10, 40).attr, scr::monoMap(0x17));
+  EXPECT_EQ(s.at(22, centredColumn(kTitleText)).attr, scr::monoMap(0x1F));
+  EXPECT_EQ(s.at(1, 12).attr, scr::monoMap(0x70));
+  EXPECT_EQ(s.at(1, 3).attr, scr::monoReverse(scr::monoMap(0x1F)));
+  EXPECT_EQ(s.rowText(22).substr(centredColumn(kTitleText), 8), "Korvelan");
 }
