@@ -326,15 +326,19 @@ TEST_F(Export, WholeBulletinsOfTheSimpleLayout) {
   addItems({{1, 1, "Older", {"one", "", "three"}, "09:05", "12/03/88"},
             {1, 2, std::string(50, 'L'), {"x"}},
             {1, 3, "Empty", {}}});
-  runExport(1, {key::F10});
   ExpectBoard board;
   board.issuer = "Jane Host";
   board.sysopWording = false;
   std::vector<ExpectItem> want = {{"Empty", "16:30:57", "December 3, 1988", {}},
                                   {std::string(50, 'L'), "16:30:57", "December 3, 1988", {"x"}},
                                   {"Older", "09:05", "12/03/88", {"one", "", "three"}}};
-  EXPECT_EQ(plain(), expectPlain(board, want));
-  EXPECT_EQ(fileText("out/NEWSA"), expectColour(board, want));
+  // A second export in the same run carries the footer on its first item again.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    runExport(1, {key::F10});
+    EXPECT_EQ(plain(), expectPlain(board, want));
+    EXPECT_EQ(fileText("out/NEWSA"), expectColour(board, want));
+  }
 }
 
 TEST_F(Export, OutputThatCannotBeCreatedIsReportedOnce) {
