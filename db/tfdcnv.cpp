@@ -45,7 +45,7 @@ double readDouble(const char* text) {
   if (*text == '+') ++text;
   double v = 0;
   const char* end = text + strlen(text);
-  std::from_chars(text, end, v, std::chars_format::fixed);
+  std::from_chars(text, end, v, std::chars_format::general);
   return v;
 }
 
@@ -101,7 +101,7 @@ void TFSTRUCT2REC(TfSlot& s, const void* rec) {
       case 'N': {
         double v;
         memcpy(&v, m, 8);
-        char digits[400];
+        char digits[700];  // room for any double at 255 decimals
         auto res = std::to_chars(digits, digits + sizeof digits, v,
                                  std::chars_format::fixed, f.decimals);
         size_t len = res.ec == std::errc() ? static_cast<size_t>(res.ptr - digits) : 0;

@@ -18,6 +18,10 @@ int16_t TFDCREATE(const char* name, int16_t nfields, const TvarT* fields) {
     TfErr = TFE_DCREATE_ARGS;
     return -1;
   }
+  if (!name || !*name) {  // no name: no file to create
+    TfErr = TFE_LCREATE;
+    return -1;
+  }
   std::string fname = TFLFIXF(name, "dbf");
   int fd = TFLCREATE(fname.c_str());
   if (fd < 0) return -1;

@@ -133,9 +133,7 @@ int16_t TFDOPEN(const char* name) {
     ++s.nFields;
   }
 
-  if (s.recCount > 0 && (s.extended() ? s.extCount : s.recCount) > 0 &&
-      TFDREAD(hdl, 1, nullptr) < 0)
-    return failOpen(hdl, TFE_DOPEN_REC1);
+  if (s.recCount > 0 && TFDREAD(hdl, 1, nullptr) < 0) return failOpen(hdl, TFE_DOPEN_REC1);
   return hdl;
 }
 

@@ -51,7 +51,11 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text);
 int16_t TFMLEN(int16_t hdl, int32_t block, int16_t* len);
 
 // ---- Plain files (TFL) ---------------------------------------------------
-// OS handles are POSIX file descriptors. A position of -1 means "here".
+// OS handles are POSIX file descriptors. A position of -1 means "here": the
+// layer keeps each handle's position itself and moves data with pread and
+// pwrite, one system call per transfer, so use a handle from TFLCREATE or
+// TFLOPEN only through these functions. TFLOPEN falls back to a name of the
+// same directory that differs only in letter case.
 
 int TFLCREATE(const char* name);
 int TFLOPEN(const char* name);
@@ -100,6 +104,7 @@ int32_t TFKEY2LNG(const char* key);
 char* TFKEY2DATE(const char* key, char* mdy);
 
 // ---- Closing everything ---------------------------------------------------
-// Closes every open table, memo file and index, ignoring further failures;
-// the fatal routines call it so that what was stored stays stored.
+// Closes every open table, memo file and index, ignoring further failures
+// and keeping TfErr as it was; the fatal routines call it so that what was
+// stored stays stored.
 void TFCLOSEALL();

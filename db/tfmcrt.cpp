@@ -13,6 +13,10 @@
 #include "db/tfile.h"
 
 int16_t TFMCREATE(const char* name) {
+  if (!name || !*name) {  // no name: no file to create
+    TfErr = TFE_MCREATE_CREATE;
+    return -1;
+  }
   std::string fname = TFLFIXF(name, "dbt");
   int fd = TFLCREATE(fname.c_str());
   if (fd < 0) {

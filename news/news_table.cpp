@@ -67,6 +67,7 @@ bool NEWSTEXTEXISTS() {
 }
 
 int16_t CREATENEWSTEXT(NewsFatal fatal) {
+  ntdf = ntnf = -1;
   if (TFDCREATE(NEWS_TABLE, NEWS_NFIELDS, TextDef) == -1) {
     fatal(MSG_NEWS_CREATE);
     return -1;
@@ -89,6 +90,7 @@ int16_t CREATENEWSTEXT(NewsFatal fatal) {
 }
 
 int16_t OPENNEWSTEXT(NewsFatal fatal) {
+  ntnf = -1;
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
     // Only a missing table is created; an existing one that will not open
@@ -102,6 +104,7 @@ int16_t OPENNEWSTEXT(NewsFatal fatal) {
 }
 
 int16_t OPENNEWSREAD(void (*show)(const char* message)) {
+  ntnf = -1;
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
     if (show != nullptr) show(MSG_NO_NEWS);
@@ -128,9 +131,6 @@ int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) 
   char key[NEWS_KEYLEN + 1];
   std::memcpy(key, confText, 5);
 
-  // A find that meets no key drops the index's node cache unwritten; keys
-  // added or removed earlier in this action must reach the file first.
-  TFIFLUSH(ntnf);
   int32_t visited = 0;
   int32_t recno = TFIFINDKEY(ntnf, key);
   while (recno > 0) {
@@ -152,9 +152,6 @@ void REMOVENEWS(int32_t recno) {
   TFDREAD(ntdf, recno, &NewsRec);
   char key[NEWS_KEYLEN + 1];
   NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-  // A key that is not there drops the node cache unwritten; earlier
-  // removals must not go with it.
-  TFIFLUSH(ntnf);
   TFIDELKEY(ntnf, key, recno);
   TFDDELREC(ntdf, recno);
 }

@@ -227,7 +227,7 @@ struct Form::State {
   }
 
   // Completion: 1 when every field passed and the buffers were written,
-  // 0 when a field took the cursor, or a failure code (negated) from a hook.
+  // 0 when a field took the cursor (a failure of its hook in *hookRc).
   int complete(Form& form, int* hookRc) {
     *hookRc = kOk;
     for (int i = 0; i < count(); ++i) {

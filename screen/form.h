@@ -131,8 +131,8 @@ class Form {
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  // Adds a field. Codes: 6 bad picture, 8 buffer smaller than width + 1 or
-  // the field passing the window's right edge at run time, 25 a tag used twice.
+  // Adds a field. Codes: 6 bad picture, 8 buffer smaller than width + 1,
+  // 25 a tag used twice.
   int addField(const FieldDef& def);
   void setColors(const FormColors& colors);
   // Command keys end the form; the key is stored in *store (0 when the form
@@ -149,8 +149,9 @@ class Form {
   // `startTag` (the first enterable field when no field has it). Every run
   // takes the buffers afresh as its starting texts. Returns 0 with *endTag
   // the tag of the field the cursor was in when the form completed; 1 on
-  // Esc; 7 no fields, 34 no field the cursor may enter, 4 no window, other
-  // codes from hooks or the screen.
+  // Esc; 7 no fields, 34 no field the cursor may enter, 4 no window, 5 a
+  // field or label below the window's last row, 8 one passing its right
+  // edge, other codes from hooks.
   int run(int startTag, int* endTag = nullptr);
 
   // The insert/overwrite mode starts as overwrite in every run.

@@ -28,7 +28,8 @@ class HeadlessBackend : public Backend {
 
   void addKey(uint16_t key);
   void addKeys(std::initializer_list<uint16_t> keys);
-  // Each byte as the key that types it (ASCII with scan code, CR is Enter).
+  // Each byte as the key that types it: ASCII with its scan code, CR Enter,
+  // LF Ctrl-Enter, Tab, Esc, bytes above 127 as CP437 characters.
   void type(std::string_view text);
   std::size_t pendingKeys() const { return keys_.size(); }
 

@@ -185,6 +185,9 @@ class Runner {
       case MenuItem::Kind::Submenu: return open(*it.submenu);
       case MenuItem::Kind::Action:
         if (it.action) it.action();
+        // F1 on the menu again means the highlighted item, whatever the
+        // action's screens left as the help category.
+        setHelpCategory(it.help);
         return kOk;
       case MenuItem::Kind::Quit:
         done_ = true;
@@ -248,6 +251,7 @@ class Runner {
         result_ = kEscape;
       } else {
         closeTop();
+        setHelpCategory(top().menu->items[static_cast<std::size_t>(top().sel)].help);
       }
       return kOk;
     }

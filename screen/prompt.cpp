@@ -16,16 +16,22 @@ int runPrompt(std::string_view picture, char* buffer, std::size_t bufferSize, Pr
               uint16_t help) {
   Picture pic;
   if (const int rc = parsePicture(picture, pic); rc != kOk) return rc;
-  if (buffer == nullptr || bufferSize < static_cast<std::size_t>(pic.width()) + 1) return kTooLong;
   const WindowInfo* win = currentWindow();
   if (win == nullptr) return kNoWindow;
-
-  // The question goes where the cursor stands; a cursor outside the window
-  // means the window's first position.
   const CellScreen& cs = screen();
   int row = cs.cursorRow() - win->innerTop;
   int col = cs.cursorCol() - win->innerLeft;
-  if (row < 0 || row >= win->innerRows || col < 0 || col >= win->innerCols) row = col = 0;
+  if (row < 0 || row >= win->innerRows || col < 0 || col + pic.displayWidth > win->innerCols)
+    row = col = 0;
+  return runPromptAt(row, col, picture, buffer, bufferSize, start, help);
+}
+
+int runPromptAt(int row, int col, std::string_view picture, char* buffer, std::size_t bufferSize,
+                PromptStart start, uint16_t help) {
+  Picture pic;
+  if (const int rc = parsePicture(picture, pic); rc != kOk) return rc;
+  if (buffer == nullptr || bufferSize < static_cast<std::size_t>(pic.width()) + 1) return kTooLong;
+  if (currentWindow() == nullptr) return kNoWindow;
 
   // The prompt edits a copy, so Esc leaves the caller's buffer alone.
   std::vector<char> work(bufferSize, '\0');

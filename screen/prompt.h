@@ -18,7 +18,15 @@ enum class PromptStart : uint8_t {
 // the text into `buffer` (NUL-terminated, at least width + 1 bytes) and
 // returns 0; Esc returns 1 and leaves the buffer as it was. 6 for a bad
 // picture, 8 for a buffer too small or a prompt wider than the window.
+//
+// The prompt starts at the text cursor when the cursor is inside the
+// current window and the whole prompt fits from there; otherwise (a cursor
+// left elsewhere by an earlier screen) at the window's first position.
 int runPrompt(std::string_view picture, char* buffer, std::size_t bufferSize,
               PromptStart start = PromptStart::Present, uint16_t help = 0);
+
+// The same at a given position inside the current window.
+int runPromptAt(int row, int col, std::string_view picture, char* buffer, std::size_t bufferSize,
+                PromptStart start = PromptStart::Present, uint16_t help = 0);
 
 }  // namespace scr

@@ -25,7 +25,9 @@ Layer& layer() {
 int start(Backend& b, StartOptions options) {
   Layer& l = layer();
   if (b.rows() < kMinRows) return kBadCoords;
-  if (l.backend) end();
+  // A run that never ended (a test that failed half-way) may have lost its
+  // backend already: forget it without touching it.
+  l.backend = nullptr;
   l.backend = &b;
   l.screen.reset(b.rows());
   l.screen.setMono(options.mono || b.wantsMono());

@@ -66,6 +66,26 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
+// A crash (or an abort from an uncaught exception) gives the terminal back
+// too, then goes on to whatever handled the signal before (a sanitizer's
+// report) or to the default action.
+struct sigaction gCrashOld[NSIG];
+
+void onCrash(int sig, siginfo_t* info, void* context) {
+  restoreTerminal();
+  const struct sigaction& old = gCrashOld[sig];
+  if ((old.sa_flags & SA_SIGINFO) && old.sa_sigaction) {
+    old.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+    old.sa_handler(sig);
+    return;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 void onResize(int) {
   gResized = 1;
   if (gWakeWrite >= 0) {
@@ -138,6 +158,13 @@ struct TerminalBackend::Impl {
   std::string enter, leave;
 
   explicit Impl(KeyDecoderConfig cfg) : decoder(std::move(cfg)) {}
+  ~Impl() {
+    if (gWakeWrite == wake[1]) gWakeWrite = -1;
+    for (int fd : wake)
+      if (fd >= 0) close(fd);
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   void checkSize() {
     gResized = 0;
@@ -266,6 +293,11 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     sa.sa_handler = onFatalSignal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    struct sigaction crash {};
+    crash.sa_sigaction = onCrash;
+    crash.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&crash.sa_mask);
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &crash, &gCrashOld[sig]);
     struct sigaction wr {};
     wr.sa_handler = onResize;
     sigemptyset(&wr.sa_mask);
@@ -288,12 +320,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::openOrExit(const TerminalOptio
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-TerminalBackend::~TerminalBackend() {
-  finish();
-  if (gWakeWrite == impl_->wake[1]) gWakeWrite = -1;
-  for (int fd : impl_->wake)
-    if (fd >= 0) close(fd);
-}
+TerminalBackend::~TerminalBackend() { finish(); }
 
 int TerminalBackend::rows() const { return impl_->rows; }
 bool TerminalBackend::wantsMono() const { return impl_->mono; }

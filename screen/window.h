@@ -85,7 +85,8 @@ int clearWindow();
 // Blanks `count` cells of a row from a column in an attribute.
 int clearRow(int row, int col, int count, uint8_t attr);
 
-// Puts the text cursor at a position inside the current window.
+// Puts the text cursor at a position inside the current window; the column
+// may be the inner width (just after the last position, as editors need).
 int setCursorIn(int row, int col);
 
 // Drops every window without restoring (screen start and end).

@@ -106,6 +106,21 @@ TEST(DbFatal, DamagedTableShowsTheBoxLogsAndIsLeftAlone) {
   EXPECT_EQ(f.attr(12, 58), 0x40);
 }
 
+TEST(DbFatal, TableOfAnotherLayoutIsFatalAndLeftAlone) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  kvtest::TempDir dir;
+  std::vector<TvarT> defs(ConfFields, ConfFields + CONF_NFIELDS);
+  defs[1].flen = 60;
+  ASSERT_EQ(TFDCREATE(CONF_TABLE, CONF_NFIELDS, defs.data()), 0);
+  ASSERT_EQ(TFICREATE(CONF_TABLE, CONF_KEYLEN, 'C', 0, CONF_KEYEXPR), 0);
+  const auto dbf = kvtest::readFile("KORVELAN.dbf");
+  const auto ndx = kvtest::readFile("KORVELAN.ndx");
+  runScreenExpectingFatal(dir.file("frames.txt"));
+  EXPECT_EQ(kvtest::readFile("KORVELAN.dbf"), dbf);
+  EXPECT_EQ(kvtest::readFile("KORVELAN.ndx"), ndx);
+  EXPECT_EQ(logText().rfind("Conference database open failure TFile Error ", 0), 0u) << logText();
+}
+
 TEST(DbFatal, EachFatalErrorAppendsItsLineInOrder) {
   GTEST_FLAG_SET(death_test_style, "fast");
   kvtest::TempDir dir;

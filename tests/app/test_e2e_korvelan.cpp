@@ -2,7 +2,9 @@
 // board settings, quit; and the refusals at start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/main_screen.h"
 #include "screen/terminal_backend.h"
@@ -26,6 +28,21 @@ int columnOf(const std::string& row, const std::string& text) {
   return col;
 }
 
+// The default settings record, from the options layout.
+kvtest::Bytes defaultOptions() {
+  kvtest::Bytes b(119, 0);
+  b[70] = 'A';
+  const uint8_t common[10] = {0x04, 0x0F, 0x8E, 0x02, 0x1E, 0x05, 0x07, 0x07, 0x07, 0x07};
+  const uint8_t paper[10] = {0x04, 0x0F, 0x8E, 0x02, 0xA0, 0x70, 0xF1, 0x07, 0x07, 0x07};
+  for (int i = 0; i < 10; ++i) {
+    b[75 + i] = common[i];
+    b[85 + i] = paper[i];
+    b[95 + i] = common[i];
+  }
+  b[105] = 'N';
+  return b;
+}
+
 int centredColumn(const std::string& text) {
   return 1 + 78 / 2 - static_cast<int>(text.size()) / 2;
 }
@@ -42,8 +59,16 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
   EXPECT_EQ(columnOf(t.row(23), kCreditText), centredColumn(kCreditText));
   EXPECT_EQ(columnOf(t.row(0), kVersionText), kVersionColumn);
   EXPECT_EQ(columnOf(t.row(24), kHelpHintText), kHelpHintColumn);
+  // Colours as the terminal shows them: the title in bright white on blue,
+  // File highlighted in yellow on red (tmux reports one SGR per change).
+  std::vector<std::string> colours = t.capture(true);
+  ASSERT_GE(colours.size(), 23u);
+  size_t title = colours[22].find(std::string("\x1b[97m") + kTitleText);
+  ASSERT_NE(title, std::string::npos) << colours[22];
+  EXPECT_NE(colours[22].rfind("\x1b[44m", title), std::string::npos);
+  EXPECT_NE(colours[1].find("\x1b[93m\x1b[41mFile"), std::string::npos) << colours[1];
   // The first run has written the defaults.
-  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT").size(), 119u);
+  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), defaultOptions());
 
   t.sendKeys({"M-f"});
   ASSERT_TRUE(t.waitForText("Conference"));
@@ -55,7 +80,8 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
   ASSERT_TRUE(t.waitForText("[BBS Configuration]"));
   EXPECT_EQ(columnOf(t.row(4), "[BBS Configuration]"), 7);
   t.sendText("the night owl");
-  ASSERT_TRUE(t.waitForText("ight owl") || t.waitForText("ight Owl")) << t.row(5);
+  // Shown in mixed case as typed, or as typed until the field is left.
+  ASSERT_TRUE(t.waitForText("The Night Owl") || t.waitForText("the night owl", 100)) << t.row(5);
   t.sendKeys({"C-j"});  // Ctrl-Enter completes the form
   ASSERT_TRUE(t.waitForTextGone("[BBS Configuration]"));
 
@@ -63,9 +89,10 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
   EXPECT_EQ(t.waitForExit(), 0);
   kvtest::Bytes opt = kvtest::readFile("KORVELAN.OPT");
   ASSERT_EQ(opt.size(), 119u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(opt.data())), "The Night Owl");
-  EXPECT_EQ(opt[70], 'A');
-  EXPECT_EQ(opt[105], 'N');
+  kvtest::Bytes want = defaultOptions();
+  const std::string name = "The Night Owl";
+  std::copy(name.begin(), name.end(), want.begin());
+  EXPECT_EQ(opt, want);
 }
 
 TEST(KorvelanEndToEnd, EscOnTheBarEndsWithZero) {

@@ -8,6 +8,7 @@
 #include "app/main_screen.h"
 #include "screen/headless_backend.h"
 #include "screen/keys.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -130,4 +131,12 @@ TEST(MainScreen, DescriptionFollowsTheHighlight) {
   MenuActions none = menuActions();
   EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 0);
   EXPECT_EQ(next, std::size(steps) + 1);
+}
+
+TEST(MainScreen, ScreenShorterThan25RowsIsRefusedBeforeAnythingElse) {
+  kvtest::TempDir dir;
+  scr::HeadlessBackend backend(24);
+  MenuActions none = menuActions();
+  EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 1);
+  EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
 }

@@ -122,6 +122,14 @@ TEST(TableErrors, OpenFailures) {
   TfErr = 0;
   EXPECT_EQ(TFDOPEN("NEWSTEXT"), -1);
   EXPECT_EQ(TfErr, TFE_DOPEN_MEMO);
+  // Creating without a name creates nothing.
+  TfErr = 0;
+  EXPECT_EQ(TFDCREATE("", 7, fields.data()), -1);
+  EXPECT_EQ(TfErr, TFE_LCREATE);
+  EXPECT_EQ(TFMCREATE(nullptr), -1);
+  EXPECT_EQ(TfErr, TFE_MCREATE_CREATE);
+  EXPECT_FALSE(kvtest::fileExists(".dbf"));
+  EXPECT_FALSE(kvtest::fileExists(".dbt"));
   // Every failed open gave its slot back.
   for (int16_t h = 1; h <= 14; ++h) EXPECT_EQ(TfFile[h].kind, TF_FREE) << h;
 }

@@ -315,3 +315,18 @@ TEST(TableLayout, CaseOfTheFileNameDoesNotMatter) {
   EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
   EXPECT_EQ(readFile("newstext.DBT").size(), 512u + 6);
 }
+
+TEST(TableLayout, RecordsTooShortForALinkAreOnlyMarked) {
+  kvtest::TempDir dir;
+  TvarT f = dbtest::field("X", 'C', 2);
+  ASSERT_EQ(TFDCREATE("S", 1, &f), 0);
+  int16_t h = TFDOPEN("S");
+  for (const char* v : {"aa", "bb", "cc"}) ASSERT_EQ(TFDWRITE(h, TFDNEWREC(h), v), 0);
+  ASSERT_EQ(TFDDELREC(h, 2), 0);
+  EXPECT_EQ(TFDNEWREC(h), 4);
+  ASSERT_EQ(TFDWRITE(h, 4, "dd"), 0);
+  ASSERT_EQ(TFDCLOSE(h), 0);
+  Bytes b = readFile("S.dbf");
+  EXPECT_EQ(std::string(b.end() - 12, b.end()), " aa*bb cc dd");
+  EXPECT_EQ(le32(b, 18), 0u);
+}

@@ -8,6 +8,7 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tfsys.h"
 #include "db_test_util.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -135,10 +136,14 @@ TEST(TableRecords, StoredTextsReadBackAsDbaseMeansThem) {
       {"y", 0, "12", 12, "-2", -2.0},
       {"F", 0, "   +42    ", 42, "  +3.25  ", 3.25},
       {"?", 0, "       abc", 0, "      abc", 0.0},
+      {"N", 0, "0000000003", 3, "   1.5e2 ", 150.0},
+      {" ", 0, "-7", -7, "     .25 ", 0.25},
   };
   std::vector<std::string> recs;
   for (const Case& c : cases) {
-    recs.push_back(" " + padded(c.logical, 1) + padded(c.memo, 10) + padded(c.num, 9));
+    std::string r(1, ' ');
+    r.append(padded(c.logical, 1)).append(padded(c.memo, 10)).append(padded(c.num, 9));
+    recs.push_back(r);
   }
   kvtest::writeFile("R.dbf", dbtest::rawTable({{"FLAG", 'L', 1, 0}, {"NOTE", 'C', 10, 0},
                                                {"AMOUNT", 'N', 9, 2}},
@@ -223,5 +228,26 @@ TEST(TableRecords, FormImages) {
   EXPECT_EQ(std::string(out, 5), "hello");
   EXPECT_EQ(out[6], 'Z') << "the L member is left alone";
   EXPECT_EQ(std::string(out + 7, 3), std::string("no\0", 3));
+  TFDCLOSE(h);
+}
+
+TEST(TableRecords, ARecordMovesInOneTransfer) {
+  kvtest::TempDir dir;
+  auto fields = mixedFields();
+  ASSERT_EQ(TFDCREATE("MIX", 5, fields.data()), 0);
+  int16_t h = TFDOPEN("MIX");
+  char s[kStructSize];
+  pack({"abc", 2451545, 1, 7, 1.5}, s);
+  for (int i = 0; i < 20; ++i) {
+    uint64_t before = TfSysCalls;
+    int32_t no = TFDNEWREC(h);
+    ASSERT_EQ(TFDWRITE(h, no, s), 0);
+    EXPECT_EQ(TfSysCalls - before, 1u) << "append and write";
+  }
+  for (int32_t no : {20, 1, 13, 2, 19}) {
+    uint64_t before = TfSysCalls;
+    ASSERT_EQ(TFDREAD(h, no, s), 0);
+    EXPECT_EQ(TfSysCalls - before, 1u) << "read of record " << no;
+  }
   TFDCLOSE(h);
 }

@@ -90,6 +90,16 @@ TEST(ErrorBox, NearTheRightEdgeItIsPushedLeft) {
   EXPECT_EQ(middle.substr(2), "\xB3 Too far \xB3");
 }
 
+TEST(ErrorBox, ShortMessageLeavesOutATitleWiderThanTheFrame) {
+  HeadlessScreen hs;
+  scr::setCursor(2, 40);
+  std::string top, middle;
+  hs.whenIdle([&] { top = textAt(4, 40, 6), middle = textAt(5, 40, 6); }, {scr::key::Esc});
+  ASSERT_EQ(scr::showError("No"), scr::kOk);  // columns 40..45
+  EXPECT_EQ(top, "\xDA\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(middle, "\xB3 No \xB3");
+}
+
 TEST(ErrorBox, MessageTooLongIsNotShown) {
   HeadlessScreen hs;
   scr::setCursor(3, 0);

@@ -91,6 +91,12 @@ TEST_F(InputTest, ScreenIsShownBeforeEveryBlockingRead) {
   EXPECT_EQ(seen, (std::vector<std::string>{"first", "again", "last!"}));
 }
 
+TEST_F(InputTest, BeepReachesTheBackend) {
+  scr::beep();
+  scr::beep();
+  EXPECT_EQ(backend.beeps(), 2);
+}
+
 TEST_F(InputTest, TimedWaits) {
   uint16_t k = 0;
   EXPECT_FALSE(scr::waitKey(15, &k));  // nothing scripted: the time runs out

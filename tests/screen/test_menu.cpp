@@ -252,6 +252,18 @@ TEST(Menu, HelpCategoryFollowsTheHighlight) {
   EXPECT_TRUE(tree.log.empty());
 }
 
+TEST(Menu, HelpCategoryIsTheItemsAgainAfterAnActionOrAClosedPullDown) {
+  HeadlessScreen hs;
+  Tree tree;
+  tree.file.items[1].action = [] { scr::setHelpCategory(999); };  // a screen's field
+  std::vector<uint16_t> seen;
+  scr::setHelpHook([&] { seen.push_back(scr::helpCategory()); });
+  hs.backend.addKeys({key::Enter, key::Down, key::Enter, key::F1, key::Down, key::Enter, key::Esc,
+                      key::F1, key::Esc, key::F1, key::AltX});
+  ASSERT_EQ(scr::runMenuTree(tree.bar), scr::kOk);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{11, 12, 1}));
+}
+
 TEST(Menu, MonoHighlightIsTheReverseOfTheMappedItemColour) {
   HeadlessScreen hs(25, true);
   Tree tree;

@@ -110,6 +110,35 @@ TEST(Prompt, StartsWhereTheCursorStands) {
   EXPECT_STREQ(buf.data(), "7");
 }
 
+TEST(Prompt, CursorLeftWhereThePromptCannotFitMeansTheFirstPosition) {
+  const std::pair<int, int> stale[] = {{5, 30}, {12, 6}, {0, 0}, {5, 4}};
+  for (const auto& [row, col] : stale) {
+    SCOPED_TRACE(::testing::Message() << row << "," << col);
+    HeadlessScreen hs;
+    openTitleWindow();
+    scr::setCursor(row, col);
+    std::array<char, 51> title{};
+    std::string question;
+    hs.whenIdle([&] { question = textAt(5, 6, 16); }, {key::forChar('x'), key::Enter});
+    ASSERT_EQ(scr::runPrompt(kTitlePicture, title.data(), title.size(), scr::PromptStart::Empty), scr::kOk);
+    EXPECT_EQ(question, "Title for news: ");
+    EXPECT_STREQ(title.data(), "x");
+  }
+}
+
+TEST(Prompt, AtAGivenPosition) {
+  HeadlessScreen hs;
+  openTitleWindow();
+  scr::setCursor(5, 40);
+  std::array<char, 6> buf{};
+  std::string shown;
+  hs.whenIdle([&] { shown = textAt(5, 8, 4); }, {key::forChar('4'), key::forChar('2'), key::Enter});
+  ASSERT_EQ(scr::runPromptAt(0, 2, "'N: '#####", buf.data(), buf.size()), scr::kOk);
+  EXPECT_EQ(shown, "N:  ");
+  EXPECT_STREQ(buf.data(), "42");
+  EXPECT_EQ(scr::runPromptAt(0, 62, "'N: '#####", buf.data(), buf.size()), scr::kTooLong);
+}
+
 TEST(Prompt, RefusesWhatCannotWork) {
   HeadlessScreen hs;
   std::array<char, 51> title{};

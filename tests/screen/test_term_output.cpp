@@ -236,6 +236,16 @@ TEST(TermOutput, FullFrameThenChangesLeaveTheNextFrame) {
          for (int r = 3; r <= 7; ++r)
            for (int c = 1; c <= 15; ++c) s.put(r, c, r == 3 ? 0xCD : ' ', r == 3 ? 0x71 : 0x17);
        }},
+      {"same column further down", [](CellScreen& s) {
+         s.put(10, 10, 'a', 0x17);
+         s.put(12, 11, 'b', 0x17);
+         s.put(13, 11, 'c', 0x17);
+       }},
+      {"cursor above the last change", [](CellScreen& s) {
+         s.put(20, 5, 'a', 0x17);
+         s.setCursorVisible(true);
+         s.setCursor(15, 6);
+       }},
       {"whole screen", [](CellScreen& s) { s.fill(0xB1, 0x13); }},
   };
   for (bool colour : {true, false})
@@ -255,6 +265,10 @@ TEST(TermOutput, FullFrameThenChangesLeaveTheNextFrame) {
         const std::string bytes = scr::renderFrame(&first, next, state, style);
         term.play(bytes);
         expectShows(term, next, style);
+        if (next.cursorVisible()) {
+          EXPECT_EQ(term.row(), next.cursorRow());
+          EXPECT_EQ(term.col(), next.cursorCol());
+        }
         if (std::string(e.what) == "nothing") {
           EXPECT_EQ(bytes, "");
         }

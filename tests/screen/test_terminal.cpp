@@ -12,13 +12,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <exception>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "screen/errors.h"
 #include "screen/input.h"
@@ -182,6 +186,7 @@ TEST(Terminal, EndGivesTheTerminalBack) {
     tcgetattr(0, &during);
     if (scr::start(*t) != scr::kOk) return 3;
     scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::beep();
     scr::flush();
     scr::end();
     termios after{};
@@ -203,6 +208,8 @@ TEST(Terminal, EndGivesTheTerminalBack) {
   ASSERT_NE(out, std::string::npos);
   EXPECT_LT(in, text);
   EXPECT_LT(text, out);
+  const auto bell = pty.output.find('\a', in);
+  EXPECT_LT(bell, out);  // the bell goes out with the frame
   EXPECT_NE(pty.output.find("RAW RESTORED", out), std::string::npos) << pty.output.substr(out);
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
@@ -230,7 +237,91 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+
+TEST(Terminal, TerminateGivesTheTerminalBack) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    scr::flush();
+    std::terminate();  // what an exception nobody catches comes to
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  const std::size_t shown = pty.output.find("Korvelan");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_NE(pty.output.find("\x1b[?1049l", shown), std::string::npos);
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}
+
+// The SGR parameters the program sent between entering and leaving the
+// alternate screen.
+std::vector<int> sgrParams(const std::string& out) {
+  std::vector<int> params;
+  const auto begin = out.find("\x1b[?1049h");
+  const auto end = out.rfind("\x1b[?1049l");
+  for (auto i = out.find("\x1b[", begin); i != std::string::npos && i < end; i = out.find("\x1b[", i + 1)) {
+    std::size_t j = i + 2;
+    while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) ++j;
+    if (j >= out.size() || out[j] != 'm') continue;
+    std::stringstream ps(out.substr(i + 2, j - i - 2));
+    std::string p;
+    while (std::getline(ps, p, ';'))
+      if (!p.empty()) params.push_back(std::stoi(p));
+  }
+  return params;
+}
+
+TEST(Terminal, MonochromeSendsNoColours) {
+  struct Case {
+    const char* what;
+    bool option;
+    const char* term;
+    const char* noColor;
+    bool colours;
+  } cases[] = {
+      {"colour", false, "xterm", nullptr, true},
+      {"switch m", true, "xterm", nullptr, false},
+      {"NO_COLOR", false, "xterm", "1", false},
+      {"empty NO_COLOR", false, "xterm", "", true},
+      {"no colours in terminfo", false, "vt100", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("TERM", c.term, 1);
+      if (c.noColor) setenv("NO_COLOR", c.noColor, 1);
+      scr::TerminalOptions o;
+      o.mono = c.option;
+      auto t = scr::TerminalBackend::openOrExit(o);
+      scr::start(*t);
+      scr::screen().putText(3, 3, "Korvelan", 0x4E);
+      scr::screen().putText(4, 3, "Korvelan", 0x71);
+      scr::flush();
+      scr::end();
+      return 0;
+    });
+    const int status = pty.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    bool anyColour = false, reverse = false, bold = false;
+    for (int p : sgrParams(pty.output)) {
+      anyColour = anyColour || (p >= 30 && p <= 47) || (p >= 90 && p <= 107);
+      reverse = reverse || p == 7;
+      bold = bold || p == 1;
+    }
+    EXPECT_EQ(anyColour, c.colours);
+    if (!c.colours) {
+      EXPECT_TRUE(reverse);  // 0x71 maps to reverse video
+      EXPECT_TRUE(bold);     // 0x4E maps to white
+    }
+  }
+}
 
 int readKeysAndReport(int count) {
   auto t = scr::TerminalBackend::openOrExit({});

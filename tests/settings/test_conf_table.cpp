@@ -109,6 +109,46 @@ TEST(ConfTable, ReaderOpenFailsCleanly) {
   for (int16_t h : open) TFDCLOSE(h);
 }
 
+TEST(ConfTable, TablesOfAnotherLayoutAreNotRead) {
+  // Records are read straight into a ConfRec: a table whose fields differ
+  // must be refused before any record is read.
+  auto fields = [](auto edit) {
+    std::vector<TvarT> f(ConfFields, ConfFields + CONF_NFIELDS);
+    edit(f);
+    return f;
+  };
+  const std::pair<const char*, std::vector<TvarT>> cases[] = {
+      {"wider name", fields([](auto& f) { f[1].flen = 60; })},
+      {"narrower number", fields([](auto& f) { f[0].flen = 3; })},
+      {"numeric field", fields([](auto& f) { f[6].ftyp = 'N'; })},
+      {"renamed field", fields([](auto& f) { std::strcpy(f[3].fnam, "Dir"); })},
+      {"ninth field", fields([](auto& f) { f.push_back({"Extra", 'C', 10, 0}); })},
+      {"seven fields", fields([](auto& f) { f.pop_back(); })},
+  };
+  for (const auto& [what, defs] : cases) {
+    SCOPED_TRACE(what);
+    kvtest::TempDir dir;
+    ASSERT_EQ(TFDCREATE(CONF_TABLE, static_cast<int16_t>(defs.size()), defs.data()), 0);
+    ASSERT_EQ(TFICREATE(CONF_TABLE, CONF_KEYLEN, 'C', 0, CONF_KEYEXPR), 0);
+    int16_t d = TFDOPEN(CONF_TABLE), n = TFIOPEN(CONF_TABLE);
+    int32_t r = TFDNEWREC(d);
+    TFIPUTKEY(n, "   1", r);
+    TFDCLOSE(d);
+    TFICLOSE(n);
+    const auto before = kvtest::readFile("KORVELAN.dbf");
+    ConfFiles f;
+    EXPECT_FALSE(OPENCONF(f));
+    EXPECT_EQ(f.dbf, -1);
+    EXPECT_TRUE(CONFENTRIES().empty());
+    EXPECT_EQ(kvtest::readFile("KORVELAN.dbf"), before);
+  }
+  // The same file under its DOS name, with the right layout, is read.
+  kvtest::TempDir dir;
+  addConfs({makeConf(1, "One")});
+  ASSERT_EQ(::rename("KORVELAN.dbf", "KORVELAN.DBF"), 0);
+  EXPECT_EQ(CONFENTRIES().size(), 1u);
+}
+
 TEST(ConfPickList, EntriesInIndexOrderNotCutAt254) {
   kvtest::TempDir dir;
   std::vector<ConfRec> recs;

@@ -1,0 +1,31 @@
+// Terminal input of any shape decodes without crashing, always to keys the
+// program knows, and nothing stays stuck once the short wait has run out.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "screen/key_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  scr::KeyDecoderConfig cfg;
+  cfg.backspace = (data[0] & 1) ? 0x08 : 0x7F;
+  scr::KeyDecoder d(cfg);
+  // Split the input into reads at the positions the input itself names.
+  std::size_t i = 1;
+  while (i < size) {
+    std::size_t n = 1 + data[i] % 16;
+    ++i;
+    if (i + n > size) n = size - i;
+    d.feed(reinterpret_cast<const char*>(data + i), n);
+    i += n;
+    while (d.next()) {
+    }
+    if (n % 3 == 0) d.expire();
+  }
+  d.expire();
+  while (d.next()) {
+  }
+  if (d.pending()) std::abort();
+  return 0;
+}
