@@ -1,7 +1,6 @@
 #include "screen/form.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "screen/errors.h"

@@ -1,6 +1,5 @@
 #include "screen/yesno.h"
 
-#include <string>
 
 #include "screen/errors.h"
 #include "screen/input.h"

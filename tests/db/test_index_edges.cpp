@@ -364,4 +364,50 @@ TEST_F(Index, FlushWritesChangedNodesAndKeepsThemCached) {
   EXPECT_NE(idx::le32(flushed, 0), idx::le32(closed, 0));
 }
 
+TEST_F(Index, ThirtyTwoLevelsAreTheLimit) {
+  // A path of 31 full inner nodes above a full leaf, keys of 100 bytes
+  // (four entries a node): blocks 3..33 are levels 0..30, block 2 the leaf,
+  // block 1 a leaf under every other entry.
+  open(100);
+  ASSERT_EQ(TFICLOSE(h), 0);
+  constexpr int kEntry = 109;
+  Bytes f = readFile("EDGE.ndx");
+  f.resize(34 * 512, 0);
+  idx::put32(f, 0, 3);
+  idx::put32(f, 4, 34);
+  auto setEntry = [&](int block, int i, int32_t child, int32_t rec, const std::string& k) {
+    const size_t at = 512 * size_t(block) + 4 + size_t(i - 1) * kEntry;
+    idx::put32(f, at, child);
+    idx::put32(f, at + 4, rec);
+    std::memcpy(&f[at + 8], k.data(), k.size());
+  };
+  f[512] = 1;
+  setEntry(1, 1, 0, 1, "A");
+  f[2 * 512] = 4;
+  for (int i = 1; i <= 4; ++i) setEntry(2, i, 0, 10 + i, "B" + std::to_string(i));
+  for (int level = 0; level <= 30; ++level) {
+    const int block = 3 + level;
+    f[512 * block] = 3;  // three keys, four entries
+    for (int i = 1; i <= 3; ++i) setEntry(block, i, 1, 1, "A");
+    setEntry(block, 4, level == 30 ? 2 : block + 1, 14, "B4");
+  }
+  kvtest::writeFile("EDGE.ndx", f);
+
+  h = TFIOPEN("EDGE");
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(TFILAST(h, key), 14);
+  EXPECT_EQ(std::string(key), "B4");
+  EXPECT_EQ(TFIPREV(h, key), 13);
+  // Splitting every node of the path would need a 33rd level.
+  EXPECT_EQ(TFIPUTKEY(h, "C", 20), -1);
+  EXPECT_EQ(TfErr, TFE_IPUT_ROOTMEM);
+  std::strcpy(key, "B3");
+  EXPECT_EQ(TFIFINDKEY(h, key), 13);
+  // Removing from the deepest leaf works, and makes room again.
+  ASSERT_EQ(TFIDELKEY(h, "B1", 11), 0);
+  EXPECT_EQ(TFIPUTKEY(h, "C", 20), 0);
+  ASSERT_EQ(TFILAST(h, key), 20);
+  ASSERT_EQ(TFICLOSE(h), 0);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "screen/errors.h"
 #include "screen/form.h"
 #include "screen/keys.h"
+#include "screen/picklist.h"
 #include "screen/window.h"
 #include "widget_harness.h"
 
@@ -442,6 +443,44 @@ TEST(Form, BeforeFieldHookPassesTheCursorOnInTheDirectionItCame) {
   EXPECT_EQ(a.str(), "a");
   EXPECT_EQ(c.str(), "c");
   EXPECT_EQ(codes.str(), "W");
+}
+
+TEST(Form, PickListHookChoosesOrLeavesTheCursorInTheField) {
+  HeadlessScreen hs;
+  openFormWindow();
+  Buf name, codes("A"), more;
+  std::vector<uint16_t> helpSeen;
+  scr::setHelpHook([&] { helpSeen.push_back(scr::helpCategory()); });
+  scr::Form form;
+  ASSERT_EQ(form.addField(field(1, 0, 0, "*****", name)), scr::kOk);
+  auto f = field(2, 1, 0, "<APW>", codes, scr::kFieldUpper);
+  f.help = 102;
+  f.beforeField = [](scr::FieldHookContext& ctx) {
+    static const std::vector<std::string> dialects = {"ANSI", "PCBoard", "Wildcat"};
+    scr::PickListSpec spec;
+    spec.rect = scr::Rect{11, 20, 15, 32};
+    int chosen = -1;
+    const int rc = scr::runPickList(spec, dialects, &chosen);
+    if (rc == scr::kEscape) return static_cast<int>(scr::kOk);
+    if (rc != scr::kOk) return rc;
+    ctx.setText(dialects[static_cast<std::size_t>(chosen)].substr(0, 1));
+    ctx.markChanged();
+    ctx.passOn();
+    return static_cast<int>(scr::kOk);
+  };
+  ASSERT_EQ(form.addField(f), scr::kOk);
+  ASSERT_EQ(form.addField(field(3, 2, 0, "*****", more)), scr::kOk);
+  hs.backend.addKeys({key::Tab, key::F1, key::Down, key::Enter});  // PCBoard; on to field 3
+  hs.backend.type("m");
+  hs.backend.addKeys({key::ShiftTab, key::Esc});  // the list again, left: cursor stays
+  hs.backend.type("w");
+  hs.backend.addKey(key::CtrlEnter);
+  ASSERT_EQ(form.run(1), scr::kOk);
+  EXPECT_EQ(codes.str(), "W");
+  EXPECT_EQ(more.str(), "m");
+  EXPECT_EQ(name.str(), "");
+  EXPECT_EQ(helpSeen, std::vector<uint16_t>{102});
+  EXPECT_EQ(scr::windowCount(), 1);
 }
 
 TEST(Form, HookThatDoesNothingLeavesTheCursorInItsField) {
