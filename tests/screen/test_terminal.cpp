@@ -290,6 +290,7 @@ TEST(Terminal, MonochromeSendsNoColours) {
       {"NO_COLOR", false, "xterm", "1", false},
       {"empty NO_COLOR", false, "xterm", "", true},
       {"no colours in terminfo", false, "vt100", nullptr, false},
+      {"unknown terminal: xterm defaults", false, "no-such-terminal", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
