@@ -39,8 +39,14 @@
 //   different depths after removals; blocks of removed nodes are abandoned
 //   until the whole index becomes empty (root 1, next free 2 again).
 // - The cache holds one node per level, level 0 the root, 32 levels. A block
-//   is held by at most one level; a changed node reaches the file when its
-//   level loads another block, at flush and at close.
+//   is held by at most one level (a deeper level's copy is taken over when a
+//   removal has shortened the path), and never by a level above the one it
+//   is loaded into. A changed node reaches the file when its level loads
+//   another block, at flush and at close; abandoned nodes are never written
+//   again, and when the index becomes empty every level but the root is
+//   dropped, since the blocks are handed out anew from 2.
+// - The header is written last, at close, and only when every changed node
+//   reached the file: it never names a root or free block that was not written.
 #pragma once
 
 #include <cstdint>

@@ -92,12 +92,12 @@ int16_t TFGETNODE(int16_t hdl, int32_t block) {
   TfLevel& l = s->level[cur];
   if (l.loaded && l.block == block) return 0;
 
-  // A block held by a level above is a cycle of child blocks: the file is
-  // damaged, and reading on would never end.
   if (block < 1 || block > TF_LASTBLOCK) {
     TfErr = TFE_NODE_READ;
     return -1;
   }
+  // A block held by a level above is a cycle of child blocks: the file is
+  // damaged, and reading on would never end.
   for (int i = 0; i < cur; ++i) {
     if (s->level[i].loaded && s->level[i].block == block) {
       TfErr = TFE_NODE_READ;

@@ -1,0 +1,88 @@
+// Closing an index: nodes first, header last, and no header when a node
+// could not be written; another kind's handle is left alone.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "db/tfslot.h"
+#include "tests/db/index_util.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+
+using kvtest::Bytes;
+using kvtest::readFile;
+
+namespace {
+
+// Writes at or past `limit` bytes fail while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit r = saved_;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+// 46 keys: leaves 1, 2 and 4 under root 3; the changed leaf 4 is cached.
+int16_t grown() {
+  EXPECT_EQ(TFICREATE("CLOSE", 8, 'C', 0, "Conf_Seq"), 0);
+  const int16_t h = TFIOPEN("CLOSE");
+  for (int i = 1; i <= 46; ++i) EXPECT_EQ(TFIPUTKEY(h, idx::newsKey(1, i).c_str(), i), 0);
+  return h;
+}
+
+TEST(IndexClose, NoHeaderWhenANodeCannotBeWritten) {
+  kvtest::TempDir dir;
+  const int16_t h = grown();
+  {
+    FileSizeLimit limit(4 * 512);  // block 4 can no longer be written
+    EXPECT_EQ(TFICLOSE(h), -1);
+    EXPECT_EQ(TfErr, TFE_ICLOSE_FLUSH);
+  }
+  EXPECT_EQ(TfFile[h].kind, TF_FREE);  // the slot is released all the same
+  const Bytes f = readFile("CLOSE.ndx");
+  EXPECT_EQ(idx::le32(f, 0), 1);  // the header still names the first root
+  EXPECT_EQ(idx::le32(f, 4), 2);
+}
+
+TEST(IndexClose, HeaderAfterTheNodes) {
+  kvtest::TempDir dir;
+  const int16_t h = grown();
+  ASSERT_EQ(TFICLOSE(h), 0);
+  const Bytes f = readFile("CLOSE.ndx");
+  EXPECT_EQ(idx::le32(f, 0), 3);
+  EXPECT_EQ(idx::le32(f, 4), 5);
+  EXPECT_EQ(idx::le32(f, 4 * 512), 16);  // keys 31-46 in leaf 4
+  EXPECT_EQ(idx::entryAt(f, 4, 16, 8).key, idx::newsKey(1, 46));
+}
+
+TEST(IndexClose, AnotherKindsHandleIsLeftOpen) {
+  kvtest::TempDir dir;
+  TvarT fields[1] = {};
+  std::snprintf(fields[0].fnam, sizeof fields[0].fnam, "NAME");
+  fields[0].ftyp = 'C';
+  fields[0].flen = 10;
+  ASSERT_EQ(TFDCREATE("TABLE", 1, fields), 0) << TfErr;
+  const int16_t t = TFDOPEN("TABLE");
+  ASSERT_GT(t, 0) << TfErr;
+  EXPECT_EQ(TFICLOSE(t), -1);
+  EXPECT_EQ(TfErr, TFE_ICLOSE_HANDLE);
+  EXPECT_EQ(TFIFLUSH(t), -1);
+  EXPECT_EQ(TfErr, TFE_IFLUSH_HANDLE);
+  // The table still works and closes normally.
+  EXPECT_GT(TFDNEWREC(t), 0);
+  EXPECT_EQ(TFDCLOSE(t), 0) << TfErr;
+}
+
+}  // namespace
