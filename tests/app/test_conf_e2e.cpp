@@ -36,11 +36,15 @@ bool waitForNumber(const kvtest::TmuxSession& t, const std::string& nr) {
   return false;
 }
 
-void openConferenceScreen(kvtest::TmuxSession& t) {
+void chooseConference(kvtest::TmuxSession& t) {
   ASSERT_TRUE(t.waitForText("File"));
   t.sendKeys({"M-f"});
   ASSERT_TRUE(t.waitForText("Conference"));
   t.sendKeys({"c"});
+}
+
+void openConferenceScreen(kvtest::TmuxSession& t) {
+  chooseConference(t);
   ASSERT_TRUE(t.waitForText("[Conference Configuration]"));
 }
 
@@ -86,6 +90,25 @@ TEST(ConfEndToEnd, AddThreeQuitStartAgainAndPage) {
     t.sendKeys({"M-x"});
     EXPECT_EQ(t.waitForExit(), 0);
   }
+}
+
+TEST(ConfEndToEnd, DamagedTableEndsTheProgramWithTheErrorBox) {
+  if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  kvtest::TempDir dir;
+  // A table file whose version byte says it is not a dBASE III table.
+  auto bytes = kvtest::Bytes(32 + 9 * 32 + 1, 0);
+  bytes[0] = 0x30;
+  kvtest::writeFile(dir.file("KORVELAN.dbf"), bytes);
+  kvtest::TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path());
+  ASSERT_TRUE(t.started());
+  chooseConference(t);
+  // The box may be gone again before a capture sees it; the log and the
+  // exit code are what must be there.
+  EXPECT_EQ(t.waitForExit(), 1);
+  auto log = kvtest::readFile(dir.file("database.err"));
+  EXPECT_EQ(std::string(log.begin(), log.end()),
+            "Conference database open failure TFile Error 703\r\n");
+  EXPECT_EQ(kvtest::readFile(dir.file("KORVELAN.dbf")), bytes);
 }
 
 }  // namespace
