@@ -1,5 +1,6 @@
-// Conference table: building the picker's list and finding one conference,
-// over tables of growing size.
+// Conference table: building the picker's list and finding one conference
+// over tables of growing size, and adding conferences through the screen
+// (each add saves: record, header by reopening, index nodes).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,7 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "screen/headless_backend.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
 #include "settings/conf_pick.h"
+#include "settings/conf_screen.h"
 #include "settings/conf_table.h"
 
 namespace {
@@ -73,6 +78,28 @@ void BM_FindConference(benchmark::State& state) {
   CLOSECONF(f);
 }
 BENCHMARK(BM_FindConference)->Arg(20)->Arg(2000);
+
+void BM_ScreenAdd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scratch s(0);
+    scr::HeadlessBackend be;
+    scr::start(be);
+    for (int i = 1; i <= n; ++i) {
+      be.type(std::to_string(i));
+      be.addKey(scr::key::F2);
+    }
+    be.addKey(scr::key::Esc);
+    state.ResumeTiming();
+    CONFCONFIG();
+    state.PauseTiming();
+    scr::end();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScreenAdd)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

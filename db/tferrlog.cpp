@@ -1,6 +1,9 @@
 #include "db/tferrlog.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +22,27 @@ std::string logLine(const char* message, int16_t err) {
   return line;
 }
 
+constexpr const char* kLogName = "database.err";
+
+// The log's name in the current directory: the exact name, else a file
+// whose name matches without regard to letter case (DATABASE.ERR brought
+// over from DOS), else the exact name, to be created.
+std::string logName() {
+  struct stat st {};
+  if (::lstat(kLogName, &st) == 0) return kLogName;
+  std::string found = kLogName;
+  if (DIR* dir = ::opendir(".")) {
+    while (dirent* e = ::readdir(dir)) {
+      if (::strcasecmp(e->d_name, kLogName) == 0) {
+        found = e->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
 }  // namespace
 
 int TFERRLINE(char* out, int size, const char* message, int16_t err) {
@@ -33,7 +57,8 @@ int TFERRLINE(char* out, int size, const char* message, int16_t err) {
 
 void TFLOGERROR(const char* message, int16_t err) {
   std::string line = logLine(message, err);
-  int fd = ::open("database.err", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const std::string name = logName();
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return;
   const char* p = line.data();
   size_t left = line.size();

@@ -14,13 +14,13 @@
 #include "export/simple_item.h"
 #include "news/news_table.h"
 #include "settings/conf_table.h"
-#include "settings/options.h"
 #include "screen/errorbox.h"
 #include "screen/fatal.h"
+#include "settings/options.h"
 
 namespace {
 
-void SHOWEXPORTERROR(const std::string& message) { scr::checked(scr::showError(message)); }
+void showExportError(const std::string& message) { scr::checked(scr::showError(message)); }
 
 // Key buffers get the reached key and its NUL from the index layer.
 using KeyBuf = char[16];
@@ -30,7 +30,10 @@ using KeyBuf = char[16];
 std::string failureMessage(const char* what, const std::string& file) {
   constexpr size_t kMax = 74;
   std::string msg = std::string(what) + file;
-  if (msg.size() > kMax) msg = std::string(what) + "..." + file.substr(file.size() - (kMax - std::strlen(what) - 3));
+  if (msg.size() > kMax) {
+    const size_t keep = kMax - std::strlen(what) - 3;
+    msg = std::string(what) + "..." + file.substr(file.size() - keep);
+  }
   return msg;
 }
 
@@ -79,7 +82,6 @@ void fillPage(const EXPORTJOB& job, const std::vector<int32_t>& items, size_t fr
     std::strcpy(r.Action, "A");
     std::memcpy(r.Title, rec.Title, kSelectTitle);
     r.Title[kSelectTitle] = '\0';
-    r.Title[::strnlen(r.Title, kSelectTitle)] = '\0';
     r.RecNo = recNo;
   }
 }
@@ -180,7 +182,7 @@ void EXPORTNEWS(int16_t confNumber) {
   EXPORTJOB job;
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
-    SHOWEXPORTERROR(MSG_NO_NEWS);
+    showExportError(MSG_NO_NEWS);
     return;
   }
   job.Ndx = TFIOPEN(NEWS_TABLE);
@@ -200,7 +202,7 @@ void EXPORTNEWS(int16_t confNumber) {
   const std::vector<int32_t> items = markConference(job);
   if (items.empty()) {
     closeNews(job);
-    SHOWEXPORTERROR("No news to export for selected conference");
+    showExportError("No news to export for selected conference");
     return;
   }
   if (!selectItems(job, items)) {
@@ -215,12 +217,12 @@ void EXPORTNEWS(int16_t confNumber) {
   for (const std::string* name : {&job.PlainName, &job.ColourName}) {
     if (!DELETEBULLETIN(*name)) {
       closeNews(job);
-      SHOWEXPORTERROR(failureMessage("Cannot replace ", *name));
+      showExportError(failureMessage("Cannot replace ", *name));
       return;
     }
   }
 
   const bool written = exportItems(job) && putMoreAtEnd(job);
   closeNews(job);
-  if (!written) SHOWEXPORTERROR(failureMessage("Cannot write ", job.FailedFile));
+  if (!written) showExportError(failureMessage("Cannot write ", job.FailedFile));
 }

@@ -18,11 +18,13 @@ bool CONFTABLEEXISTS();
 // Opens table and index for the conference screen. Both are created only
 // when the table file does not exist; any other failure is fatal
 // ("Conference database open failure", "Conference index open failure",
-// or the create failures), leaving existing files as they are.
+// or the create failures), leaving existing files as they are. A table
+// whose fields are not the eight conference fields counts as one that
+// does not open.
 ConfFiles OPENCONFCREATE();
 
 // Opens table and index for a reader. Returns false, with nothing left
-// open, when either cannot be opened.
+// open, when either cannot be opened or the table is not a conference table.
 bool OPENCONF(ConfFiles& files);
 
 // Closes whatever of the two is open (best effort) and marks them closed.

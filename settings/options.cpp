@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -47,6 +49,20 @@ long readUpTo(int fd, void* buf, size_t size) {
     got += static_cast<size_t>(n);
   }
   return static_cast<long>(got);
+}
+
+bool writeAll(int fd, const void* buf, size_t size) {
+  const auto* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, p + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 void setDefaults(BoardOptionsT& o) {
@@ -95,19 +111,27 @@ void READOPTIONS() {
 
 void WRITEOPTIONS() {
   std::string name = existingOptionsFile();
-  if (name.empty()) name = OptionsFileName;
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return;
-  const auto* p = reinterpret_cast<const char*>(&BoardOptions);
-  size_t done = 0;
-  while (done < sizeof BoardOptions) {
-    ssize_t n = write(fd, p + done, sizeof BoardOptions - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    done += static_cast<size_t>(n);
+  if (name.empty()) {
+    name = OptionsFileName;
+  } else if (access(name.c_str(), W_OK) != 0) {
+    return;  // a write-protected file stays as it is
   }
+  // The record goes into a fresh file that then takes the old one's place,
+  // so a write that fails half-way (disk full) leaves the stored settings
+  // as they were. Where no file can be made beside it, write in place.
+  std::string temp = "." + name + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd >= 0) {
+    struct stat st;
+    fchmod(fd, stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    bool ok = writeAll(fd, &BoardOptions, sizeof BoardOptions);
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temp.c_str(), name.c_str()) != 0) unlink(temp.c_str());
+    return;
+  }
+  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  writeAll(fd, &BoardOptions, sizeof BoardOptions);
   close(fd);
 }
 

@@ -103,9 +103,10 @@ extern BoardOptionsT BoardOptions;
 // Silent in every case.
 void READOPTIONS();
 
-// Creates or truncates KORVELAN.OPT and writes the 119 raw bytes of
-// BoardOptions. When the file cannot be written nothing is reported and the
-// record in memory stays in effect.
+// Writes the 119 raw bytes of BoardOptions as KORVELAN.OPT, creating it or
+// replacing its content. When the file cannot be written nothing is
+// reported, the record in memory stays in effect and the file keeps what it
+// held.
 void WRITEOPTIONS();
 
 // Sets BoardOptions to the defaults (every other byte zero) and writes them.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/main_screen.h"
 #include "screen/terminal_backend.h"
@@ -58,6 +59,14 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
   EXPECT_EQ(columnOf(t.row(23), kCreditText), centredColumn(kCreditText));
   EXPECT_EQ(columnOf(t.row(0), kVersionText), kVersionColumn);
   EXPECT_EQ(columnOf(t.row(24), kHelpHintText), kHelpHintColumn);
+  // Colours as the terminal shows them: the title in bright white on blue,
+  // File highlighted in yellow on red (tmux reports one SGR per change).
+  std::vector<std::string> colours = t.capture(true);
+  ASSERT_GE(colours.size(), 23u);
+  size_t title = colours[22].find(std::string("\x1b[97m") + kTitleText);
+  ASSERT_NE(title, std::string::npos) << colours[22];
+  EXPECT_NE(colours[22].rfind("\x1b[44m", title), std::string::npos);
+  EXPECT_NE(colours[1].find("\x1b[93m\x1b[41mFile"), std::string::npos) << colours[1];
   // The first run has written the defaults.
   EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), defaultOptions());
 

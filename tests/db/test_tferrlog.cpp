@@ -45,6 +45,15 @@ TEST(TfErrLog, EarlierContentIsKept) {
   EXPECT_EQ(logText(), "old line\r\nRecord write failed TFile Error 806\r\n");
 }
 
+TEST(TfErrLog, ALogFromDosIsAppendedToUnderItsOwnName) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("DATABASE.ERR", std::string("old line\r\n"));
+  TFLOGERROR("Record write failed", 806);
+  auto b = kvtest::readFile("DATABASE.ERR");
+  EXPECT_EQ(std::string(b.begin(), b.end()), "old line\r\nRecord write failed TFile Error 806\r\n");
+  EXPECT_FALSE(kvtest::fileExists("database.err"));
+}
+
 TEST(TfErrLog, LongMessagesAreWrittenWhole) {
   kvtest::TempDir dir;
   const std::string sixty(60, 'm');

@@ -45,9 +45,15 @@ inline std::string expectPlain(const ExpectBoard& b, const std::vector<ExpectIte
 inline std::string expectColour(const ExpectBoard& b, const std::vector<ExpectItem>& items) {
   const std::string NL = "\r\n";
   auto code = [&](const char* ansi, const char* hex) {
-    if (b.codes == 'A') return "\x1b[" + std::string(ansi) + "m";
-    if (b.codes == 'P') return "@X" + std::string(hex);
-    return "@" + std::string(hex) + "@";
+    std::string code;
+    if (b.codes == 'A') {
+      code.append("\x1b[").append(ansi).append("m");
+    } else if (b.codes == 'P') {
+      code.append("@X").append(hex);
+    } else {
+      code.append("@").append(hex).append("@");
+    }
+    return code;
   };
   const std::string text = code("0;1;33;44", "1E"), bbs = code("0;31;40", "04"),
                     sysop = code("0;1;37;40", "0F"), title = code("0;1;5;33;40", "8E"),

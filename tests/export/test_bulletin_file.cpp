@@ -42,6 +42,14 @@ TEST(BulletinFile, MissingDirectoryCannotBeOpened) {
   EXPECT_FALSE(kvtest::fileExists("nowhere/B"));
 }
 
+TEST(BulletinFile, FullDeviceIsAFailedItem) {
+  if (!kvtest::fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  BulletinFile f;
+  ASSERT_TRUE(f.open("/dev/full"));
+  f.text().put("an item\n");
+  EXPECT_FALSE(f.close());
+}
+
 TEST(BulletinFile, DeleteIgnoresMissingFiles) {
   kvtest::TempDir dir;
   kvtest::writeFile("B", std::string("x"));

@@ -118,8 +118,16 @@ TEST_F(Export, SelectionWindowFrameAndHeading) {
   EXPECT_EQ(s[23].substr(40, 16), "[ F10 - Export ]");
   EXPECT_EQ(s[4].substr(12, 24), "Action File        Title");
   EXPECT_EQ(titleAt(s, 0), std::string(45, 'T'));  // the first 45 of 50
-  EXPECT_EQ(backend.attrAt(4, 12), 0x1E);
-  EXPECT_EQ(backend.attrAt(3, 11), 0x71);
+  // Colours as last shown: heading, frame, the field being edited, the
+  // other fields, and the shadow right of the window.
+  struct Attr {
+    int row, col;
+    uint8_t attr;
+  };
+  const Attr attrs[] = {{4, 12, 0x1E}, {3, 11, 0x71}, {23, 12, 0x71}, {5, 12, 0x71},
+                        {6, 12, 0x1F}, {5, 14, 0x1F}, {4, 66, 0x08}, {24, 14, 0x08}};
+  for (const Attr& a : attrs)
+    EXPECT_EQ(idleCells[0].at(a.row, a.col).attr, a.attr) << a.row << "," << a.col;
 }
 
 TEST_F(Export, IgnoredItemIsLeftOutAndOfferedAgain) {
@@ -326,30 +334,52 @@ TEST_F(Export, WholeBulletinsOfTheSimpleLayout) {
   addItems({{1, 1, "Older", {"one", "", "three"}, "09:05", "12/03/88"},
             {1, 2, std::string(50, 'L'), {"x"}},
             {1, 3, "Empty", {}}});
-  runExport(1, {key::F10});
   ExpectBoard board;
   board.issuer = "Jane Host";
   board.sysopWording = false;
   std::vector<ExpectItem> want = {{"Empty", "16:30:57", "December 3, 1988", {}},
                                   {std::string(50, 'L'), "16:30:57", "December 3, 1988", {"x"}},
                                   {"Older", "09:05", "12/03/88", {"one", "", "three"}}};
-  EXPECT_EQ(plain(), expectPlain(board, want));
-  EXPECT_EQ(fileText("out/NEWSA"), expectColour(board, want));
+  // A second export in the same run carries the footer on its first item again.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    runExport(1, {key::F10});
+    EXPECT_EQ(plain(), expectPlain(board, want));
+    EXPECT_EQ(fileText("out/NEWSA"), expectColour(board, want));
+  }
 }
 
 TEST_F(Export, OutputThatCannotBeCreatedIsReportedOnce) {
-  addConference(conference(1, "missing/dir"));
+  const std::string longPath = "missing/" + std::string(54, 'x');
+  struct Case {
+    std::string path;
+    std::string shown;  // in the error box
+  };
+  const Case cases[] = {
+      {"missing/dir", "Cannot write missing/dir/NEWSA "},
+      // Too long for the box as it stands: 74 characters, keeping the end.
+      {longPath, "Cannot write ..." + (longPath + "/NEWSA").substr(68 - (74 - 16)) + " "},
+  };
   addItems(numbered(1, 1, 3));
-  runExport(1, {key::F10});
-  // Keys ran out once: in the error box, which names the file.
-  ASSERT_EQ(idleScreens.size(), 1u);
-  bool named = false;
-  for (const std::string& row : idleScreens[0])
-    named |= row.find("missing/dir/NEWS") != std::string::npos;
-  EXPECT_TRUE(named);
-  EXPECT_FALSE(kvtest::fileExists("missing"));
-  // The tables were closed: every record is there and includes again.
-  EXPECT_EQ(stored(1).size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::remove("KORVELAN.dbf");
+    std::remove("KORVELAN.ndx");
+    addConference(conference(1, c.path));
+    idleScreens.clear();
+    runExport(1, {key::F10});
+    // Keys ran out once: in the error box, which names the first file it
+    // could not open, the colour-code file.
+    ASSERT_EQ(idleScreens.size(), 1u);
+    bool named = false;
+    for (const std::string& row : idleScreens[0]) named |= row.find(c.shown) != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(kvtest::fileExists("missing"));
+    // The tables were closed whole: every item is there and included again.
+    std::vector<Stored> s = stored(1);
+    EXPECT_EQ(s.size(), 3u);
+    for (const Stored& item : s) EXPECT_TRUE(item.include);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "settings/conf_screen.h"
 
+#include "screen/input.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,77 @@ TEST(ConfScreen, FirstUseCreatesBothFilesAndShowsANewConference) {
   const size_t hdr = dbf[8] | dbf[9] << 8;
   EXPECT_EQ(hdr, 32u + 8 * 32 + 1);
   EXPECT_LE(dbf.size(), hdr + 1);
+}
+
+TEST(ConfScreen, WindowFrameTextsAndLabels) {
+  kvtest::TempDir dir;
+  HeadlessRun run;
+  run.step([](scr::HeadlessBackend& b) {
+    // Window from row 4, column 5 to row 9, column 75, box type 3.
+    EXPECT_EQ(b.charAt(4, 5), 0xD5);
+    EXPECT_EQ(b.charAt(9, 75), 0xBE);
+    EXPECT_EQ(b.attrAt(4, 5), 0x71);
+    EXPECT_EQ(b.attrAt(6, 51), 0x1F);
+    EXPECT_EQ(b.attrAt(10, 77), 0x08);  // shadow
+    const struct {
+      int row, col;
+      const char* text;
+      uint8_t attr;
+    } texts[] = {
+        {4, 7, "[Conference Configuration]", 0x71}, {9, 7, "[PgDn Next]", 0x71},
+        {9, 20, "[PgUp Prev]", 0x71},               {9, 33, "[F2 Add]", 0x71},
+        {9, 43, "[F3 Delete]", 0x71},               {9, 56, "[F10 Save]", 0x71},
+        {5, 7, "Conference No.", 0x1E},             {5, 26, "Conference Name.", 0x1E},
+        {6, 7, "SysOp / Host..", 0x1E},             {6, 53, "Next Seq...", 0x1E},
+        {7, 7, "News Path.....", 0x1E},             {8, 7, "Format (1-3)..", 0x1E},
+        {8, 26, "ANSI Name.......", 0x1E},          {8, 53, "ASCII Name.", 0x1E},
+    };
+    for (const auto& t : texts) {
+      EXPECT_EQ(cells(b, t.row, t.col, static_cast<int>(std::strlen(t.text))), t.text);
+      EXPECT_EQ(b.attrAt(t.row, t.col + 1), t.attr) << t.text;
+    }
+    EXPECT_EQ(b.attrAt(kSeqAt.row, kSeqAt.col), 0x11);  // display-only
+    b.addKey(key::Esc);
+  });
+  run.run(CONFCONFIG);
+}
+
+TEST(ConfScreen, HelpFollowsTheCursorAndUpDownGoByPosition) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(1, "One", ".")});
+  // Each key from the field before; the help category of the field reached.
+  const std::pair<uint16_t, uint16_t> moves[] = {
+      {0, 110},          {key::Tab, 111}, {key::Tab, 112}, {key::Tab, 113},
+      {key::Tab, 114},   {key::Tab, 115}, {key::Tab, 115},
+      // ASCII Name lies under News Path, which lies under SysOp / Host.
+      {key::Up, 113},    {key::Up, 112},  {key::Down, 113}, {key::Down, 114},
+      // Nothing under Format: the form completes and starts over.
+      {key::Down, 110},
+  };
+  HeadlessRun run;
+  for (size_t i = 0; i < std::size(moves); ++i) {
+    run.step([i, &moves](scr::HeadlessBackend& b) {
+      EXPECT_EQ(scr::helpCategory(), moves[i].second) << "move " << i;
+      b.addKey(i + 1 < std::size(moves) ? moves[i + 1].first : key::Esc);
+    });
+  }
+  run.run(CONFCONFIG);
+}
+
+TEST(ConfScreen, FileNamesTakeNoSlashAndKeepTheirCase) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(1, "One", ".")});
+  HeadlessRun run;
+  run.keys(std::vector<uint16_t>(5, key::Tab));
+  run.text("Bu/ll");
+  run.keys({key::Tab});
+  run.text("a[b]c;d");
+  run.keys({key::F10, key::Esc});
+  run.run(CONFCONFIG);
+  auto confs = storedConfs();
+  ASSERT_EQ(confs.size(), 1u);
+  EXPECT_STREQ(confs[0].rec.ANSI_Nm, "Bull");
+  EXPECT_STREQ(confs[0].rec.ASCII_Nm, "abcd");
 }
 
 TEST(ConfScreen, TypedNumberIsStoredRightJustifiedAndUnique) {

@@ -1,10 +1,13 @@
 #include "settings/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -183,4 +186,72 @@ TEST(Options, UnwritableDirectoryKeepsValuesInMemory) {
   EXPECT_EQ(memoryImage(), expectedDefaults());
   EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
   ASSERT_EQ(chmod(".", 0700), 0);
+}
+
+TEST(Options, FailedWriteKeepsTheStoredSettings) {
+  kvtest::TempDir dir;
+  Bytes file = pattern(119);
+  kvtest::writeFile("KORVELAN.OPT", file);
+  READOPTIONS();
+  BoardOptions.Codes = 'W';
+  // A file size limit makes the write stop half-way, as a full disk would.
+  struct rlimit was;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 50;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  WRITEOPTIONS();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), file);
+  EXPECT_EQ(BoardOptions.Codes, 'W');
+  // Nothing is left beside it.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+  // Without the limit the next write goes through.
+  WRITEOPTIONS();
+  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT")[70], 'W');
+}
+
+TEST(Options, RewriteKeepsTheFilePermissions) {
+  kvtest::TempDir dir;
+  DEFAULTOPTIONS();
+  ASSERT_EQ(chmod("KORVELAN.OPT", 0640), 0);
+  BoardOptions.Codes = 'P';
+  WRITEOPTIONS();
+  struct stat st;
+  ASSERT_EQ(stat("KORVELAN.OPT", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT")[70], 'P');
+}
+
+TEST(Options, WriteProtectedFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  kvtest::TempDir dir;
+  Bytes file = pattern(119);
+  kvtest::writeFile("KORVELAN.OPT", file);
+  ASSERT_EQ(chmod("KORVELAN.OPT", 0444), 0);
+  READOPTIONS();
+  BoardOptions.Codes = 'W';
+  WRITEOPTIONS();
+  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), file);
+  EXPECT_EQ(BoardOptions.Codes, 'W');
+}
+
+TEST(Options, ReadOnlyDirectoryStillRewritesAWritableFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  kvtest::TempDir dir;
+  DEFAULTOPTIONS();
+  ASSERT_EQ(chmod(".", 0500), 0);
+  BoardOptions.Codes = 'P';
+  WRITEOPTIONS();
+  ASSERT_EQ(chmod(".", 0700), 0);
+  Bytes disk = kvtest::readFile("KORVELAN.OPT");
+  ASSERT_EQ(disk.size(), 119u);
+  EXPECT_EQ(disk, memoryImage());
 }
