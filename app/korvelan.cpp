@@ -24,11 +24,11 @@ int RUNKORVELAN(scr::Backend& backend, const DisplaySwitches& switches,
 
   READOPTIONS();
 
+  DEFINEHELP();
+
   // Static: the tree lives for the run and its menus point at each other.
   static MenuTree tree;
   BUILDMENUTREE(tree, scr::screenRows(), actions ? *actions : menuActions());
-
-  DEFINEHELP();
 
   scr::checked(scr::checkMenuTree(tree.bar));
   scr::checked(scr::runMenuTree(tree.bar));

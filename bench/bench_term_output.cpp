@@ -2,7 +2,9 @@
 // screen, a menu window opening over it, and one typed character.
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "screen/cell_screen.h"
 #include "screen/headless_backend.h"
@@ -16,7 +18,7 @@ namespace {
 namespace sch = scr::scheme;
 
 struct Frames {
-  scr::CellScreen main, menu, beforeKey, afterKey;
+  scr::CellScreen main, menu, field, firstKey, secondKey;
 };
 
 const Frames& frames() {
@@ -68,10 +70,13 @@ const Frames& frames() {
     scr::writeAt(1, 14, "Night Owl BBS                 ", sch::formActiveField);
     scr::showCursor();
     scr::setCursorIn(1, 27);
-    out.beforeKey = scr::screen();
+    out.field = scr::screen();
     scr::writeAt(1, 27, "X", sch::formActiveField);
     scr::setCursorIn(1, 28);
-    out.afterKey = scr::screen();
+    out.firstKey = scr::screen();
+    scr::writeAt(1, 28, "Y", sch::formActiveField);
+    scr::setCursorIn(1, 29);
+    out.secondKey = scr::screen();
     scr::end();
     return out;
   }();
@@ -90,29 +95,40 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-// Only the diff is timed: the warm-up render sets the terminal state.
-void BM_DiffOnly(benchmark::State& state, const scr::CellScreen& prev, const scr::CellScreen& next) {
+// Only the last step is timed; the frames before it set the terminal state
+// as a running program would have left it.
+void BM_Diff(benchmark::State& state, std::initializer_list<const scr::CellScreen*> path) {
   scr::OutputStyle style;
-  scr::TermState warmState;
-  (void)scr::renderFrame(nullptr, prev, warmState, style);
+  scr::TermState warm;
+  const scr::CellScreen* prev = nullptr;
+  std::vector<const scr::CellScreen*> frames(path);
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    (void)scr::renderFrame(prev, *frames[i], warm, style);
+    prev = frames[i];
+  }
   std::size_t bytes = 0;
   for (auto _ : state) {
-    scr::TermState ts = warmState;
-    std::string out = scr::renderFrame(&prev, next, ts, style);
+    scr::TermState ts = warm;
+    std::string out = scr::renderFrame(prev, *frames.back(), ts, style);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_MenuWindowOpens(benchmark::State& state) { BM_DiffOnly(state, frames().main, frames().menu); }
-void BM_OneTypedCharacter(benchmark::State& state) {
-  BM_DiffOnly(state, frames().beforeKey, frames().afterKey);
+void BM_MenuWindowOpens(benchmark::State& state) { BM_Diff(state, {&frames().main, &frames().menu}); }
+// The first key after a repaint also pays for the field colour.
+void BM_FirstTypedCharacter(benchmark::State& state) {
+  BM_Diff(state, {&frames().field, &frames().firstKey});
+}
+void BM_NextTypedCharacter(benchmark::State& state) {
+  BM_Diff(state, {&frames().field, &frames().firstKey, &frames().secondKey});
 }
 
 BENCHMARK(BM_FirstFrame);
 BENCHMARK(BM_MenuWindowOpens);
-BENCHMARK(BM_OneTypedCharacter);
+BENCHMARK(BM_FirstTypedCharacter);
+BENCHMARK(BM_NextTypedCharacter);
 
 }  // namespace
 

@@ -18,14 +18,22 @@
 namespace {
 
 // A scratch directory without a '.' in its path (the layer cuts names at
-// the first one).
-const std::string& scratch() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/fuzzindexXXXXXX";
-    if (!mkdtemp(tmpl)) abort();
-    return std::string(tmpl);
-  }();
-  return dir;
+// the first one), removed at exit.
+char scratchDir[] = "/tmp/fuzzindexXXXXXX";
+
+void removeScratch() {
+  unlink((std::string(scratchDir) + "/FZ.ndx").c_str());
+  rmdir(scratchDir);
+}
+
+std::string scratch() {
+  static bool made = false;
+  if (!made) {
+    if (!mkdtemp(scratchDir)) abort();
+    atexit(removeScratch);
+    made = true;
+  }
+  return scratchDir;
 }
 
 void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {

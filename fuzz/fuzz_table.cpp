@@ -86,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       m += memberSize(f);
     }
   }
-  std::vector<char> form(512);
+  size_t formSize = 1;  // a form image holds a slot of width + 1 per C field
+  for (const TfField& f : fields)
+    if (f.type == 'C') formSize += f.width + 1u;
+  std::vector<char> form(formSize);
   TFDREC2FORM(h, form.data(), rec.data(), int(form.size()));
   TFDFORM2REC(h, rec.data(), form.data());
   int32_t no = TFDNEWREC(h);

@@ -251,6 +251,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     if (std::string s = capString("civis"); !s.empty()) style.hideCursor = s;
     if (std::string s = capString("cnorm"); !s.empty()) style.showCursor = s;
   }
+  // Cursor shapes only where the description says the terminal has them
+  // (the Linux console and GNU screen would show the sequence).
+  style.cursorShapes = haveInfo && !capString("Ss").empty();
   const char* noColour = std::getenv("NO_COLOR");
   const bool mono = options.mono || (haveInfo && colours < 8) || (noColour && *noColour);
   style.colour = !mono;
@@ -271,7 +274,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   if (tcgetattr(0, &raw) != 0) return fail("Korvelan cannot read the terminal settings.");
   gRestore.saved = raw;
   gRestore.fd = 1;
-  const std::string back = "\x1b[0m\x1b[2J\x1b[0 q" + style.showCursor + leave;
+  std::string back = "\x1b[0m\x1b[2J";
+  if (style.cursorShapes) back += "\x1b[0 q";
+  back += style.showCursor + leave;
   gRestore.length = std::min(back.size(), sizeof gRestore.bytes);
   std::memcpy(gRestore.bytes, back.data(), gRestore.length);
 

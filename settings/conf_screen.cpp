@@ -31,6 +31,11 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 
 class ConfScreen {
  public:
+  ConfScreen() = default;
+  ConfScreen(const ConfScreen&) = delete;
+  ConfScreen& operator=(const ConfScreen&) = delete;
+  // Whatever way the screen is left, table and index are closed.
+  ~ConfScreen() { CLOSECONF(files_); }
   void run();
 
  private:

@@ -111,7 +111,11 @@ void READOPTIONS() {
 
 void WRITEOPTIONS() {
   std::string name = existingOptionsFile();
-  if (name.empty()) name = OptionsFileName;
+  if (name.empty()) {
+    name = OptionsFileName;
+  } else if (access(name.c_str(), W_OK) != 0) {
+    return;  // a write-protected file stays as it is
+  }
   // The record goes into a fresh file that then takes the old one's place,
   // so a write that fails half-way (disk full) leaves the stored settings
   // as they were. Where no file can be made beside it, write in place.

@@ -7,7 +7,9 @@
 #include "app/korvelan.h"
 #include "app/main_screen.h"
 #include "screen/headless_backend.h"
+#include "screen/input.h"
 #include "screen/keys.h"
+#include "screen/mono.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +34,7 @@ void expectText(const scr::CellScreen& s, int row, int col, const std::string& t
   }
 }
 
-scr::CellScreen firstFrame(int rows) {
+scr::CellScreen firstFrame(int rows, DisplaySwitches switches = {}) {
   scr::HeadlessBackend backend(rows);
   scr::CellScreen shot(rows);
   bool taken = false;
@@ -43,7 +45,7 @@ scr::CellScreen firstFrame(int rows) {
     b.addKey(scr::key::Esc);
   });
   MenuActions none = menuActions();
-  EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 0);
+  EXPECT_EQ(RUNKORVELAN(backend, switches, &none), 0);
   EXPECT_TRUE(taken);
   return shot;
 }
@@ -108,12 +110,13 @@ TEST(MainScreen, DescriptionFollowsTheHighlight) {
   struct Step {
     uint16_t key;
     const char* description;
+    uint16_t help;
   };
-  const Step steps[] = {{scr::key::Right, "Create new news file items"},
-                        {scr::key::Right, "Edit existing news"},
-                        {scr::key::Right, "Export news items to desired format"},
-                        {scr::key::Right, "Quit and return to operating system"},
-                        {scr::key::Right, "Define system parameters and conference information"}};
+  const Step steps[] = {{scr::key::Right, "Create new news file items", 2},
+                        {scr::key::Right, "Edit existing news", 3},
+                        {scr::key::Right, "Export news items to desired format", 4},
+                        {scr::key::Right, "Quit and return to operating system", 0},
+                        {scr::key::Right, "Define system parameters and conference information", 1}};
   kvtest::TempDir dir;
   scr::HeadlessBackend backend;
   size_t next = 0;
@@ -122,6 +125,7 @@ TEST(MainScreen, DescriptionFollowsTheHighlight) {
       std::string want = steps[next - 1].description;
       want.resize(77, ' ');
       EXPECT_EQ(b.rowText(2).substr(2, 77), want) << next;
+      EXPECT_EQ(scr::helpCategory(), steps[next - 1].help) << next;
     }
     if (next < std::size(steps))
       b.addKey(steps[next++].key);
@@ -139,4 +143,17 @@ TEST(MainScreen, ScreenShorterThan25RowsIsRefusedBeforeAnythingElse) {
   MenuActions none = menuActions();
   EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 1);
   EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
+}
+
+TEST(MainScreen, SwitchMMapsEveryColour) {
+  kvtest::TempDir dir;
+  DisplaySwitches mono;
+  mono.mono = true;
+  scr::CellScreen s = firstFrame(25, mono);
+  EXPECT_EQ(s.at(0, 0).attr, scr::monoMap(0x71));
+  EXPECT_EQ(s.at(10, 40).attr, scr::monoMap(0x17));
+  EXPECT_EQ(s.at(22, centredColumn(kTitleText)).attr, scr::monoMap(0x1F));
+  EXPECT_EQ(s.at(1, 12).attr, scr::monoMap(0x70));
+  EXPECT_EQ(s.at(1, 3).attr, scr::monoReverse(scr::monoMap(0x1F)));
+  EXPECT_EQ(s.rowText(22).substr(centredColumn(kTitleText), 8), "Korvelan");
 }

@@ -1,5 +1,6 @@
-// Closing an index: nodes first, header last, and no header when a node
-// could not be written; another kind's handle is left alone.
+// Closing an index and failing writes: nodes first, header last, no header
+// when a node could not be written, a half-done change never reaches the
+// file, and changes of earlier calls survive a failed find.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -83,6 +84,51 @@ TEST(IndexClose, AnotherKindsHandleIsLeftOpen) {
   // The table still works and closes normally.
   EXPECT_GT(TFDNEWREC(t), 0);
   EXPECT_EQ(TFDCLOSE(t), 0) << TfErr;
+}
+
+int walkCount(int16_t h) {
+  char key[16];
+  int n = 0;
+  for (int32_t r = TFIFIRST(h, key); r > 0; r = TFINEXT(h, key)) ++n;
+  return n;
+}
+
+TEST(IndexWriteFailure, HalfDoneSplitNeverReachesTheFile) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(TFICREATE("CLOSE", 8, 'C', 0, "Conf_Seq"), 0);
+  int16_t h = TFIOPEN("CLOSE");
+  for (int i = 1; i <= 29; ++i) ASSERT_EQ(TFIPUTKEY(h, idx::newsKey(1, i).c_str(), i), 0);
+  ASSERT_EQ(TFIFLUSH(h), 0);
+  {
+    FileSizeLimit limit(2 * 512);  // the split's new blocks 2 and 3 fail
+    EXPECT_EQ(TFIPUTKEY(h, idx::newsKey(1, 30).c_str(), 30), -1);
+    EXPECT_EQ(TfErr, TFE_IPUT_WRITENEW);
+  }
+  EXPECT_TRUE(TfFile[h].level[0].beforeFirst);
+  ASSERT_EQ(TFICLOSE(h), 0);
+  const Bytes f = readFile("CLOSE.ndx");
+  EXPECT_EQ(idx::le32(f, 0), 1);
+  h = TFIOPEN("CLOSE");
+  EXPECT_EQ(walkCount(h), 29);
+  EXPECT_EQ(TFICLOSE(h), 0);
+}
+
+TEST(IndexWriteFailure, FailedFindKeepsEarlierChanges) {
+  kvtest::TempDir dir;
+  const int16_t h = grown();  // the changed leaf 4 is cached
+  char key[16];
+  {
+    FileSizeLimit limit(4 * 512);
+    std::snprintf(key, sizeof key, "%s", idx::newsKey(1, 1).c_str());
+    EXPECT_EQ(TFIFINDKEY(h, key), -1);  // leaf 1 would displace leaf 4
+    EXPECT_EQ(TfErr, TFE_NODE_WRITE);
+  }
+  std::snprintf(key, sizeof key, "%s", idx::newsKey(1, 1).c_str());
+  EXPECT_EQ(TFIFINDKEY(h, key), 1);
+  ASSERT_EQ(TFICLOSE(h), 0);
+  const int16_t r = TFIOPEN("CLOSE");
+  EXPECT_EQ(walkCount(r), 46);
+  EXPECT_EQ(TFICLOSE(r), 0);
 }
 
 }  // namespace

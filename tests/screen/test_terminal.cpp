@@ -324,6 +324,31 @@ TEST(Terminal, MonochromeSendsNoColours) {
   }
 }
 
+TEST(Terminal, CursorShapesOnlyWhereTheTerminalHasThem) {
+  struct Case {
+    const char* term;
+    bool shapes;
+  } cases[] = {{"xterm", true}, {"tmux-256color", true}, {"linux", false}, {"screen", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("TERM", c.term, 1);
+      auto t = scr::TerminalBackend::openOrExit({});
+      scr::start(*t);
+      scr::showCursor();
+      scr::setCursorShape(scr::CursorShape::Insert);
+      scr::setCursor(3, 3);
+      scr::flush();
+      scr::end();
+      return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(pty.finish()));
+    EXPECT_EQ(pty.output.find("\x1b[2 q") != std::string::npos, c.shapes);
+    EXPECT_EQ(pty.output.find(" q") != std::string::npos, c.shapes);
+  }
+}
+
 int readKeysAndReport(int count) {
   auto t = scr::TerminalBackend::openOrExit({});
   scr::start(*t);

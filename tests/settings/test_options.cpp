@@ -229,3 +229,29 @@ TEST(Options, RewriteKeepsTheFilePermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(kvtest::readFile("KORVELAN.OPT")[70], 'P');
 }
+
+TEST(Options, WriteProtectedFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  kvtest::TempDir dir;
+  Bytes file = pattern(119);
+  kvtest::writeFile("KORVELAN.OPT", file);
+  ASSERT_EQ(chmod("KORVELAN.OPT", 0444), 0);
+  READOPTIONS();
+  BoardOptions.Codes = 'W';
+  WRITEOPTIONS();
+  EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), file);
+  EXPECT_EQ(BoardOptions.Codes, 'W');
+}
+
+TEST(Options, ReadOnlyDirectoryStillRewritesAWritableFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  kvtest::TempDir dir;
+  DEFAULTOPTIONS();
+  ASSERT_EQ(chmod(".", 0500), 0);
+  BoardOptions.Codes = 'P';
+  WRITEOPTIONS();
+  ASSERT_EQ(chmod(".", 0700), 0);
+  Bytes disk = kvtest::readFile("KORVELAN.OPT");
+  ASSERT_EQ(disk.size(), 119u);
+  EXPECT_EQ(disk, memoryImage());
+}
