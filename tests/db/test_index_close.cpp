@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
@@ -129,6 +131,47 @@ TEST(IndexWriteFailure, FailedFindKeepsEarlierChanges) {
   const int16_t r = TFIOPEN("CLOSE");
   EXPECT_EQ(walkCount(r), 46);
   EXPECT_EQ(TFICLOSE(r), 0);
+}
+
+// Keys of the index in walk order.
+std::vector<std::string> walkKeys(int16_t h) {
+  std::vector<std::string> keys;
+  char key[16];
+  for (int32_t r = TFIFIRST(h, key); r > 0; r = TFINEXT(h, key)) keys.emplace_back(key);
+  return keys;
+}
+
+TEST(IndexWriteFailure, ChangesLostAfterARootSplitLeaveAnOrderedTree) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(TFICREATE("CLOSE", 8, 'C', 0, "Conf_Seq"), 0);
+  int16_t h = TFIOPEN("CLOSE");
+  std::vector<std::string> kept;
+  for (int i = 20; i <= 48; ++i) {
+    kept.push_back(idx::newsKey(1, i));
+    ASSERT_EQ(TFIPUTKEY(h, kept.back().c_str(), i), 0);
+  }
+  ASSERT_EQ(TFIFLUSH(h), 0);  // the full root leaf is in block 1
+  // The root splits with the new key in the old (left) node, under a new root.
+  kept.insert(kept.begin(), idx::newsKey(1, 1));
+  ASSERT_EQ(TFIPUTKEY(h, kept.front().c_str(), 1), 0);
+  ASSERT_NE(TfFile[h].root, 1);
+  // More keys in the left leaf, then a split of it that cannot be written.
+  for (int i = 2; i <= 15; ++i) ASSERT_EQ(TFIPUTKEY(h, idx::newsKey(1, i).c_str(), i), 0);
+  {
+    FileSizeLimit limit(4 * 512);
+    EXPECT_EQ(TFIPUTKEY(h, idx::newsKey(1, 16).c_str(), 16), -1);
+    EXPECT_EQ(TfErr, TFE_IPUT_WRITENEW);
+  }
+  TFICLOSE(h);
+  h = TFIOPEN("CLOSE");
+  ASSERT_GT(h, 0);
+  const std::vector<std::string> keys = walkKeys(h);
+  // Whatever was lost, the file holds each key once, in order, and every key
+  // that was in place when the split reached the file.
+  for (size_t i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1], keys[i]) << i;
+  for (const std::string& k : kept)
+    EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
+  EXPECT_EQ(TFICLOSE(h), 0);
 }
 
 }  // namespace
