@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tfslot.h"
+#include "tests/db/db_test_util.h"
 #include "tests/db/index_util.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -172,6 +174,45 @@ TEST(IndexWriteFailure, ChangesLostAfterARootSplitLeaveAnOrderedTree) {
   for (const std::string& k : kept)
     EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
   EXPECT_EQ(TFICLOSE(h), 0);
+}
+
+TEST(IndexClose, CloseAllAfterAFailedNodeWriteKeepsTheHeaderAndClosesTheRest) {
+  kvtest::TempDir dir;
+  auto fields = dbtest::newsFields();
+  ASSERT_EQ(TFDCREATE("NEWSTEXT", 7, fields.data()), 0);
+  const int16_t t = TFDOPEN("NEWSTEXT");
+  ASSERT_GT(t, 0) << TfErr;
+  int32_t block = 0;
+  ASSERT_EQ(TFDMEMOWRITE(t, &block, "text\n\x1a"), 0);
+  char rec[99] = {};
+  std::memcpy(rec + 95, &block, 4);
+  const int32_t no = TFDNEWREC(t);
+  ASSERT_EQ(TFDWRITE(t, no, rec), 0);
+
+  grown();  // its changed leaf 4 lies past the limit below
+  Bytes header = readFile("CLOSE.ndx");
+  header.resize(512);
+  ASSERT_EQ(TFICREATE("SMALL", 8, 'C', 0, "Conf_Seq"), 0);
+  const int16_t small = TFIOPEN("SMALL");
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(TFIPUTKEY(small, idx::newsKey(2, i).c_str(), i), 0);
+
+  TfErr = TFE_IPUT_WRITENEW;  // the failure that led here
+  {
+    FileSizeLimit limit(4 * 512);
+    TFCLOSEALL();
+  }
+  EXPECT_EQ(TfErr, TFE_IPUT_WRITENEW);
+  for (int16_t h = 1; h < TF_SLOTS; ++h) EXPECT_EQ(TfFile[h].kind, TF_FREE) << h;
+
+  // The index whose node could not be written keeps the header it had.
+  const Bytes f = readFile("CLOSE.ndx");
+  EXPECT_TRUE(std::equal(header.begin(), header.end(), f.begin()));
+  // Everything else was closed and brought up to date.
+  EXPECT_EQ(dbtest::le32(readFile("NEWSTEXT.dbf"), 4), uint32_t(no));
+  EXPECT_EQ(dbtest::le32(readFile("NEWSTEXT.dbt"), 0), uint32_t(block + 1));
+  const int16_t r = TFIOPEN("SMALL");
+  EXPECT_EQ(walkCount(r), 3);
+  EXPECT_EQ(TFICLOSE(r), 0);
 }
 
 }  // namespace
