@@ -138,7 +138,7 @@ TEST(IndexWriteFailure, FailedFindKeepsEarlierChanges) {
 // Keys of the index in walk order.
 std::vector<std::string> walkKeys(int16_t h) {
   std::vector<std::string> keys;
-  char key[16];
+  char key[128];  // the longest key and its NUL
   for (int32_t r = TFIFIRST(h, key); r > 0; r = TFINEXT(h, key)) keys.emplace_back(key);
   return keys;
 }
@@ -213,6 +213,51 @@ TEST(IndexClose, CloseAllAfterAFailedNodeWriteKeepsTheHeaderAndClosesTheRest) {
   const int16_t r = TFIOPEN("SMALL");
   EXPECT_EQ(walkCount(r), 3);
   EXPECT_EQ(TFICLOSE(r), 0);
+}
+
+// Keys of 100 bytes (4 entries a node): the number right-justified in 4
+// characters, padded with 'x'.
+std::string wideKey(int k) {
+  std::string s = idx::newsKey(0, k).substr(4);
+  s.resize(100, 'x');
+  return s;
+}
+
+TEST(IndexWriteFailure, AParentNeverReachesTheFileBeforeItsSplitChild) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(TFICREATE("WIDE", 100, 'C', 0, "K"), 0);
+  int16_t h = TFIOPEN("WIDE");
+  for (int k = 100; k <= 1100; k += 100) ASSERT_EQ(TFIPUTKEY(h, wideKey(k).c_str(), k), 0);
+  ASSERT_EQ(TFICLOSE(h), 0);
+  // Three levels: root 8 over inner nodes 3 and 7; leaf 2 [300 400] under 3.
+  h = TFIOPEN("WIDE");
+  for (int k : {310, 320, 330, 340, 325}) ASSERT_EQ(TFIPUTKEY(h, wideKey(k).c_str(), k), 0);
+  // Leaf 2 split into 2 and 9, then leaf 9 split with the new key in its
+  // left half: leaf 9 and its parent 3 are changed in the cache only.
+  const TfSlot& s = TfFile[h];
+  ASSERT_EQ(s.level[1].block, 3);
+  ASSERT_TRUE(s.level[1].changed);
+  ASSERT_EQ(s.level[2].block, 9);
+  ASSERT_TRUE(s.level[2].changed);
+  {
+    FileSizeLimit limit(9 * 512);  // leaf 9 can no longer be written
+    char key[128];
+    std::snprintf(key, sizeof key, "%s", wideKey(1000).c_str());
+    EXPECT_EQ(TFIFINDKEY(h, key), -1);  // a path under node 7 displaces 3 and 9
+    EXPECT_EQ(TfErr, TFE_NODE_WRITE);
+    TFICLOSE(h);
+  }
+  h = TFIOPEN("WIDE");
+  ASSERT_GT(h, 0);
+  const std::vector<std::string> keys = walkKeys(h);
+  for (size_t i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1], keys[i]) << i;
+  for (const std::string& k : keys) {
+    char key[128];
+    std::snprintf(key, sizeof key, "%s", k.c_str());
+    EXPECT_GT(TFIFINDKEY(h, key), 0) << k;
+    EXPECT_EQ(std::string(key), k);
+  }
+  EXPECT_EQ(TFICLOSE(h), 0);
 }
 
 }  // namespace
