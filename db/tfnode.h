@@ -100,6 +100,11 @@ bool tfWriteNode(const TfSlot& s, const uint8_t* node, int32_t block);
 // (more entries than the header allows).
 bool tfNodeLoaded(const TfSlot& s, uint8_t* node);
 
+// Writes the changed nodes of the levels below lvl, deepest first, so that a
+// parent on disk never names a child (or a split half) held only in the
+// cache; false when one cannot be written.
+bool tfWriteBelow(TfSlot& s, int lvl);
+
 // Forgets one level without writing it.
 void tfDropLevel(TfLevel& l);
 

@@ -143,6 +143,12 @@ Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
     return Up::Fail;
   }
 
+  // The halves name the children below; those reach the file first.
+  if (!tfWriteBelow(s, lvl)) {
+    TfErr = TFE_IPUT_WRITENEW;
+    return Up::Fail;
+  }
+
   std::memcpy(p.a, tfEntry(node, es, leftCount), es);
   tfSetChild(p.a, l.block);
   const uint8_t* rightLast = tfEntry(right.get(), es, rightCount);

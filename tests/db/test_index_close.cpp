@@ -260,4 +260,41 @@ TEST(IndexWriteFailure, AParentNeverReachesTheFileBeforeItsSplitChild) {
   EXPECT_EQ(TFICLOSE(h), 0);
 }
 
+TEST(IndexWriteFailure, ASplitWritesTheChildrenItNamesFirst) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(TFICREATE("WIDE", 100, 'C', 0, "K"), 0);
+  int16_t h = TFIOPEN("WIDE");
+  std::vector<int> all;
+  for (int k = 100; k <= 700; k += 100) all.push_back(k);
+  for (int k : all) ASSERT_EQ(TFIPUTKEY(h, wideKey(k).c_str(), k), 0);
+  ASSERT_EQ(TFICLOSE(h), 0);  // leaves 1, 2, 4 under root 3
+  h = TFIOPEN("WIDE");
+  // Leaf 4 splits (root 3 is then full), leaf 1 fills up, and 105 splits it
+  // with the new key on the left, which splits the root in turn.
+  for (int k : {800, 900, 110, 120, 105}) {
+    all.push_back(k);
+    ASSERT_EQ(TFIPUTKEY(h, wideKey(k).c_str(), k), 0);
+  }
+  ASSERT_NE(TfFile[h].root, 3);
+  {
+    FileSizeLimit limit(512);  // no node can be written any more
+    char key[128];
+    std::snprintf(key, sizeof key, "%s", wideKey(900).c_str());
+    TFIFINDKEY(h, key);
+    TFICLOSE(h);
+  }
+  h = TFIOPEN("WIDE");
+  ASSERT_GT(h, 0);
+  const std::vector<std::string> keys = walkKeys(h);
+  for (size_t i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1], keys[i]) << i;
+  // Every node reached the file before the limit: nothing is lost.
+  EXPECT_EQ(keys.size(), all.size());
+  for (int k : all) {
+    char key[128];
+    std::snprintf(key, sizeof key, "%s", wideKey(k).c_str());
+    EXPECT_EQ(TFIFINDKEY(h, key), k);
+  }
+  EXPECT_EQ(TFICLOSE(h), 0);
+}
+
 }  // namespace
