@@ -1,6 +1,7 @@
 // Closing an index and failing writes: nodes first, header last, no header
 // when a node could not be written, a half-done change never reaches the
-// file, and changes of earlier calls survive a failed find.
+// file, changes of earlier calls survive a failed find, and a node on disk
+// never names a child whose changes only the cache holds.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
