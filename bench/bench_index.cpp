@@ -159,11 +159,15 @@ void run(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const int n = std::atoi(argv[i]);
+    if (n < 2) die("a size of at least 2 keys");  // the cached-path probes need two
+    sizes.push_back(n);
+  }
+  if (sizes.empty()) sizes = {100000, 1000000};
   char tmpl[] = "/tmp/benchindexXXXXXX";
   if (!mkdtemp(tmpl) || chdir(tmpl) != 0) die("scratch directory");
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {100000, 1000000};
   for (int n : sizes) run(n);
   if (chdir("/") == 0) rmdir(tmpl);
   return 0;

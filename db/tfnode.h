@@ -42,7 +42,8 @@
 //   is held by at most one level (a deeper level's copy is taken over when a
 //   removal has shortened the path), and never by a level above the one it
 //   is loaded into. A changed node reaches the file when its level loads
-//   another block, at flush and at close; abandoned nodes are never written
+//   another block (after the changed nodes of the deeper levels: children
+//   before parents), at flush and at close; abandoned nodes are never written
 //   again, and when the index becomes empty every level but the root is
 //   dropped, since the blocks are handed out anew from 2.
 // - The header is written last, at close, and only when every changed node
@@ -98,6 +99,11 @@ bool tfWriteNode(const TfSlot& s, const uint8_t* node, int32_t block);
 // Turns a node just read into its in-memory form; false when it is malformed
 // (more entries than the header allows).
 bool tfNodeLoaded(const TfSlot& s, uint8_t* node);
+
+// Writes the changed nodes of the levels below lvl, deepest first, so that a
+// parent on disk never names a child (or a split half) held only in the
+// cache; false when one cannot be written.
+bool tfWriteBelow(TfSlot& s, int lvl);
 
 // Forgets one level without writing it.
 void tfDropLevel(TfLevel& l);

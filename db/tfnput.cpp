@@ -143,6 +143,12 @@ Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
     return Up::Fail;
   }
 
+  // The halves name the children below; those reach the file first.
+  if (!tfWriteBelow(s, lvl)) {
+    TfErr = TFE_IPUT_WRITENEW;
+    return Up::Fail;
+  }
+
   std::memcpy(p.a, tfEntry(node, es, leftCount), es);
   tfSetChild(p.a, l.block);
   const uint8_t* rightLast = tfEntry(right.get(), es, rightCount);
@@ -210,7 +216,10 @@ Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
     return Up::Fail;
   }
   s.freeBlock = newBlock + 2;
-  if (qRight && !tfWriteNode(s, node, l.block)) {
+  // The old node is written now whichever half took the new key: the new
+  // root on disk names its block, and a cache dropped later must not leave
+  // the root over the old, unsplit node (its upper entries twice).
+  if (!tfWriteNode(s, node, l.block)) {
     TfErr = TFE_IPUT_WRITEOLD;
     return Up::Fail;
   }
@@ -231,10 +240,8 @@ Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
   if (qRight) {
     std::memcpy(old.node.get(), right.get(), TF_BLOCK);
     old.block = newBlock;
-    old.changed = false;
-  } else {
-    old.changed = true;
   }
+  old.changed = false;
   old.pos = pos;
   if (s.loadedLevel < TF_LEVELS - 1) ++s.loadedLevel;
   ++p.leafLevel;

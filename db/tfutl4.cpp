@@ -73,6 +73,16 @@ bool tfNodeLoaded(const TfSlot& s, uint8_t* node) {
   return tfCount(node) <= s.maxEntries;
 }
 
+bool tfWriteBelow(TfSlot& s, int lvl) {
+  for (int i = s.loadedLevel; i > lvl; --i) {
+    TfLevel& d = s.level[i];
+    if (!d.loaded || !d.changed) continue;
+    if (!tfWriteNode(s, d.node.get(), d.block)) return false;
+    d.changed = false;
+  }
+  return true;
+}
+
 void tfDropLevel(TfLevel& l) {
   l.node.reset();
   l.block = 0;
@@ -106,7 +116,9 @@ int16_t TFGETNODE(int16_t hdl, int32_t block) {
   }
 
   if (l.loaded && l.changed) {
-    if (!tfWriteNode(*s, l.node.get(), l.block)) {
+    // Children before their parent: the changed nodes of the deeper levels
+    // (the old path below this node) reach the file first.
+    if (!tfWriteBelow(*s, cur) || !tfWriteNode(*s, l.node.get(), l.block)) {
       TfErr = TFE_NODE_WRITE;
       return -1;
     }
