@@ -26,13 +26,13 @@ struct SelectWindow::Impl {
 
 SelectWindow::SelectWindow() : impl_(new Impl) {
   namespace sch = scr::scheme;
-  scr::WindowSpec spec;
-  spec.rect = kWindow;
-  spec.box = sch::formBox;
-  spec.border = sch::formBorder;
-  spec.attr = sch::formWindow;
-  spec.shadow = sch::shadows;
-  scr::checked(scr::openWindow(spec));
+  scr::WindowSpec win;
+  win.rect = kWindow;
+  win.box = sch::formBox;
+  win.border = sch::formBorder;
+  win.attr = sch::formWindow;
+  win.shadow = sch::shadows;
+  scr::checked(scr::openWindow(win));
   scr::checked(scr::borderText(scr::Edge::Top, 1, "[ News Export Select ]", sch::formBorder));
   scr::checked(
       scr::borderText(scr::Edge::Bottom, 2, "[ A(dd) D(elete) I(gnore) ]", sch::formBorder));

@@ -7,6 +7,7 @@
 #include "app/korvelan.h"
 #include "app/main_screen.h"
 #include "screen/headless_backend.h"
+#include "screen/input.h"
 #include "screen/keys.h"
 #include "screen/mono.h"
 #include "support/file_bytes.h"
@@ -109,12 +110,13 @@ TEST(MainScreen, DescriptionFollowsTheHighlight) {
   struct Step {
     uint16_t key;
     const char* description;
+    uint16_t help;
   };
-  const Step steps[] = {{scr::key::Right, "Create new news file items"},
-                        {scr::key::Right, "Edit existing news"},
-                        {scr::key::Right, "Export news items to desired format"},
-                        {scr::key::Right, "Quit and return to operating system"},
-                        {scr::key::Right, "Define system parameters and conference information"}};
+  const Step steps[] = {{scr::key::Right, "Create new news file items", 2},
+                        {scr::key::Right, "Edit existing news", 3},
+                        {scr::key::Right, "Export news items to desired format", 4},
+                        {scr::key::Right, "Quit and return to operating system", 0},
+                        {scr::key::Right, "Define system parameters and conference information", 1}};
   kvtest::TempDir dir;
   scr::HeadlessBackend backend;
   size_t next = 0;
@@ -123,6 +125,7 @@ TEST(MainScreen, DescriptionFollowsTheHighlight) {
       std::string want = steps[next - 1].description;
       want.resize(77, ' ');
       EXPECT_EQ(b.rowText(2).substr(2, 77), want) << next;
+      EXPECT_EQ(scr::helpCategory(), steps[next - 1].help) << next;
     }
     if (next < std::size(steps))
       b.addKey(steps[next++].key);

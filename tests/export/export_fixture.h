@@ -73,6 +73,7 @@ class ExportBoard : public ::testing::Test {
   kvtest::TempDir dir;
   scr::HeadlessBackend backend{25};
   std::vector<std::vector<std::string>> idleScreens;  // rows shown each time the keys ran out
+  std::vector<scr::CellScreen> idleCells;             // and the cells of those screens
 
   void SetUp() override {
     DEFAULTOPTIONS();
@@ -147,6 +148,7 @@ class ExportBoard : public ::testing::Test {
       std::vector<std::string> rows;
       for (int r = 0; r < b.rows(); ++r) rows.push_back(b.rowText(r));
       idleScreens.push_back(rows);
+      idleCells.push_back(b.shown());
       if (++idle <= 3) b.addKey(0x011B);
     });
     EXPECT_NO_THROW(EXPORTNEWS(static_cast<int16_t>(conf)));

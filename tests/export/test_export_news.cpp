@@ -118,8 +118,16 @@ TEST_F(Export, SelectionWindowFrameAndHeading) {
   EXPECT_EQ(s[23].substr(40, 16), "[ F10 - Export ]");
   EXPECT_EQ(s[4].substr(12, 24), "Action File        Title");
   EXPECT_EQ(titleAt(s, 0), std::string(45, 'T'));  // the first 45 of 50
-  EXPECT_EQ(backend.attrAt(4, 12), 0x1E);
-  EXPECT_EQ(backend.attrAt(3, 11), 0x71);
+  // Colours as last shown: heading, frame, the field being edited, the
+  // other fields, and the shadow right of the window.
+  struct Attr {
+    int row, col;
+    uint8_t attr;
+  };
+  const Attr attrs[] = {{4, 12, 0x1E}, {3, 11, 0x71}, {23, 12, 0x71}, {5, 12, 0x71},
+                        {6, 12, 0x1F}, {5, 14, 0x1F}, {4, 66, 0x08}, {24, 14, 0x08}};
+  for (const Attr& a : attrs)
+    EXPECT_EQ(idleCells[0].at(a.row, a.col).attr, a.attr) << a.row << "," << a.col;
 }
 
 TEST_F(Export, IgnoredItemIsLeftOutAndOfferedAgain) {
