@@ -95,6 +95,25 @@ TEST(ConfPick, WindowHeightFollowsTheListUpToRow21) {
   }
 }
 
+TEST(ConfPick, NumberWithoutDigitsCountsAsZero) {
+  // A record brought from elsewhere whose number holds no digits: it is
+  // conference 0, never a choice that looks like Esc.
+  kvtest::TempDir dir;
+  ConfRec odd = makeConf(0, "Odd");
+  std::strcpy(odd.Conf_Nr, "    ");
+  addConfs({odd});
+  auto list = CONFENTRIES();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].number, 0);
+  std::strcpy(CurConfKey, "  99");
+  int16_t got = -2;
+  HeadlessRun run;
+  run.keys({key::Enter});
+  run.run([&] { got = PICKCONF(); });
+  EXPECT_EQ(got, 0);
+  EXPECT_STREQ(CurConfKey, "   0");
+}
+
 TEST(ConfPick, NothingToChooseGivesTheMessage) {
   struct Case {
     const char* what;
