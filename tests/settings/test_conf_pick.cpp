@@ -40,6 +40,11 @@ TEST(ConfPick, ListsByNumberAndChoosingSetsTheKey) {
       EXPECT_NE(b.rowText(5).find("Conf    3 - Three and some more"), std::string::npos);
       EXPECT_NE(b.rowText(6).find("Conf   12 - Twelve and some more"), std::string::npos);
       EXPECT_EQ(b.attrAt(5, 9), 0x4E);  // highlight on the first entry
+      // Menu colours: border, entries; and a shadow below the window.
+      EXPECT_EQ(b.attrAt(4, 7), 0x71);
+      EXPECT_EQ(b.attrAt(6, 9), 0x17);
+      EXPECT_EQ(b.attrAt(8, 62), 0x08);
+      EXPECT_NE(b.attrAt(8, 64), 0x08);  // and no further
       for (auto k : c.keys) b.addKey(k);
     });
     run.run([&] { got = PICKCONF(); });
