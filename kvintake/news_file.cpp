@@ -17,18 +17,18 @@ void NewsFile::close() {
 }
 
 int NewsFile::get() {
-  if (pending_ != EOF) {
-    int c = pending_;
-    pending_ = EOF;
-    return c;
+  int c = pending_;
+  pending_ = EOF;
+  if (c == EOF) {
+    if (ended_ || file_ == nullptr) return EOF;
+    c = getc_unlocked(file_);
+    if (c == EOF || c == 0x1A) {
+      ended_ = true;
+      return EOF;
+    }
   }
-  if (ended_ || file_ == nullptr) return EOF;
-  int c = getc_unlocked(file_);
-  if (c == EOF || c == 0x1A) {
-    ended_ = true;
-    return EOF;
-  }
-  if (c == '\r') {
+  // A CR read ahead may itself start a CR LF.
+  if (c == '\r' && !ended_ && file_ != nullptr) {
     int next = getc_unlocked(file_);
     if (next == '\n') return '\n';
     if (next == EOF || next == 0x1A) {

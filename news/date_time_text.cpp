@@ -32,6 +32,9 @@ char TIMESEPARATOROF(const char* fmt) {
   if (p == nullptr) return ':';
   p += (p[1] == 'O') ? 3 : 2;
   if (*p == '\0' || *p == '%' || *p == ' ') return ':';
+  // Only a plain one-byte sign fits between the numbers; the first byte
+  // of a multi-byte character would be a stray code in the stored text.
+  if (static_cast<unsigned char>(*p) >= 0x80) return ':';
   return *p;
 }
 

@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kTop = 4, kLeft = 7, kRight = 60;
 constexpr int kLastRow = 21;  // longer lists scroll inside
+// The widest text an entry can have: "Conf ", the 4-character number,
+// " - " and the 29-character name. Every text is shown in that width, so
+// the pick list lays out one conference per row however short the names.
+constexpr size_t kEntryWidth = 5 + 4 + 3 + 29;
 
 }  // namespace
 
@@ -24,7 +28,10 @@ int16_t PICKCONF() {
   }
   std::vector<std::string> texts;
   texts.reserve(list.size());
-  for (const auto& e : list) texts.push_back(e.text);
+  for (const auto& e : list) {
+    texts.push_back(e.text);
+    if (texts.back().size() < kEntryWidth) texts.back().resize(kEntryWidth, ' ');
+  }
 
   scr::PickListSpec spec;
   const long bottom = std::min<long>(static_cast<long>(list.size()) + 5, kLastRow);

@@ -38,7 +38,10 @@ std::vector<ConfEntry> CONFENTRIES() {
         ConfEntry e;
         e.text = CONFENTRYTEXT(rec);
         e.position = static_cast<int>(list.size());
-        e.number = static_cast<int16_t>(CONFNUMBER(rec.Conf_Nr));
+        // A number without digits (written by another program) is
+        // conference 0, as its decimal value says; -1 would mean no choice.
+        const int number = CONFNUMBER(rec.Conf_Nr);
+        e.number = static_cast<int16_t>(number < 0 ? 0 : number);
         list.push_back(std::move(e));
       }
       recno = TFINEXT(files.ndx, key);

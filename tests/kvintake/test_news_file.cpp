@@ -41,6 +41,8 @@ TEST(NewsFile, Pieces) {
       {"empty lines", "\n\n", {"", ""}},
       {"lone CR stays", "a\rb\n", {"a\rb"}},
       {"CR at the end", "a\r", {"a\r"}},
+      {"CR before CR LF", "a\r\r\nb\n", {"a\r", "b"}},
+      {"CRs before CR LF", "a\r\r\r\nb\r\n", {"a\r\r", "b"}},
       {"0x1A ends the file", std::string("a\nb\x1A" "c\nd\n"), {"a", "b"}},
       {"0x1A after CR", std::string("a\r\x1A" "b\n"), {"a\r"}},
       {"0x1A at start", std::string("\x1A" "a\n"), {}},

@@ -120,6 +120,9 @@ TEST(DateTimeText, SeparatorOfLocaleTimeFormat) {
       {"%H:%M:%S", ':'}, {"%H.%M.%S", '.'}, {"%I:%M:%S %p", ':'}, {"%k.%M", '.'},
       {"%OH,%OM", ','},  {"%T", ':'},       {"%r", ':'},          {"", ':'},
       {"%H", ':'},       {"%H%M", ':'},     {"um %H h %M", ':'},
+      // A separator of several bytes (UTF-8) has no place in the one
+      // character between the numbers.
+      {"%H\u6642%M\u5206%S\u79d2", ':'}, {"%H\u00b7%M", ':'},
   };
   for (const auto& c : cases) EXPECT_EQ(TIMESEPARATOROF(c.fmt), c.want) << c.fmt;
   EXPECT_EQ(TIMESEPARATOROF(nullptr), ':');

@@ -40,6 +40,11 @@ TEST(ConfPick, ListsByNumberAndChoosingSetsTheKey) {
       EXPECT_NE(b.rowText(5).find("Conf    3 - Three and some more"), std::string::npos);
       EXPECT_NE(b.rowText(6).find("Conf   12 - Twelve and some more"), std::string::npos);
       EXPECT_EQ(b.attrAt(5, 9), 0x4E);  // highlight on the first entry
+      // Menu colours: border, entries; and a shadow below the window.
+      EXPECT_EQ(b.attrAt(4, 7), 0x71);
+      EXPECT_EQ(b.attrAt(6, 9), 0x17);
+      EXPECT_EQ(b.attrAt(8, 62), 0x08);
+      EXPECT_NE(b.attrAt(8, 64), 0x08);  // and no further
       for (auto k : c.keys) b.addKey(k);
     });
     run.run([&] { got = PICKCONF(); });
@@ -49,16 +54,21 @@ TEST(ConfPick, ListsByNumberAndChoosingSetsTheKey) {
 }
 
 TEST(ConfPick, WindowHeightFollowsTheListUpToRow21) {
+  // Short names as well as long ones: the list is one conference per row
+  // whatever the names, as the window's height says.
   struct Case {
     int count;
     int bottom;
+    const char* name;
   };
-  const Case cases[] = {{1, 6}, {3, 8}, {16, 21}, {20, 21}};
+  const Case cases[] = {{1, 6, "Conference number "}, {3, 8, "Conference number "},
+                        {16, 21, "Conference number "}, {20, 21, "Conference number "},
+                        {3, 8, "C"}, {16, 21, "C"}, {20, 21, "C"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.count);
+    SCOPED_TRACE(testing::Message() << c.count << " " << c.name);
     kvtest::TempDir dir;
     std::vector<ConfRec> recs;
-    for (int n = c.count; n >= 1; --n) recs.push_back(makeConf(n, label("Conference number ", n)));
+    for (int n = c.count; n >= 1; --n) recs.push_back(makeConf(n, label(c.name, n)));
     addConfs(recs);
     int16_t got = 0;
     HeadlessRun run;
@@ -67,12 +77,17 @@ TEST(ConfPick, WindowHeightFollowsTheListUpToRow21) {
       EXPECT_EQ(b.charAt(c.bottom, 7), 0xD4);   // bottom-left
       EXPECT_EQ(b.charAt(c.bottom, 60), 0xBE);  // bottom-right
       EXPECT_EQ(b.charAt(c.bottom - 1, 7), 0xB3);
+      // The second conference on the row below the first, not beside it.
+      if (c.count >= 2) {
+        EXPECT_EQ(b.rowText(5).find("Conf    2 -"), std::string::npos) << screenText(b);
+        EXPECT_NE(b.rowText(6).find("Conf    2 -"), std::string::npos) << screenText(b);
+      }
       b.addKey(key::End);
     });
     run.step([&](scr::HeadlessBackend& b) {
       // The last entry is shown on the last inner row, highlighted.
-      char last[40];
-      std::snprintf(last, sizeof last, "Conf %4d - Conference number %d", c.count, c.count);
+      char last[48];
+      std::snprintf(last, sizeof last, "Conf %4d - %s%d", c.count, c.name, c.count);
       EXPECT_NE(b.rowText(c.bottom - 1).find(last), std::string::npos) << screenText(b);
       EXPECT_EQ(b.attrAt(c.bottom - 1, 9), 0x4E);
       // Beyond 16 entries the first has scrolled away.
@@ -83,6 +98,25 @@ TEST(ConfPick, WindowHeightFollowsTheListUpToRow21) {
     run.run([&] { got = PICKCONF(); });
     EXPECT_EQ(got, c.count);
   }
+}
+
+TEST(ConfPick, NumberWithoutDigitsCountsAsZero) {
+  // A record brought from elsewhere whose number holds no digits: it is
+  // conference 0, never a choice that looks like Esc.
+  kvtest::TempDir dir;
+  ConfRec odd = makeConf(0, "Odd");
+  std::strcpy(odd.Conf_Nr, "    ");
+  addConfs({odd});
+  auto list = CONFENTRIES();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].number, 0);
+  std::strcpy(CurConfKey, "  99");
+  int16_t got = -2;
+  HeadlessRun run;
+  run.keys({key::Enter});
+  run.run([&] { got = PICKCONF(); });
+  EXPECT_EQ(got, 0);
+  EXPECT_STREQ(CurConfKey, "   0");
 }
 
 TEST(ConfPick, NothingToChooseGivesTheMessage) {

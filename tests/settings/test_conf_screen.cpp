@@ -444,3 +444,33 @@ TEST(ConfScreen, MissingTableIsCreatedAfreshBesideAnOldIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kvconf;
+
+// A conference just added is where paging starts from.
+TEST(ConfScreen, PagingAfterAddingStartsFromTheNewConference) {
+  struct Case {
+    uint16_t move;
+    const char* shown;
+  };
+  const Case cases[] = {{key::PgDn, "   3"}, {key::PgUp, "   1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    kvtest::TempDir dir;
+    addConfs({makeConf(1, "One", "."), makeConf(3, "Three", ".")});
+    HeadlessRun run;
+    run.keys({key::F2});
+    run.text("2");
+    run.keys({c.move});
+    run.step([&](scr::HeadlessBackend& b) {
+      EXPECT_EQ(field(b, kNrAt), c.shown);
+      b.addKey(key::Esc);
+    });
+    run.run(CONFCONFIG);
+    EXPECT_EQ(storedKeys(), (std::vector<std::string>{"   1", "   2", "   3"}));
+  }
+}
+
+}  // namespace
