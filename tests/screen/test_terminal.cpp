@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "screen/errors.h"
+#include "screen/form.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/terminal_backend.h"
+#include "screen/window.h"
 
 namespace {
 
@@ -100,6 +102,14 @@ class Pty {
       }
     }
     return -1;
+  }
+
+  // Reads output until none has come for `quietMs`.
+  void settle(int quietMs) {
+    for (std::size_t before = output.size() + 1; before != output.size();) {
+      before = output.size();
+      readSome(quietMs);
+    }
   }
 
   termios slaveSettings() const {
@@ -347,6 +357,104 @@ TEST(Terminal, CursorShapesOnlyWhereTheTerminalHasThem) {
     EXPECT_EQ(pty.output.find("\x1b[2 q") != std::string::npos, c.shapes);
     EXPECT_EQ(pty.output.find(" q") != std::string::npos, c.shapes);
   }
+}
+
+// The escape sequences in some terminal output, and the rest of it.
+struct Split {
+  std::vector<std::string> sequences;
+  std::string text;
+};
+Split splitOutput(const std::string& out) {
+  Split s;
+  for (std::size_t i = 0; i < out.size();) {
+    if (out[i] != '\x1b') {
+      s.text += out[i++];
+      continue;
+    }
+    std::size_t j = i + 1;
+    if (j < out.size() && out[j] == '[') {
+      ++j;
+      while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7E)) ++j;
+    }
+    s.sequences.push_back(out.substr(i, j + 1 - i));
+    i = j + 1;
+  }
+  return s;
+}
+
+// What goes out for a key handled in a running form: a typed character
+// costs one cursor move at most, one colour change at most and its glyph;
+// cursor visibility is never sent again and the shape only when the mode
+// changes.
+TEST(Terminal, AKeyInAFormSendsOnlyWhatChanged) {
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string glyph;  // the text that must go out
+    bool shape;         // a cursor shape change must go out
+  } cases[] = {
+      {"first character", "x", "x", false},
+      {"second character", "y", "y", false},
+      {"insert mode", "\x1b[2~", "", true},
+      {"character in insert mode", "z", "z", false},
+  };
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::WindowSpec w;
+    w.rect = {3, 10, 10, 60};
+    w.box = scr::scheme::formBox;
+    w.border = scr::scheme::formBorder;
+    w.attr = scr::scheme::formWindow;
+    scr::openWindow(w);
+    char buf[21] = "";
+    scr::FieldDef f;
+    f.tag = 1;
+    f.label = "Name:";
+    f.labelRow = 1;
+    f.labelCol = 1;
+    f.row = 1;
+    f.col = 8;
+    f.picture = std::string(20, '*');
+    f.buffer = buf;
+    f.bufferSize = sizeof buf;
+    scr::Form form;
+    form.addField(f);
+    const int rc = form.run(1);
+    scr::end();
+    std::printf("FORM %d\n", rc);
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Name:"));
+  pty.settle(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t mark = pty.output.size();
+    pty.send(c.key);
+    if (!c.glyph.empty()) {
+      ASSERT_TRUE(pty.waitFor(c.glyph, mark));
+    }
+    pty.settle(300);
+    const Split sent = splitOutput(pty.output.substr(mark));
+    EXPECT_EQ(sent.text, c.glyph);
+    int moves = 0, colours = 0, shapes = 0, other = 0;
+    for (const std::string& q : sent.sequences) {
+      const char fin = q.back();
+      if (fin == 'm') ++colours;
+      else if (fin == 'q') ++shapes;
+      else if (std::string("ABCDGH").find(fin) != std::string::npos) ++moves;
+      else ++other;
+    }
+    EXPECT_LE(moves, 1);
+    EXPECT_LE(colours, 1);
+    EXPECT_EQ(shapes, c.shape ? 1 : 0);
+    EXPECT_EQ(other, 0);
+  }
+  pty.send("\x1b");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(pty.output.find("FORM 1"), std::string::npos);
 }
 
 int readKeysAndReport(int count) {
