@@ -250,6 +250,33 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
 
+// A signal while the terminal is being given back (its output blocked, the
+// operator's terminal not reading) must still leave it in its own mode.
+TEST(Terminal, SignalWhileGivingTheTerminalBack) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    std::this_thread::sleep_for(200ms);
+    // Fill the terminal's output buffer, so that giving back blocks.
+    const int flags = fcntl(1, F_GETFL);
+    fcntl(1, F_SETFL, flags | O_NONBLOCK);
+    const std::string fill(4096, '.');
+    while (write(1, fill.data(), fill.size()) > 0) {
+    }
+    fcntl(1, F_SETFL, flags);
+    t->finish();
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("\x1b[?1049h"));
+  std::this_thread::sleep_for(800ms);  // not reading: the child blocks
+  kill(pty.pid(), SIGTERM);
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_NE(pty.output.rfind("\x1b[?1049l"), std::string::npos);
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}
+
 TEST(Terminal, TerminateGivesTheTerminalBack) {
   Pty pty(25, 80);
   pty.spawn([] {
