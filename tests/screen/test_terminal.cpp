@@ -257,18 +257,26 @@ TEST(Terminal, SignalWhileGivingTheTerminalBack) {
   pty.spawn([] {
     auto t = scr::TerminalBackend::openOrExit({});
     std::this_thread::sleep_for(200ms);
-    // Fill the terminal's output buffer, so that giving back blocks.
+    // Fill the terminal's output buffers (they drain into each other for a
+    // while), so that giving back blocks.
     const int flags = fcntl(1, F_GETFL);
     fcntl(1, F_SETFL, flags | O_NONBLOCK);
-    const std::string fill(4096, '.');
-    while (write(1, fill.data(), fill.size()) > 0) {
-    }
+    const std::string fill(512, '.');
+    for (std::size_t size : {fill.size(), std::size_t{1}})
+      for (int full = 0; full < 5;) {
+        if (write(1, fill.data(), size) > 0) {
+          full = 0;
+        } else {
+          ++full;
+          std::this_thread::sleep_for(20ms);
+        }
+      }
     fcntl(1, F_SETFL, flags);
     t->finish();
     return 0;
   });
   ASSERT_TRUE(pty.waitFor("\x1b[?1049h"));
-  std::this_thread::sleep_for(800ms);  // not reading: the child blocks
+  std::this_thread::sleep_for(1500ms);  // not reading: the child blocks
   kill(pty.pid(), SIGTERM);
   const int status = pty.finish();
   ASSERT_TRUE(WIFSIGNALED(status));
