@@ -48,7 +48,7 @@ class Pty {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (master_ >= 0) close(master_);
     close(slave_);
   }
 
@@ -112,6 +112,12 @@ class Pty {
     }
   }
 
+  // The operator's terminal goes away (the line hangs up).
+  void hangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
   termios slaveSettings() const {
     termios t{};
     tcgetattr(slave_, &t);
@@ -119,6 +125,7 @@ class Pty {
   }
 
   pid_t pid() const { return pid_; }
+  void forget() { pid_ = -1; }
   std::string output;
 
  private:
@@ -249,6 +256,40 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+
+// A real hang-up: the terminal is gone, so giving it back fails; the
+// program still ends by the hang-up and nothing crashes.
+TEST(Terminal, HangUpEndsQuietly) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    for (;;) {
+      scr::screen().putText(4, 3, "waiting", 0x1F);
+      scr::getKey();
+      scr::screen().putText(4, 3, "got key", 0x1F);
+    }
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  pty.hangUp();
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  pid_t done = 0;
+  while (done == 0 && std::chrono::steady_clock::now() < end) {
+    done = waitpid(pty.pid(), &status, WNOHANG);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(done, pty.pid());
+  pty.forget();
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);  // input ended before the signal came
+  }
+}
 
 // A signal while the terminal is being given back (its output blocked, the
 // operator's terminal not reading) must still leave it in its own mode.
