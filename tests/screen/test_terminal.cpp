@@ -565,6 +565,28 @@ TEST(Terminal, KeysFromRealInput) {
       << pty.output.substr(pty.output.size() > 200 ? pty.output.size() - 200 : 0);
 }
 
+// Backspace is the byte the terminal description names; the other one of
+// DEL and Ctrl-H is Ctrl-Backspace.
+TEST(Terminal, BackspaceFollowsTheTerminalDescription) {
+  struct Case {
+    const char* term;
+    const char* keys;
+  } cases[] = {{"xterm", "KEYS 0E08 0E7F"}, {"vt100", "KEYS 0E7F 0E08"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("TERM", c.term, 1);
+      return readKeysAndReport(2);
+    });
+    ASSERT_TRUE(pty.waitFor("Korvelan"));
+    pty.send("\x7f\x08");
+    const int status = pty.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(pty.output.find(c.keys), std::string::npos);
+  }
+}
+
 TEST(Terminal, ResizeTooSmallShowsNoticeThenRepaints) {
   Pty pty(25, 80);
   pty.spawn([] { return readKeysAndReport(1); });
