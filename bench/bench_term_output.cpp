@@ -125,10 +125,27 @@ void BM_NextTypedCharacter(benchmark::State& state) {
   BM_Diff(state, {&frames().field, &frames().firstKey, &frames().secondKey});
 }
 
+// The same key measured against a terminal whose state is unknown (a fresh
+// TermState): a full cursor address, a full colour reset, the cursor shape
+// and visibility all go out again. A running backend never starts from
+// here; this is what a measurement without the earlier frames sees.
+void BM_TypedCharacterFromUnknownState(benchmark::State& state) {
+  scr::OutputStyle style;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    scr::TermState ts;
+    std::string out = scr::renderFrame(&frames().field, frames().firstKey, ts, style);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 BENCHMARK(BM_FirstFrame);
 BENCHMARK(BM_MenuWindowOpens);
 BENCHMARK(BM_FirstTypedCharacter);
 BENCHMARK(BM_NextTypedCharacter);
+BENCHMARK(BM_TypedCharacterFromUnknownState);
 
 }  // namespace
 

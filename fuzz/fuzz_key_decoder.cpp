@@ -6,6 +6,16 @@
 
 #include "screen/key_decoder.h"
 
+namespace {
+
+// Every key handed out is a real key code (0 is no key at all).
+void drain(scr::KeyDecoder& d) {
+  while (auto k = d.next())
+    if (*k == 0) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   scr::KeyDecoderConfig cfg;
@@ -19,13 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (i + n > size) n = size - i;
     d.feed(reinterpret_cast<const char*>(data + i), n);
     i += n;
-    while (d.next()) {
-    }
+    drain(d);
     if (n % 3 == 0) d.expire();
   }
   d.expire();
-  while (d.next()) {
-  }
+  drain(d);
   if (d.pending()) std::abort();
   return 0;
 }

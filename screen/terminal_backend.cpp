@@ -31,13 +31,16 @@ namespace scr {
 namespace {
 
 constexpr int kEscapeWaitMs = 50;
+// Signals that end the program after the terminal is given back.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Keys read at end of input before giving up on the terminal.
 constexpr int kDeadInputEscapes = 200;
 
 // What a signal handler or atexit needs to give the terminal back. Only
 // async-signal-safe calls touch it.
 struct Restore {
-  bool active = false;
+  // 0: nothing to give back; 1: the terminal is ours; 2: being given back.
+  volatile sig_atomic_t state = 0;
   int fd = 1;
   termios saved{};
   char bytes[128] = {};
@@ -47,9 +50,7 @@ Restore gRestore;
 volatile sig_atomic_t gResized = 0;
 int gWakeWrite = -1;
 
-void restoreTerminal() {
-  if (!gRestore.active) return;
-  gRestore.active = false;
+void giveBack() {
   std::size_t done = 0;
   while (done < gRestore.length) {
     ssize_t n = ::write(gRestore.fd, gRestore.bytes + done, gRestore.length - done);
@@ -58,10 +59,23 @@ void restoreTerminal() {
     done += static_cast<std::size_t>(n);
   }
   tcsetattr(gRestore.fd, TCSAFLUSH, &gRestore.saved);
+  gRestore.state = 0;
+}
+
+void restoreTerminal() {
+  if (gRestore.state != 1) return;
+  gRestore.state = 2;
+  giveBack();
+}
+
+// A handler after which the program ends: it gives the terminal back even
+// when the signal cut into giving it back (the rest would never run).
+void restoreBeforeDying() {
+  if (gRestore.state != 0) giveBack();
 }
 
 void onFatalSignal(int sig) {
-  restoreTerminal();
+  restoreBeforeDying();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -72,7 +86,7 @@ void onFatalSignal(int sig) {
 struct sigaction gCrashOld[NSIG];
 
 void onCrash(int sig, siginfo_t* info, void* context) {
-  restoreTerminal();
+  restoreBeforeDying();
   const struct sigaction& old = gCrashOld[sig];
   if ((old.sa_flags & SA_SIGINFO) && old.sa_sigaction) {
     old.sa_sigaction(sig, info, context);
@@ -280,16 +294,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   gRestore.length = std::min(back.size(), sizeof gRestore.bytes);
   std::memcpy(gRestore.bytes, back.data(), gRestore.length);
 
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(0, TCSAFLUSH, &raw) != 0) return fail("Korvelan cannot set the terminal to raw mode.");
-  gRestore.active = true;
-
+  // Handlers first: from the moment the terminal is raw, every way out
+  // gives it back.
   static bool handlersInstalled = false;
   if (!handlersInstalled) {
     handlersInstalled = true;
@@ -297,7 +303,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     struct sigaction sa {};
     sa.sa_handler = onFatalSignal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    for (int sig : kEndingSignals) sigaddset(&sa.sa_mask, sig);
+    for (int sig : kEndingSignals) sigaction(sig, &sa, nullptr);
     struct sigaction crash {};
     crash.sa_sigaction = onCrash;
     crash.sa_flags = SA_SIGINFO | SA_RESETHAND;
@@ -308,6 +315,23 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     sigemptyset(&wr.sa_mask);
     sigaction(SIGWINCH, &wr, nullptr);
   }
+
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : kEndingSignals) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  const bool isRaw = tcsetattr(0, TCSAFLUSH, &raw) == 0;
+  if (isRaw) gRestore.state = 1;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (!isRaw) return fail("Korvelan cannot set the terminal to raw mode.");
+
   gWakeWrite = impl->wake[1];
   writeAll(1, enter);
   return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(impl)));

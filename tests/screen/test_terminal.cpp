@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "screen/errors.h"
+#include "screen/form.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/terminal_backend.h"
+#include "screen/window.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ class Pty {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (master_ >= 0) close(master_);
     close(slave_);
   }
 
@@ -102,6 +104,20 @@ class Pty {
     return -1;
   }
 
+  // Reads output until none has come for `quietMs`.
+  void settle(int quietMs) {
+    for (std::size_t before = output.size() + 1; before != output.size();) {
+      before = output.size();
+      readSome(quietMs);
+    }
+  }
+
+  // The operator's terminal goes away (the line hangs up).
+  void hangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
   termios slaveSettings() const {
     termios t{};
     tcgetattr(slave_, &t);
@@ -109,6 +125,7 @@ class Pty {
   }
 
   pid_t pid() const { return pid_; }
+  void forget() { pid_ = -1; }
   std::string output;
 
  private:
@@ -240,6 +257,75 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
 
+// A real hang-up: the terminal is gone, so giving it back fails; the
+// program still ends by the hang-up and nothing crashes.
+TEST(Terminal, HangUpEndsQuietly) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::screen().putText(3, 3, "Korvelan", 0x1F);
+    for (;;) {
+      scr::screen().putText(4, 3, "waiting", 0x1F);
+      scr::getKey();
+      scr::screen().putText(4, 3, "got key", 0x1F);
+    }
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Korvelan"));
+  pty.hangUp();
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  pid_t done = 0;
+  while (done == 0 && std::chrono::steady_clock::now() < end) {
+    done = waitpid(pty.pid(), &status, WNOHANG);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(done, pty.pid());
+  pty.forget();
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);  // input ended before the signal came
+  }
+}
+
+// A signal while the terminal is being given back (its output blocked, the
+// operator's terminal not reading) must still leave it in its own mode.
+TEST(Terminal, SignalWhileGivingTheTerminalBack) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    std::this_thread::sleep_for(200ms);
+    // Fill the terminal's output buffers (they drain into each other for a
+    // while), so that giving back blocks.
+    const int flags = fcntl(1, F_GETFL);
+    fcntl(1, F_SETFL, flags | O_NONBLOCK);
+    const std::string fill(512, '.');
+    for (std::size_t size : {fill.size(), std::size_t{1}})
+      for (int full = 0; full < 5;) {
+        if (write(1, fill.data(), size) > 0) {
+          full = 0;
+        } else {
+          ++full;
+          std::this_thread::sleep_for(20ms);
+        }
+      }
+    fcntl(1, F_SETFL, flags);
+    t->finish();
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("\x1b[?1049h"));
+  std::this_thread::sleep_for(1500ms);  // not reading: the child blocks
+  kill(pty.pid(), SIGTERM);
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_NE(pty.output.rfind("\x1b[?1049l"), std::string::npos);
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}
+
 TEST(Terminal, TerminateGivesTheTerminalBack) {
   Pty pty(25, 80);
   pty.spawn([] {
@@ -349,6 +435,104 @@ TEST(Terminal, CursorShapesOnlyWhereTheTerminalHasThem) {
   }
 }
 
+// The escape sequences in some terminal output, and the rest of it.
+struct Split {
+  std::vector<std::string> sequences;
+  std::string text;
+};
+Split splitOutput(const std::string& out) {
+  Split s;
+  for (std::size_t i = 0; i < out.size();) {
+    if (out[i] != '\x1b') {
+      s.text += out[i++];
+      continue;
+    }
+    std::size_t j = i + 1;
+    if (j < out.size() && out[j] == '[') {
+      ++j;
+      while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7E)) ++j;
+    }
+    s.sequences.push_back(out.substr(i, j + 1 - i));
+    i = j + 1;
+  }
+  return s;
+}
+
+// What goes out for a key handled in a running form: a typed character
+// costs one cursor move at most, one colour change at most and its glyph;
+// cursor visibility is never sent again and the shape only when the mode
+// changes.
+TEST(Terminal, AKeyInAFormSendsOnlyWhatChanged) {
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string glyph;  // the text that must go out
+    bool shape;         // a cursor shape change must go out
+  } cases[] = {
+      {"first character", "x", "x", false},
+      {"second character", "y", "y", false},
+      {"insert mode", "\x1b[2~", "", true},
+      {"character in insert mode", "z", "z", false},
+  };
+  Pty pty(25, 80);
+  pty.spawn([] {
+    auto t = scr::TerminalBackend::openOrExit({});
+    scr::start(*t);
+    scr::WindowSpec w;
+    w.rect = {3, 10, 10, 60};
+    w.box = scr::scheme::formBox;
+    w.border = scr::scheme::formBorder;
+    w.attr = scr::scheme::formWindow;
+    scr::openWindow(w);
+    char buf[21] = "";
+    scr::FieldDef f;
+    f.tag = 1;
+    f.label = "Name:";
+    f.labelRow = 1;
+    f.labelCol = 1;
+    f.row = 1;
+    f.col = 8;
+    f.picture = std::string(20, '*');
+    f.buffer = buf;
+    f.bufferSize = sizeof buf;
+    scr::Form form;
+    form.addField(f);
+    const int rc = form.run(1);
+    scr::end();
+    std::printf("FORM %d\n", rc);
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitFor("Name:"));
+  pty.settle(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t mark = pty.output.size();
+    pty.send(c.key);
+    if (!c.glyph.empty()) {
+      ASSERT_TRUE(pty.waitFor(c.glyph, mark));
+    }
+    pty.settle(300);
+    const Split sent = splitOutput(pty.output.substr(mark));
+    EXPECT_EQ(sent.text, c.glyph);
+    int moves = 0, colours = 0, shapes = 0, other = 0;
+    for (const std::string& q : sent.sequences) {
+      const char fin = q.back();
+      if (fin == 'm') ++colours;
+      else if (fin == 'q') ++shapes;
+      else if (std::string("ABCDGH").find(fin) != std::string::npos) ++moves;
+      else ++other;
+    }
+    EXPECT_LE(moves, 1);
+    EXPECT_LE(colours, 1);
+    EXPECT_EQ(shapes, c.shape ? 1 : 0);
+    EXPECT_EQ(other, 0);
+  }
+  pty.send("\x1b");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(pty.output.find("FORM 1"), std::string::npos);
+}
+
 int readKeysAndReport(int count) {
   auto t = scr::TerminalBackend::openOrExit({});
   scr::start(*t);
@@ -379,6 +563,28 @@ TEST(Terminal, KeysFromRealInput) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(pty.output.find("KEYS 7700 2D00 011B 3B00 0082 1C0D"), std::string::npos)
       << pty.output.substr(pty.output.size() > 200 ? pty.output.size() - 200 : 0);
+}
+
+// Backspace is the byte the terminal description names; the other one of
+// DEL and Ctrl-H is Ctrl-Backspace.
+TEST(Terminal, BackspaceFollowsTheTerminalDescription) {
+  struct Case {
+    const char* term;
+    const char* keys;
+  } cases[] = {{"xterm", "KEYS 0E08 0E7F"}, {"vt100", "KEYS 0E7F 0E08"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("TERM", c.term, 1);
+      return readKeysAndReport(2);
+    });
+    ASSERT_TRUE(pty.waitFor("Korvelan"));
+    pty.send("\x7f\x08");
+    const int status = pty.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(pty.output.find(c.keys), std::string::npos);
+  }
 }
 
 TEST(Terminal, ResizeTooSmallShowsNoticeThenRepaints) {
