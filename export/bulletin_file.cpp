@@ -49,6 +49,7 @@ bool BulletinFile::close() {
 }
 
 bool DELETEBULLETIN(const std::string& path) {
+  if (path.empty()) return true;  // a blank name names no file
   ++BULLETINIO().syscalls;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
