@@ -131,10 +131,12 @@ void copyTrimmed(std::string& to, const char* slot, size_t size) {
 }
 
 // Export pass over the whole index, last key first. False when a bulletin
-// file could not be written (job.FailedFile).
+// file could not be written (job.FailedFile); the walk then goes on without
+// writing, so that every record it passes still leaves included.
 bool exportItems(EXPORTJOB& job) {
   job.FooterDone = false;
-  const LayoutBody body = layoutOf(job.Conf.Format[0]);
+  LayoutBody body = layoutOf(job.Conf.Format[0]);
+  bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
   for (int32_t r = TFILAST(job.Ndx, key); r > 0; r = TFIPREV(job.Ndx, key)) {
@@ -152,9 +154,12 @@ bool exportItems(EXPORTJOB& job) {
     copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
     copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
     copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
-    if (!WRITEITEM(job, body)) return false;
+    if (!WRITEITEM(job, body)) {
+      ok = false;
+      body = nullptr;
+    }
   }
-  return true;
+  return ok;
 }
 
 // The More Code line once at the end of the export.

@@ -384,3 +384,62 @@ TEST_F(Export, OutputThatCannotBeCreatedIsReportedOnce) {
 
 }  // namespace
 }  // namespace kvexport
+
+namespace kvexport {
+namespace {
+
+// The ANSI name is unused by the one-file dialects and may be left blank;
+// a blank name names no file, so nothing stands in the export's way.
+TEST_F(Export, BlankAnsiNameOfAOneFileDialect) {
+  struct Case {
+    char codes;
+    const char* written;
+  };
+  const Case cases[] = {{'P', "out/NEWS"}, {'W', "out/NEWS.BBS"}};
+  addItems(numbered(1, 1, 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codes);
+    std::remove("KORVELAN.dbf");
+    std::remove("KORVELAN.ndx");
+    Conference conf;
+    conf.ansi = "";
+    addConference(conf);
+    kvtest::writeFile(c.written, std::string("old"));
+    BoardOptions.Codes = c.codes;
+    idleScreens.clear();
+    runExport(1, {key::F10});
+    EXPECT_TRUE(idleScreens.empty());  // no error box
+    ExpectBoard board;
+    board.codes = c.codes;
+    std::vector<ExpectItem> want;
+    for (int s = 2; s >= 1; --s)
+      want.push_back({"Item " + std::to_string(s), "16:30:57", "December 3, 1988",
+                      {"Text of " + std::to_string(s)}});
+    EXPECT_EQ(fileText(c.written), expectColour(board, want));
+  }
+}
+
+// A bulletin that cannot be written stops the items, not the walk: every
+// record passed over still leaves the export included, the records of
+// other conferences too.
+TEST_F(Export, RecordsAfterAFailedItemAreIncludedAgain) {
+  addConference(conference(1));
+  addConference(conference(2, "missing/dir"));
+  addConference(conference(3));
+  std::vector<Item> items = numbered(1, 1, 2);
+  for (const Item& it : numbered(2, 1, 3)) items.push_back(it);
+  for (const Item& it : numbered(3, 1, 2)) items.push_back(it);
+  addItems(items);  // all stored not included
+  backend.addKey(key::Down);
+  backend.type("I");
+  runExport(2, {key::F10});
+  EXPECT_FALSE(kvtest::fileExists("missing"));
+  for (int conf : {1, 2, 3}) {
+    std::vector<Stored> s = stored(conf);
+    EXPECT_EQ(s.size(), conf == 2 ? 3u : 2u);
+    for (const Stored& item : s) EXPECT_TRUE(item.include) << conf << " " << item.title;
+  }
+}
+
+}  // namespace
+}  // namespace kvexport
