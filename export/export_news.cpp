@@ -7,6 +7,7 @@
 #include "db/tfile.h"
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
+#include "export/bulletin_output.h"
 #include "export/export_job.h"
 #include "export/export_select.h"
 #include "export/layout_item.h"
@@ -162,11 +163,16 @@ bool exportItems(EXPORTJOB& job) {
   return ok;
 }
 
-// The More Code line once at the end of the export.
-bool putMoreAtEnd(EXPORTJOB& job) {
+// The More Code line once at the end of the export, after the last item
+// still waiting in the open files, or alone in a file of its own.
+bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
   const char codes = BoardOptions.Codes;
   if (BoardOptions.Send_More != 'E' || ISBLANK(SLOTTEXT(BoardOptions.More_Code))) return true;
   if (codes != 'A' && codes != 'P' && codes != 'W') return true;
+  if (out.isOpen()) {
+    PUTMORE(out.colour());
+    return true;
+  }
   const std::string& name = codes == 'A' ? job.ColourName : job.PlainName;
   BulletinFile file;
   if (!file.open(name)) {
@@ -227,7 +233,11 @@ void EXPORTNEWS(int16_t confNumber) {
     }
   }
 
-  const bool written = exportItems(job) && putMoreAtEnd(job);
+  BulletinOutput out;
+  job.Out = &out;
+  bool written = exportItems(job) && putMoreAtEnd(job, out);
+  if (!out.close(job)) written = false;
+  job.Out = nullptr;
   closeNews(job);
   if (!written) showExportError(failureMessage("Cannot write ", job.FailedFile));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/bulletin_output.h"
 #include "export/export_news.h"
 #include "screen/keys.h"
 #include "tests/export/export_fixture.h"
@@ -439,6 +440,58 @@ TEST_F(Export, RecordsAfterAFailedItemAreIncludedAgain) {
     EXPECT_EQ(s.size(), conf == 2 ? 3u : 2u);
     for (const Stored& item : s) EXPECT_TRUE(item.include) << conf << " " << item.title;
   }
+}
+
+}  // namespace
+}  // namespace kvexport
+
+namespace kvexport {
+namespace {
+
+std::vector<ExpectItem> expectedNewestFirst(const std::vector<Item>& items) {
+  std::vector<ExpectItem> want;
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    want.push_back({it->title, it->time, it->date, it->lines});
+  return want;
+}
+
+// An export larger than the writes it is stored in: the files hold every
+// item, in order, exactly as the layout defines them.
+TEST_F(Export, LargeExportIsWrittenWhole) {
+  addConference({});
+  std::vector<Item> items;
+  for (int s = 1; s <= 150; ++s)
+    items.push_back({1, s, "Item " + std::to_string(s),
+                     {std::string(300, static_cast<char>('a' + s % 26)), "end"}});
+  addItems(items);
+  runExport(1, {key::F10});
+  const std::vector<ExpectItem> want = expectedNewestFirst(items);
+  ExpectBoard board;
+  const std::string colour = expectColour(board, want);
+  ASSERT_GT(colour.size() + expectPlain(board, want).size(), 2 * BulletinOutput::kFlushAt);
+  EXPECT_EQ(plain(), expectPlain(board, want));
+  EXPECT_EQ(fileText("out/NEWSA"), colour);
+}
+
+// A conference that gives both files one name gets, item by item, the plain
+// copy followed by the coloured one.
+TEST_F(Export, BothNamesOneFile) {
+  Conference conf;
+  conf.ansi = "NEWS";
+  addConference(conf);
+  const std::vector<Item> items = numbered(1, 1, 3);
+  addItems(items);
+  runExport(1, {key::F10});
+  const std::vector<ExpectItem> all = expectedNewestFirst(items);
+  ExpectBoard board;
+  std::string want;
+  for (size_t n = 1; n <= all.size(); ++n) {
+    const std::vector<ExpectItem> upTo(all.begin(), all.begin() + n);
+    const std::vector<ExpectItem> before(all.begin(), all.begin() + (n - 1));
+    want += expectPlain(board, upTo).substr(expectPlain(board, before).size());
+    want += expectColour(board, upTo).substr(expectColour(board, before).size());
+  }
+  EXPECT_EQ(plain(), want);
 }
 
 }  // namespace
