@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -492,6 +493,65 @@ TEST_F(Export, BothNamesOneFile) {
     want += expectColour(board, upTo).substr(expectColour(board, before).size());
   }
   EXPECT_EQ(plain(), want);
+}
+
+}  // namespace
+}  // namespace kvexport
+
+namespace kvexport {
+namespace {
+
+// Every command key ends the page and turns to the next one: the action
+// typed after it lands on the first row of page 2 (item 19).
+TEST_F(Export, CommandKeysTurnThePage) {
+  const uint16_t keys[] = {key::CtrlE, key::CtrlS,  key::CtrlD, key::CtrlG,    key::CtrlH,
+                           key::AltC,  key::CtrlM,  key::F2,    key::F3,       key::F4,
+                           key::F5,    key::F6,     key::F7,    key::F8,       key::F9,
+                           key::F11,   key::F12,    key::PgUp,  key::PgDn,     key::CtrlPgUp,
+                           key::CtrlPgDn};
+  addConference({});
+  addItems(numbered(1, 1, 20));
+  std::vector<std::string> want = titlesNewestFirst(1, 20);
+  want.erase(want.begin() + 1);  // Item 19
+  for (uint16_t k : keys) {
+    SCOPED_TRACE(k);
+    backend.addKey(k);
+    backend.type("I");
+    runExport(1, {key::F10});
+    EXPECT_EQ(subjects(plain()), want);
+  }
+}
+
+// The cursor moves between the action fields only: Enter and Down go to the
+// next row, Up to the row above, lower-case letters count as upper-case.
+TEST_F(Export, CursorVisitsTheActionFields) {
+  struct Case {
+    std::vector<uint16_t> keys;  // 0 stands for typing "i"
+    std::vector<int> ignored;    // sequence numbers left out
+  };
+  const Case cases[] = {
+      {{0, key::Enter, 0}, {1, 2}},
+      {{key::Down, key::Down, 0, key::Up, 0}, {2, 3}},
+      {{key::Enter, key::Enter, key::Up, 0}, {2}},
+      {{key::Tab, 0}, {2}},
+  };
+  addConference({});
+  addItems(numbered(1, 1, 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    for (uint16_t k : c.keys) {
+      if (k == 0)
+        backend.type("i");
+      else
+        backend.addKey(k);
+    }
+    runExport(1, {key::F10});
+    std::vector<std::string> want;
+    for (int s = 5; s >= 1; --s)
+      if (std::find(c.ignored.begin(), c.ignored.end(), s) == c.ignored.end())
+        want.push_back("Item " + std::to_string(s));
+    EXPECT_EQ(subjects(plain()), want);
+  }
 }
 
 }  // namespace
