@@ -212,3 +212,29 @@ TEST(Memo, ThroughTheTableHandle) {
   ASSERT_EQ(TFDCLOSE(h), 0);
   EXPECT_EQ(dbtest::le32(readFile("NEWSTEXT.dbt"), 0), 2u);
 }
+
+TEST(Memo, FileReachingPastTheNextFreeBlockIsWrittenFromThatBlock) {
+  kvtest::TempDir dir;
+  // As an older writer left it: a text of 511 characters in block 1, its
+  // second end mark spilled into block 2, and block 2 named as next free.
+  Bytes b(512, 0);
+  b[0] = 2;
+  b.insert(b.end(), 511, 'x');
+  b.push_back(0x1A);
+  b.push_back(0x1A);
+  kvtest::writeFile("M.dbt", b);
+  int16_t h = TFMOPEN("M");
+  ASSERT_GT(h, 0);
+  int32_t block = 0;
+  ASSERT_EQ(TFMWRITE(h, &block, "y"), 0);
+  EXPECT_EQ(block, 2);
+  char text[600];
+  ASSERT_EQ(TFMREAD(h, 1, text), 0);
+  EXPECT_EQ(std::string(text), std::string(511, 'x'));
+  ASSERT_EQ(TFMREAD(h, 2, text), 0);
+  EXPECT_STREQ(text, "y");
+  ASSERT_EQ(TFMCLOSE(h), 0);
+  Bytes after = readFile("M.dbt");
+  EXPECT_EQ(after.size(), 1024u + 3);
+  EXPECT_EQ(dbtest::le32(after, 0), 3u);
+}
