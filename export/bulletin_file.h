@@ -1,25 +1,28 @@
-// A bulletin file opened for appending while one item is written.
+// A bulletin file opened for appending while items are written into it.
 //
-// The item is gathered in a BulletinText and goes to the file in a single
-// write when the file is closed, so a failure never leaves half an item.
+// Items are gathered in a BulletinText and reach the file when it is
+// flushed or closed. A flush that cannot store every byte cuts the file
+// back to what it held before, so a failure never leaves part of an item.
 // BULLETINIO counts the bytes and system calls of all bulletin files, for
 // the export's own figures.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 #include "export/bulletin_text.h"
 
 struct BulletinIo {
   uint64_t bytes = 0;     // bytes stored in bulletin files
-  uint64_t syscalls = 0;  // open, write, close and unlink calls made
+  uint64_t syscalls = 0;  // open, stat, write, truncate, close and unlink calls made
 };
 BulletinIo& BULLETINIO();
 
 class BulletinFile {
  public:
   BulletinFile() = default;
+  // Closes without storing what is still gathered.
   ~BulletinFile();
   BulletinFile(const BulletinFile&) = delete;
   BulletinFile& operator=(const BulletinFile&) = delete;
@@ -31,15 +34,24 @@ class BulletinFile {
 
   BulletinText& text() { return text_; }
 
-  // Appends what was gathered and closes. False when the file was not open
-  // or not every byte could be stored.
+  // Stores what was gathered. False when the file was not open or not every
+  // byte could be stored; the file then holds what it held before.
+  bool flush();
+  // Length of the file as far as this file has stored it.
+  off_t stored() const { return stored_; }
+  // Cuts the file back to `length` (a length stored() gave), dropping
+  // later flushes.
+  void cutBack(off_t length);
+
+  // Flushes and closes. False when the file was not open or the flush failed.
   bool close();
 
  private:
   int fd_ = -1;
+  off_t stored_ = 0;
   BulletinText text_;
 };
 
-// Removes a bulletin file. A file that does not exist is no error; false
-// when an existing file could not be removed.
+// Removes a bulletin file. A file that does not exist, or an empty name, is
+// no error; false when an existing file could not be removed.
 bool DELETEBULLETIN(const std::string& path);

@@ -7,11 +7,15 @@ std::string_view trimRight(std::string_view s) {
   return s;
 }
 
+// A blank file name names no file: the empty name, which nothing opens and
+// whose removal finds nothing to remove.
 std::string joinPath(std::string_view path, std::string_view name) {
+  name = trimRight(name);
+  if (name.empty()) return {};
   path = trimRight(path);
   std::string full(path);
   if (!full.empty() && full.back() != '/') full += '/';
-  full += trimRight(name);
+  full += name;
   return full;
 }
 
@@ -28,7 +32,7 @@ BulletinNames BULLETINNAMES(std::string_view path, std::string_view ansiName,
                             std::string_view asciiName, char codes) {
   BulletinNames names;
   names.colour = joinPath(path, ansiName);
-  if (codes == 'W')
+  if (codes == 'W' && !trimRight(asciiName).empty())
     names.plain = joinPath(path, BBSEXTENSION(trimRight(asciiName)));
   else
     names.plain = joinPath(path, asciiName);

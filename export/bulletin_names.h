@@ -2,7 +2,9 @@
 //
 // Each name is the conference's path with trailing blanks removed, one "/"
 // (none added when the path already ends with one), and a file name with
-// its trailing blanks removed. A blank path means the current directory.
+// its trailing blanks removed. A blank path means the current directory; a
+// blank file name gives an empty name (no file: the one-file dialects leave
+// the unused ANSI name blank).
 //   Codes "A"      colour file  <- ANSI name, plain file <- ASCII name
 //   Codes "P"/"W"  only the ASCII-named file is written, and it carries the
 //                  codes; for "W" its extension becomes ".BBS"

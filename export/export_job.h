@@ -7,6 +7,8 @@
 
 #include "settings/conf_rec.h"
 
+class BulletinOutput;
+
 // The item being written, as the layout writers use it: the texts with
 // their trailing blanks removed.
 struct ExportItem {
@@ -28,4 +30,7 @@ struct EXPORTJOB {
   std::string PlainName;     // plain ASCII file
   bool FooterDone = false;   // the credit footer has been written
   std::string FailedFile;    // bulletin file that could not be written, if any
+  // The export's open bulletin files; without them each item opens and
+  // closes the files itself.
+  BulletinOutput* Out = nullptr;
 };

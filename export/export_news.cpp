@@ -7,6 +7,7 @@
 #include "db/tfile.h"
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
+#include "export/bulletin_output.h"
 #include "export/export_job.h"
 #include "export/export_select.h"
 #include "export/layout_item.h"
@@ -131,10 +132,12 @@ void copyTrimmed(std::string& to, const char* slot, size_t size) {
 }
 
 // Export pass over the whole index, last key first. False when a bulletin
-// file could not be written (job.FailedFile).
+// file could not be written (job.FailedFile); the walk then goes on without
+// writing, so that every record it passes still leaves included.
 bool exportItems(EXPORTJOB& job) {
   job.FooterDone = false;
-  const LayoutBody body = layoutOf(job.Conf.Format[0]);
+  LayoutBody body = layoutOf(job.Conf.Format[0]);
+  bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
   for (int32_t r = TFILAST(job.Ndx, key); r > 0; r = TFIPREV(job.Ndx, key)) {
@@ -152,16 +155,24 @@ bool exportItems(EXPORTJOB& job) {
     copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
     copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
     copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
-    if (!WRITEITEM(job, body)) return false;
+    if (!WRITEITEM(job, body)) {
+      ok = false;
+      body = nullptr;
+    }
   }
-  return true;
+  return ok;
 }
 
-// The More Code line once at the end of the export.
-bool putMoreAtEnd(EXPORTJOB& job) {
+// The More Code line once at the end of the export, after the last item
+// still waiting in the open files, or alone in a file of its own.
+bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
   const char codes = BoardOptions.Codes;
   if (BoardOptions.Send_More != 'E' || ISBLANK(SLOTTEXT(BoardOptions.More_Code))) return true;
   if (codes != 'A' && codes != 'P' && codes != 'W') return true;
+  if (out.isOpen()) {
+    PUTMORE(out.colour());
+    return true;
+  }
   const std::string& name = codes == 'A' ? job.ColourName : job.PlainName;
   BulletinFile file;
   if (!file.open(name)) {
@@ -222,7 +233,11 @@ void EXPORTNEWS(int16_t confNumber) {
     }
   }
 
-  const bool written = exportItems(job) && putMoreAtEnd(job);
+  BulletinOutput out;
+  job.Out = &out;
+  bool written = exportItems(job) && putMoreAtEnd(job, out);
+  if (!out.close(job)) written = false;
+  job.Out = nullptr;
   closeNews(job);
   if (!written) showExportError(failureMessage("Cannot write ", job.FailedFile));
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "db/tfile.h"
-#include "export/bulletin_file.h"
+#include "export/bulletin_output.h"
 #include "export/colour_codes.h"
 #include "export/layout_rules.h"
 #include "settings/options.h"
@@ -20,35 +20,18 @@ void READITEMTEXT(EXPORTJOB& job) {
 bool WRITEITEM(EXPORTJOB& job, LayoutBody body) {
   const char codes = BoardOptions.Codes;
   if (codes != 'A' && codes != 'P' && codes != 'W') return true;
-  const bool twoFiles = codes == 'A';
 
-  BulletinFile colourFile, plainFile;
-  const std::string& colourName = twoFiles ? job.ColourName : job.PlainName;
-  if (!colourFile.open(colourName)) {
-    job.FailedFile = colourName;
-    return false;
-  }
-  if (twoFiles && !plainFile.open(job.PlainName)) {
-    job.FailedFile = job.PlainName;
-    return false;
-  }
+  BulletinOutput own;
+  BulletinOutput& out = job.Out ? *job.Out : own;
+  if (!out.open(job)) return false;
 
   READITEMTEXT(job);
-  BulletinText& colour = colourFile.text();
-  if (!twoFiles) PUTSTART(colour, codes);
-  body(job, colour, twoFiles ? &plainFile.text() : nullptr);
+  BulletinText& colour = out.colour();
+  if (codes != 'A') PUTSTART(colour, codes);
+  body(job, colour, out.plain());
   if (BoardOptions.Send_More == 'Y') PUTMORE(colour);
   job.ItemText.clear();
   job.ItemText.shrink_to_fit();
 
-  bool ok = true;
-  if (twoFiles && !plainFile.close()) {
-    job.FailedFile = job.PlainName;
-    ok = false;
-  }
-  if (!colourFile.close() && ok) {
-    job.FailedFile = colourName;
-    ok = false;
-  }
-  return ok;
+  return job.Out ? out.itemDone(job) : out.close(job);
 }

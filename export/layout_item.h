@@ -14,9 +14,11 @@
 // without any when it is given.
 using LayoutBody = void (*)(EXPORTJOB& job, BulletinText& colour, BulletinText* plain);
 
-// Writes the current item of `job` through `body`. False when a bulletin
-// file cannot be opened or written; job.FailedFile then names it and
-// neither file has received any of the item.
+// Writes the current item of `job` through `body`, into job.Out when the
+// export keeps its files open, else into files opened and closed for this
+// item alone. False when a bulletin file cannot be opened or written;
+// job.FailedFile then names it, and neither file has received the item (nor,
+// with job.Out, any other item since the last write that went out).
 bool WRITEITEM(EXPORTJOB& job, LayoutBody body);
 
 // Reads the current item's text from the memo file into job.ItemText; an

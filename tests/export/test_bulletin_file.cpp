@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/export/file_size_limit.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,6 +51,34 @@ TEST(BulletinFile, FullDeviceIsAFailedItem) {
   EXPECT_FALSE(f.close());
 }
 
+std::string fileText(const char* path) {
+  kvtest::Bytes b = kvtest::readFile(path);
+  return std::string(b.begin(), b.end());
+}
+
+// Items gather until flushed; a flush that can store only part of its bytes
+// leaves the file as it was before that flush, and the file stays usable.
+TEST(BulletinFile, PartlyStoredFlushIsCutBack) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("B", std::string("old"));
+  BulletinFile f;
+  ASSERT_TRUE(f.open("B"));
+  f.text().put("one\n");
+  ASSERT_TRUE(f.flush());
+  EXPECT_EQ(f.stored(), 8);
+  {
+    kvexport::FileSizeLimit cap(20);
+    ASSERT_TRUE(cap.ok());
+    f.text().put(std::string(30, 'x'));
+    EXPECT_FALSE(f.flush());
+  }
+  EXPECT_EQ(fileText("B"), "oldone\r\n");
+  EXPECT_EQ(f.stored(), 8);
+  f.text().put("two\n");
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(fileText("B"), "oldone\r\ntwo\r\n");
+}
+
 TEST(BulletinFile, DeleteIgnoresMissingFiles) {
   kvtest::TempDir dir;
   kvtest::writeFile("B", std::string("x"));
@@ -58,6 +87,8 @@ TEST(BulletinFile, DeleteIgnoresMissingFiles) {
   EXPECT_TRUE(DELETEBULLETIN("B"));
   ASSERT_EQ(::mkdir("D", 0777), 0);
   EXPECT_FALSE(DELETEBULLETIN("D"));  // a directory is not a bulletin
+  EXPECT_TRUE(DELETEBULLETIN(""));    // a blank name names no file
+  EXPECT_TRUE(kvtest::fileExists("D"));
 }
 
 }  // namespace

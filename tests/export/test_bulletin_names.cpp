@@ -25,6 +25,10 @@ const NameCase kCases[] = {
     {"/", "A", "B", 'A', "/A", "/B"},
     {"", "A", "B", 'A', "A", "B"},
     {"    ", "A", "B.TXT", 'W', "A", "B.BBS"},
+    {"news", "", "NEWS", 'P', "", "news/NEWS"},
+    {"news", "        ", "NEWS.TXT", 'W', "", "news/NEWS.BBS"},
+    {"news", "NEWSA", "   ", 'W', "news/NEWSA", ""},
+    {"news/", "", "", 'A', "", ""},
 };
 
 TEST(BulletinNames, PathJoinAndExtension) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "export/bulletin_output.h"
 #include "export/export_news.h"
 #include "screen/keys.h"
 #include "tests/export/export_fixture.h"
@@ -379,6 +381,176 @@ TEST_F(Export, OutputThatCannotBeCreatedIsReportedOnce) {
     std::vector<Stored> s = stored(1);
     EXPECT_EQ(s.size(), 3u);
     for (const Stored& item : s) EXPECT_TRUE(item.include);
+  }
+}
+
+}  // namespace
+}  // namespace kvexport
+
+namespace kvexport {
+namespace {
+
+// The ANSI name is unused by the one-file dialects and may be left blank;
+// a blank name names no file, so nothing stands in the export's way.
+TEST_F(Export, BlankAnsiNameOfAOneFileDialect) {
+  struct Case {
+    char codes;
+    const char* written;
+  };
+  const Case cases[] = {{'P', "out/NEWS"}, {'W', "out/NEWS.BBS"}};
+  addItems(numbered(1, 1, 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codes);
+    std::remove("KORVELAN.dbf");
+    std::remove("KORVELAN.ndx");
+    Conference conf;
+    conf.ansi = "";
+    addConference(conf);
+    kvtest::writeFile(c.written, std::string("old"));
+    BoardOptions.Codes = c.codes;
+    idleScreens.clear();
+    runExport(1, {key::F10});
+    EXPECT_TRUE(idleScreens.empty());  // no error box
+    ExpectBoard board;
+    board.codes = c.codes;
+    std::vector<ExpectItem> want;
+    for (int s = 2; s >= 1; --s)
+      want.push_back({"Item " + std::to_string(s), "16:30:57", "December 3, 1988",
+                      {"Text of " + std::to_string(s)}});
+    EXPECT_EQ(fileText(c.written), expectColour(board, want));
+  }
+}
+
+// A bulletin that cannot be written stops the items, not the walk: every
+// record passed over still leaves the export included, the records of
+// other conferences too.
+TEST_F(Export, RecordsAfterAFailedItemAreIncludedAgain) {
+  addConference(conference(1));
+  addConference(conference(2, "missing/dir"));
+  addConference(conference(3));
+  std::vector<Item> items = numbered(1, 1, 2);
+  for (const Item& it : numbered(2, 1, 3)) items.push_back(it);
+  for (const Item& it : numbered(3, 1, 2)) items.push_back(it);
+  addItems(items);  // all stored not included
+  backend.addKey(key::Down);
+  backend.type("I");
+  runExport(2, {key::F10});
+  EXPECT_FALSE(kvtest::fileExists("missing"));
+  for (int conf : {1, 2, 3}) {
+    std::vector<Stored> s = stored(conf);
+    EXPECT_EQ(s.size(), conf == 2 ? 3u : 2u);
+    for (const Stored& item : s) EXPECT_TRUE(item.include) << conf << " " << item.title;
+  }
+}
+
+}  // namespace
+}  // namespace kvexport
+
+namespace kvexport {
+namespace {
+
+std::vector<ExpectItem> expectedNewestFirst(const std::vector<Item>& items) {
+  std::vector<ExpectItem> want;
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    want.push_back({it->title, it->time, it->date, it->lines});
+  return want;
+}
+
+// An export larger than the writes it is stored in: the files hold every
+// item, in order, exactly as the layout defines them.
+TEST_F(Export, LargeExportIsWrittenWhole) {
+  addConference({});
+  std::vector<Item> items;
+  for (int s = 1; s <= 150; ++s)
+    items.push_back({1, s, "Item " + std::to_string(s),
+                     {std::string(300, static_cast<char>('a' + s % 26)), "end"}});
+  addItems(items);
+  runExport(1, {key::F10});
+  const std::vector<ExpectItem> want = expectedNewestFirst(items);
+  ExpectBoard board;
+  const std::string colour = expectColour(board, want);
+  ASSERT_GT(colour.size() + expectPlain(board, want).size(), 2 * BulletinOutput::kFlushAt);
+  EXPECT_EQ(plain(), expectPlain(board, want));
+  EXPECT_EQ(fileText("out/NEWSA"), colour);
+}
+
+// A conference that gives both files one name gets, item by item, the plain
+// copy followed by the coloured one.
+TEST_F(Export, BothNamesOneFile) {
+  Conference conf;
+  conf.ansi = "NEWS";
+  addConference(conf);
+  const std::vector<Item> items = numbered(1, 1, 3);
+  addItems(items);
+  runExport(1, {key::F10});
+  const std::vector<ExpectItem> all = expectedNewestFirst(items);
+  ExpectBoard board;
+  std::string want;
+  for (size_t n = 1; n <= all.size(); ++n) {
+    const std::vector<ExpectItem> upTo(all.begin(), all.begin() + n);
+    const std::vector<ExpectItem> before(all.begin(), all.begin() + (n - 1));
+    want += expectPlain(board, upTo).substr(expectPlain(board, before).size());
+    want += expectColour(board, upTo).substr(expectColour(board, before).size());
+  }
+  EXPECT_EQ(plain(), want);
+}
+
+}  // namespace
+}  // namespace kvexport
+
+namespace kvexport {
+namespace {
+
+// Every command key ends the page and turns to the next one: the action
+// typed after it lands on the first row of page 2 (item 19).
+TEST_F(Export, CommandKeysTurnThePage) {
+  const uint16_t keys[] = {key::CtrlE, key::CtrlS,  key::CtrlD, key::CtrlG,    key::CtrlH,
+                           key::AltC,  key::CtrlM,  key::F2,    key::F3,       key::F4,
+                           key::F5,    key::F6,     key::F7,    key::F8,       key::F9,
+                           key::F11,   key::F12,    key::PgUp,  key::PgDn,     key::CtrlPgUp,
+                           key::CtrlPgDn};
+  addConference({});
+  addItems(numbered(1, 1, 20));
+  std::vector<std::string> want = titlesNewestFirst(1, 20);
+  want.erase(want.begin() + 1);  // Item 19
+  for (uint16_t k : keys) {
+    SCOPED_TRACE(k);
+    backend.addKey(k);
+    backend.type("I");
+    runExport(1, {key::F10});
+    EXPECT_EQ(subjects(plain()), want);
+  }
+}
+
+// The cursor moves between the action fields only: Enter and Down go to the
+// next row, Up to the row above, lower-case letters count as upper-case.
+TEST_F(Export, CursorVisitsTheActionFields) {
+  struct Case {
+    std::vector<uint16_t> keys;  // 0 stands for typing "i"
+    std::vector<int> ignored;    // sequence numbers left out
+  };
+  const Case cases[] = {
+      {{0, key::Enter, 0}, {1, 2}},
+      {{key::Down, key::Down, 0, key::Up, 0}, {2, 3}},
+      {{key::Enter, key::Enter, key::Up, 0}, {2}},
+      {{key::Tab, 0}, {2}},
+  };
+  addConference({});
+  addItems(numbered(1, 1, 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    for (uint16_t k : c.keys) {
+      if (k == 0)
+        backend.type("i");
+      else
+        backend.addKey(k);
+    }
+    runExport(1, {key::F10});
+    std::vector<std::string> want;
+    for (int s = 5; s >= 1; --s)
+      if (std::find(c.ignored.begin(), c.ignored.end(), s) == c.ignored.end())
+        want.push_back("Item " + std::to_string(s));
+    EXPECT_EQ(subjects(plain()), want);
   }
 }
 
