@@ -86,6 +86,13 @@ void ConfScreen::save() {
     // every save: nothing the operator saved waits in a cache that a later
     // failed find or a crash could drop.
     if (TFIFLUSH(files_.ndx) == -1) DBFATAL("Adding conference index");
+  } else {
+    // TFDWRITE writes the table's deletion flag, which belongs to the
+    // record read last: after a reopen that is record 1, perhaps a deleted
+    // one. Reading the record shown first makes it go out with its own
+    // flag. (A new record's flag was cleared by TFDNEWREC.)
+    ConfRec own {};
+    if (TFDREAD(files_.dbf, recno_, &own) == -1) DBFATAL("Record write failed");
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
   if (TFDWRITE(files_.dbf, recno_, &last_) == -1) DBFATAL("Record write failed");
