@@ -29,6 +29,15 @@ enum : int { kTagNr = 1, kTagName, kTagSysop, kTagSeq, kTagPath, kTagFormat, kTa
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
+// Leading blanks, then digits only.
+bool wellFormedNumber(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  for (size_t i = first; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
 class ConfScreen {
  public:
   ConfScreen() = default;
@@ -146,6 +155,9 @@ int ConfScreen::checkNumber(std::string& text) {
     if (text != last_.Conf_Nr) return scr::checked(scr::showError("May not change number")), 1;
     return 0;
   }
+  // Readers take the number's decimal value up to the first blank, so
+  // " 5 1" would be read as conference 5.
+  if (!wellFormedNumber(text)) return scr::checked(scr::showError("Invalid conference number")), 1;
   std::snprintf(key_, sizeof key_, "%s", text.c_str());
   char found[CONF_KEYLEN + 1];
   std::memcpy(found, key_, sizeof found);

@@ -575,4 +575,42 @@ TEST(ConfScreen, SavesAfterADeletionKeepEveryFlagRight) {
   }
 }
 
+struct NumberCase {
+  const char* typed;
+  const char* key;  // stored key, or nullptr when refused
+};
+
+TEST(ConfScreen, NumberWithABlankBetweenItsDigitsIsRefused) {
+  const NumberCase cases[] = {
+      {"5 1", nullptr}, {"51 1", nullptr}, {" 51", "  51"},
+      {"51  ", "  51"}, {"0", "   0"},     {"9999", "9999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    kvtest::TempDir dir;
+    HeadlessRun run;
+    run.text(c.typed);
+    run.keys({key::Tab});
+    if (c.key) {
+      run.step([](scr::HeadlessBackend& b) {
+        EXPECT_FALSE(shows(b, "Invalid conference number"));
+        b.addKeys({key::F10, key::Esc});
+      });
+    } else {
+      run.step([](scr::HeadlessBackend& b) {
+        EXPECT_TRUE(shows(b, "Invalid conference number")) << screenText(b);
+        b.addKey(key::Esc);  // closes the error box
+      });
+      run.keys({key::Esc});
+    }
+    run.run(CONFCONFIG);
+    std::vector<std::string> want;
+    if (c.key) want.push_back(c.key);
+    EXPECT_EQ(storedKeys(), want);
+    std::vector<int> nums;
+    if (c.key) nums.push_back(std::stoi(c.key));
+    EXPECT_EQ(pickedNumbers(), nums);
+  }
+}
+
 }  // namespace
