@@ -29,6 +29,15 @@ enum : int { kTagNr = 1, kTagName, kTagSysop, kTagSeq, kTagPath, kTagFormat, kTa
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
+// Leading blanks, then digits only.
+bool wellFormedNumber(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  for (size_t i = first; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
 class ConfScreen {
  public:
   ConfScreen() = default;
@@ -86,6 +95,13 @@ void ConfScreen::save() {
     // every save: nothing the operator saved waits in a cache that a later
     // failed find or a crash could drop.
     if (TFIFLUSH(files_.ndx) == -1) DBFATAL("Adding conference index");
+  } else {
+    // TFDWRITE writes the table's deletion flag, which belongs to the
+    // record read last: after a reopen that is record 1, perhaps a deleted
+    // one. Reading the record shown first makes it go out with its own
+    // flag. (A new record's flag was cleared by TFDNEWREC.)
+    ConfRec own {};
+    if (TFDREAD(files_.dbf, recno_, &own) == -1) DBFATAL("Record write failed");
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
   if (TFDWRITE(files_.dbf, recno_, &last_) == -1) DBFATAL("Record write failed");
@@ -139,6 +155,9 @@ int ConfScreen::checkNumber(std::string& text) {
     if (text != last_.Conf_Nr) return scr::checked(scr::showError("May not change number")), 1;
     return 0;
   }
+  // Readers take the number's decimal value up to the first blank, so
+  // " 5 1" would be read as conference 5.
+  if (!wellFormedNumber(text)) return scr::checked(scr::showError("Invalid conference number")), 1;
   std::snprintf(key_, sizeof key_, "%s", text.c_str());
   char found[CONF_KEYLEN + 1];
   std::memcpy(found, key_, sizeof found);

@@ -111,4 +111,50 @@ TEST(ConfEndToEnd, DamagedTableEndsTheProgramWithTheErrorBox) {
   EXPECT_EQ(kvtest::readFile(dir.file("KORVELAN.dbf")), bytes);
 }
 
+// The conference saved twice after the first record was deleted stays
+// live: the export's picker still offers it.
+TEST(ConfEndToEnd, ConferenceSavedTwiceAfterADeletionIsStillExported) {
+  if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  kvtest::TempDir dir;
+  kvtest::TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path());
+  ASSERT_TRUE(t.started());
+  openConferenceScreen(t);
+  ASSERT_TRUE(waitForNumber(t, "    "));
+  t.sendText("1");
+  t.sendKeys({"F10"});
+  ASSERT_TRUE(waitForNumber(t, "   1"));
+  t.sendKeys({"F2"});
+  ASSERT_TRUE(waitForNumber(t, "    "));
+  t.sendText("2");
+  t.sendKeys({"F10"});
+  ASSERT_TRUE(waitForNumber(t, "   2"));
+  t.sendKeys({"PageUp"});
+  ASSERT_TRUE(waitForNumber(t, "   1"));
+  t.sendKeys({"F3"});
+  ASSERT_TRUE(t.waitForText("Delete this record (Enter=N)?"));
+  t.sendText("y");
+  ASSERT_TRUE(waitForNumber(t, "   2"));
+  t.sendKeys({"F10"});
+  t.sendKeys({"F10"});
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForTextGone("[Conference Configuration]"));
+  // Back on the bar first: Esc and x sent together would read as Alt-x.
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForTextGone("Colors"));
+  t.sendText("x");
+  EXPECT_TRUE(t.waitForText("Conf    2 -"));
+  EXPECT_FALSE(t.waitForText("No conferences defined", 200));
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForTextGone("Conf    2 -"));
+  t.sendKeys({"M-x"});
+  EXPECT_EQ(t.waitForExit(), 0);
+  // Record 1 deleted, record 2 live.
+  auto dbf = kvtest::readFile(dir.file("KORVELAN.dbf"));
+  ASSERT_GE(dbf.size(), 12u);
+  const size_t hdr = dbf[8] | dbf[9] << 8, len = dbf[10] | dbf[11] << 8;
+  ASSERT_GE(dbf.size(), hdr + 2 * len);
+  EXPECT_EQ(dbf[hdr], '*');
+  EXPECT_EQ(dbf[hdr + len], ' ');
+}
+
 }  // namespace

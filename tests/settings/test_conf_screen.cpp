@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "settings/conf_pick.h"
 #include "tests/settings/conf_harness.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -470,6 +471,145 @@ TEST(ConfScreen, PagingAfterAddingStartsFromTheNewConference) {
     });
     run.run(CONFCONFIG);
     EXPECT_EQ(storedKeys(), (std::vector<std::string>{"   1", "   2", "   3"}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kvconf;
+
+// Every record's flag byte in KORVELAN.dbf agrees with the index: blank
+// for a record the index leads to, '*' for every other one.
+void expectFlagsFollowTheIndex() {
+  std::vector<int32_t> live;
+  for (const auto& s : storedConfs()) live.push_back(s.recno);
+  auto dbf = kvtest::readFile("KORVELAN.dbf");
+  ASSERT_GE(dbf.size(), 32u);
+  const size_t hdr = dbf[8] | dbf[9] << 8, len = dbf[10] | dbf[11] << 8;
+  const int32_t count = headerCount(dbf);
+  ASSERT_GT(count, 0);
+  ASSERT_GE(dbf.size(), hdr + static_cast<size_t>(count) * len);
+  for (int32_t n = 1; n <= count; ++n) {
+    const bool inIndex = std::find(live.begin(), live.end(), n) != live.end();
+    EXPECT_EQ(dbf[hdr + static_cast<size_t>(n - 1) * len], inIndex ? ' ' : '*') << "record " << n;
+  }
+}
+
+std::vector<int> pickedNumbers() {
+  std::vector<int> nums;
+  for (const auto& e : CONFENTRIES()) nums.push_back(e.number);
+  return nums;
+}
+
+TEST(ConfScreen, SavingTwiceAfterDeletingTheFirstRecordKeepsTheShownOneLive) {
+  kvtest::TempDir dir;
+  HeadlessRun run;
+  run.text("1");
+  run.keys({key::F10, key::F2});
+  run.text("2");
+  run.keys({key::F10, key::PgUp});
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "   1");
+    b.addKeys({key::F3, key::forChar('y')});
+  });
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(field(b, kNrAt), "   2");
+    b.addKeys({key::F10, key::F10, key::Esc});
+  });
+  run.run(CONFCONFIG);
+
+  EXPECT_EQ(storedKeys(), (std::vector<std::string>{"   2"}));
+  expectFlagsFollowTheIndex();
+  EXPECT_EQ(pickedNumbers(), (std::vector<int>{2}));
+  int16_t got = 0;
+  HeadlessRun pick;
+  pick.step([](scr::HeadlessBackend& b) {
+    EXPECT_FALSE(shows(b, "No conferences defined"));
+    EXPECT_TRUE(shows(b, "Conf    2 -"));
+    b.addKey(key::Enter);
+  });
+  pick.run([&] { got = PICKCONF(); });
+  EXPECT_EQ(got, 2);
+}
+
+// A conference is deleted, then the one shown is saved and saved again
+// (F10 followed by a key that saves once more before anything is read).
+struct SaveAfterDeleteCase {
+  const char* what;
+  std::vector<int> confs;
+  int pagesDown;  // from the first conference, before F3
+  std::vector<uint16_t> after;
+  std::vector<std::string> left;
+};
+
+TEST(ConfScreen, SavesAfterADeletionKeepEveryFlagRight) {
+  const SaveAfterDeleteCase cases[] = {
+      {"first deleted, F10 F10", {1, 2, 3}, 0, {key::F10, key::F10}, {"   2", "   3"}},
+      {"first deleted, F10 PgDn", {1, 2, 3}, 0, {key::F10, key::PgDn}, {"   2", "   3"}},
+      {"first deleted, F10 PgUp", {1, 2, 3}, 0, {key::PgDn, key::F10, key::PgUp},
+       {"   2", "   3"}},
+      {"first deleted, F10 F2", {1, 2}, 0, {key::F10, key::F2}, {"   2"}},
+      {"first deleted, F10 F3 no", {1, 2}, 0, {key::F10, key::F3, key::forChar('n')}, {"   2"}},
+      {"middle deleted, F10 F10", {1, 2, 3}, 1, {key::F10, key::F10}, {"   1", "   3"}},
+      {"last deleted, F10 F10", {1, 2, 3}, 2, {key::F10, key::F10}, {"   1", "   2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvtest::TempDir dir;
+    std::vector<ConfRec> recs;
+    for (int n : c.confs) recs.push_back(makeConf(n, label("C", n)));
+    addConfs(recs);
+    HeadlessRun run;
+    run.keys(std::vector<uint16_t>(static_cast<size_t>(c.pagesDown), key::PgDn));
+    run.keys({key::F3, key::forChar('y')});
+    run.keys(c.after);
+    run.keys({key::Esc});
+    run.run(CONFCONFIG);
+    EXPECT_EQ(storedKeys(), c.left);
+    expectFlagsFollowTheIndex();
+    std::vector<int> want;
+    for (const auto& k : c.left) want.push_back(std::stoi(k));
+    EXPECT_EQ(pickedNumbers(), want);
+  }
+}
+
+struct NumberCase {
+  const char* typed;
+  const char* key;  // stored key, or nullptr when refused
+};
+
+TEST(ConfScreen, NumberWithABlankBetweenItsDigitsIsRefused) {
+  const NumberCase cases[] = {
+      {"5 1", nullptr}, {"51 1", nullptr}, {" 51", "  51"},
+      {"51  ", "  51"}, {"0", "   0"},     {"9999", "9999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    kvtest::TempDir dir;
+    HeadlessRun run;
+    run.text(c.typed);
+    run.keys({key::Tab});
+    if (c.key) {
+      run.step([](scr::HeadlessBackend& b) {
+        EXPECT_FALSE(shows(b, "Invalid conference number"));
+        b.addKeys({key::F10, key::Esc});
+      });
+    } else {
+      run.step([](scr::HeadlessBackend& b) {
+        EXPECT_TRUE(shows(b, "Invalid conference number")) << screenText(b);
+        b.addKey(key::Esc);  // closes the error box
+      });
+      run.keys({key::Esc});
+    }
+    run.run(CONFCONFIG);
+    std::vector<std::string> want;
+    if (c.key) want.push_back(c.key);
+    EXPECT_EQ(storedKeys(), want);
+    std::vector<int> nums;
+    if (c.key) nums.push_back(std::stoi(c.key));
+    EXPECT_EQ(pickedNumbers(), nums);
   }
 }
 
