@@ -9,6 +9,7 @@
 #include "settings/path_check.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -72,8 +73,9 @@ TEST(NewsPathCheck, ReturnsToTheRememberedDirectoryNotTheCurrentOne) {
 }
 
 TEST(NewsPathCheck, DirectoryWithoutSearchPermissionDoesNotExist) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may enter any directory";
   kvtest::TempDir dir;
+  kvtest::Unprivileged user;
+  if (!user.ok()) GTEST_SKIP() << "cannot leave the root identity";
   ASSERT_EQ(::mkdir("locked", 0600), 0);
   const std::string home = cwd();
   HomeDir remembered;
