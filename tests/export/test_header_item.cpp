@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "export/credit_footer.h"
+#include "news/news_table.h"
 #include "settings/options.h"
+#include "tests/export/dialect_of.h"
 #include "tests/export/layout_expect.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -49,6 +51,20 @@ struct HeaderFixture : ::testing::Test {
     job.Item.Title = it.title;
     job.ItemText.clear();
     for (const std::string& l : it.lines) job.ItemText += l + "\n";
+  }
+  void TearDown() override {
+    if (ntdf >= 0) CLOSENEWSTEXT();
+  }
+  static void noFatal(const char* message) { ADD_FAILURE() << message; }
+
+  // Stores the item's text in a news memo file, where the writer reads it.
+  void storeText() {
+    ASSERT_EQ(OPENNEWSTEXT(noFatal), 0);
+    int32_t block = 0;
+    ASSERT_EQ(TFDMEMOWRITE(ntdf, &block, (job.ItemText + "\x1a").c_str()), 0);
+    job.Dbf = ntdf;
+    job.Item.Memo = block;
+    job.ItemText.clear();
   }
   void write(std::string& colour, std::string& plain) {
     BulletinText c, p;
@@ -128,21 +144,19 @@ TEST_F(HeaderFixture, WorkedExampleColourLines) {
             std::string::npos);
 }
 
-TEST_F(HeaderFixture, DialectsThroughTheBulletinFile) {
+TEST_F(HeaderFixture, WorkedExampleInPcBoardAndWildcat) {
+  storeText();
   struct Case {
     char codes;
     bool footer;
-    std::string begin, end;  // first bytes, last line before the final empty line
+    std::string begin, end;  // first bytes; the line after the rule
   };
   const Case cases[] = {
-      {'P', true, "@X00@X07", "@XFF"},
-      {'P', false, "@X00@X07", "@XFF"},
-      {'W', true, "@07@", ""},
-      {'W', false, "@07@", ""},
+      {'P', true, "@X00@X07      @X05\xC9", "@XFF"},
+      {'P', false, "@X00@X07      @X05\xC9", "@XFF"},
+      {'W', true, "@07@      @05@\xC9", ""},
+      {'W', false, "@07@      @05@\xC9", ""},
   };
-  ExpectItem noText = item;  // no memo file here: the item has no text
-  noText.lines.clear();
-  use(noText);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.codes) + (c.footer ? " first" : " later"));
     BoardOptions.Codes = board.codes = c.codes;
@@ -151,14 +165,21 @@ TEST_F(HeaderFixture, DialectsThroughTheBulletinFile) {
     job.ColourName = dir.file("NEWSA");
     ASSERT_TRUE(HEADERITEM(job));
     const std::string got = fileText("NEWS");
-    std::string want = expectHeader(board, {noText}, true);
-    if (!c.footer) want = expectHeader(board, {noText, noText}, true).substr(want.size());
+    std::string want = expectHeader(board, {item}, true);
+    if (!c.footer) want = expectHeader(board, {item, item}, true).substr(want.size());
     EXPECT_EQ(got, want);
     EXPECT_FALSE(kvtest::fileExists("NEWSA"));
     EXPECT_EQ(got.substr(0, c.begin.size()), c.begin);
     const std::string tail = D(60) + NL + c.end + NL + NL;
     ASSERT_GE(got.size(), tail.size());
     EXPECT_EQ(got.substr(got.size() - tail.size()), tail);
+    // The same bytes as the ANSI copy of the item in this dialect.
+    BoardOptions.Codes = 'A';
+    BulletinText ansi;
+    job.FooterDone = !c.footer;
+    job.ItemText = "Two new areas are open.\nEnjoy.\n";
+    HEADERBODY(job, ansi, nullptr);
+    EXPECT_EQ(got, inDialect(ansi.bytes(), c.codes));
     std::remove("NEWS");
   }
 }

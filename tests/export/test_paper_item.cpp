@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "export/credit_footer.h"
+#include "news/news_table.h"
 #include "settings/options.h"
+#include "tests/export/dialect_of.h"
 #include "tests/export/layout_expect.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +52,20 @@ struct PaperFixture : ::testing::Test {
     job.Item.Title = it.title;
     job.ItemText.clear();
     for (const std::string& l : it.lines) job.ItemText += l + "\n";
+  }
+  void TearDown() override {
+    if (ntdf >= 0) CLOSENEWSTEXT();
+  }
+  static void noFatal(const char* message) { ADD_FAILURE() << message; }
+
+  // Stores the item's text in a news memo file, where the writer reads it.
+  void storeText() {
+    ASSERT_EQ(OPENNEWSTEXT(noFatal), 0);
+    int32_t block = 0;
+    ASSERT_EQ(TFDMEMOWRITE(ntdf, &block, (job.ItemText + "\x1a").c_str()), 0);
+    job.Dbf = ntdf;
+    job.Item.Memo = block;
+    job.ItemText.clear();
   }
   void write(std::string& colour, std::string& plain) {
     BulletinText c, p;
@@ -132,42 +148,30 @@ TEST_F(PaperFixture, WorkedExampleFirstAndLaterItem) {
   }
 }
 
-TEST_F(PaperFixture, PcBoardAndWildcatThroughTheBulletinFile) {
+TEST_F(PaperFixture, WorkedExampleInPcBoardAndWildcat) {
+  storeText();
   struct Case {
     char codes;
     bool footer;
+    std::string line1;  // as the layout's description gives it
   };
-  const Case cases[] = {{'P', true}, {'P', false}, {'W', true}, {'W', false}};
+  const Case cases[] = {
+      {'P', true, "@X00@XF1\xB3  O  | @XA0" + S(60) + "@XF1|  O  \xB3@X07"},
+      {'P', false, "@X00@XF1\xB3  O  | @XA0" + S(60) + "@XF1|  O  \xB3@X07"},
+      {'W', true, "@F1@\xB3  O  | @A0@" + S(60) + "@F1@|  O  \xB3@07@"},
+      {'W', false, "@F1@\xB3  O  | @A0@" + S(60) + "@F1@|  O  \xB3@07@"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.codes) + (c.footer ? " first" : " later"));
-    BoardOptions.Codes = board.codes = c.codes;
+    BoardOptions.Codes = c.codes;
     job.FooterDone = !c.footer;
     job.PlainName = dir.file("NEWS");
     job.ColourName = dir.file("NEWSA");
-    // The writer reads the text from the memo file; none here, so give the
-    // expectation an empty text.
-    ExpectItem noText = item;
-    noText.lines.clear();
     ASSERT_TRUE(PAPERITEM(job));
     const std::string got = fileText("NEWS");
-    std::vector<ExpectItem> items = {noText};
-    std::string want = expectPaper(board, items, true);
-    if (!c.footer) {  // a later item: the builder puts the footer on its first
-      std::vector<ExpectItem> two = {noText, noText};
-      std::string both = expectPaper(board, two, true);
-      want = both.substr(want.size());
-    }
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got, inDialect(colourExample(c.footer), c.codes));
+    EXPECT_EQ(got.substr(0, got.find(NL)), c.line1);
     EXPECT_FALSE(kvtest::fileExists("NEWSA"));
-    // Every line ends with the light grey code of its dialect.
-    const std::string grey = c.codes == 'P' ? "@X07" : "@07@";
-    size_t lines = 0;
-    for (size_t at = got.find(NL); at != std::string::npos; at = got.find(NL, at + 2), ++lines)
-      EXPECT_EQ(got.substr(at - grey.size(), grey.size()), grey);
-    EXPECT_EQ(lines, c.footer ? 13u : 9u);
-    EXPECT_EQ(got.substr(0, 4), c.codes == 'P' ? "@X00" : "@F1@");
-    const std::string tail = c.codes == 'P' ? "@XFF" : grey + NL;
-    EXPECT_EQ(got.substr(got.size() - tail.size()), tail);
     std::remove("NEWS");
   }
 }
