@@ -49,7 +49,6 @@ class ColourPaper {
   ColourPaper(BulletinText& out, char codes, const uint8_t* clr)
       : out_(out), codes_(codes), clr_(clr) {}
 
-  BulletinText& out() { return out_; }
   void paint(int slot) { PUTCOLOR(out_, codes_, clr_[slot]); }
   void band() { paint(band_ == 1 ? CLR_PAPER_TEXT1 : CLR_PAPER_TEXT2); }
 
