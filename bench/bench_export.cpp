@@ -1,5 +1,6 @@
-// Export of one conference of 10,000 items (Simple layout, ANSI) from a news
-// table of 100,000 items in ten conferences. Prints the time per export, the
+// Export of one conference of 10,000 items (ANSI), once in each layout:
+// Simple, Printer paper and Header, from a news table of 100,000 items in
+// ten conferences. Prints the time per export, the
 // bytes and system calls of the bulletin files, the read/write system calls
 // of the whole process, and beside them the time to write the same bytes
 // in one go.
@@ -30,7 +31,9 @@ namespace {
 
 constexpr int kConferences = 10;
 constexpr int kPerConference = 10000;
-constexpr int kExportedConf = 5;
+// Conferences 4, 5 and 6 have Formats 1, 2 and 3.
+constexpr int kExportedConfs[] = {4, 5, 6};
+constexpr const char* kLayoutNames[] = {"simple", "paper", "header"};
 
 void fatal(const char* message) {
   std::fprintf(stderr, "database failure: %s (%d)\n", message, TfErr);
@@ -71,7 +74,7 @@ void buildBoard() {
     std::snprintf(rec.ANSI_Nm, sizeof rec.ANSI_Nm, "ANSI%d", c);
     std::snprintf(rec.ASCII_Nm, sizeof rec.ASCII_Nm, "ASCII%d", c);
     std::strcpy(rec.Seqnc, "   1");
-    rec.Format[0] = '1';
+    rec.Format[0] = static_cast<char>('1' + (c - 1) % 3);
     int32_t r = TFDNEWREC(conf.dbf);
     TFIPUTKEY(conf.ndx, rec.Conf_Nr, r);
     TFDWRITE(conf.dbf, r, &rec);
@@ -104,6 +107,43 @@ void buildBoard() {
   CLOSENEWSTEXT();
 }
 
+// One export of a conference, with its figures printed; false on a failed
+// comparison write.
+bool exportOnce(scr::HeadlessBackend& backend, int run, int layout) {
+  const int conf = kExportedConfs[layout];
+  backend.addKey(scr::key::F10);
+  const BulletinIo before = BULLETINIO();
+  long long r0, w0, r1, w1;
+  processIo(r0, w0);
+  auto start = std::chrono::steady_clock::now();
+  EXPORTNEWS(static_cast<int16_t>(conf));
+  const double took = seconds(std::chrono::steady_clock::now() - start);
+  processIo(r1, w1);
+  const uint64_t bytes = BULLETINIO().bytes - before.bytes;
+  const uint64_t calls = BULLETINIO().syscalls - before.syscalls;
+
+  // The same bytes, written in one go per file.
+  const std::string colour = slurp(("out/ANSI" + std::to_string(conf)).c_str()),
+                    plain = slurp(("out/ASCII" + std::to_string(conf)).c_str());
+  auto oneGo = std::chrono::steady_clock::now();
+  for (const std::string* content : {&colour, &plain}) {
+    int fd = ::open("out/onego", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || ::write(fd, content->data(), content->size()) < 0) return false;
+    ::close(fd);
+  }
+  const double oneGoTook = seconds(std::chrono::steady_clock::now() - oneGo);
+
+  std::printf(
+      "export %d %-6s: %.3f s (%.1f us/item), %llu bytes in bulletin files, %llu bulletin "
+      "syscalls (%.2f per item), process syscalls read %lld write %lld; "
+      "same bytes in one go: %.4f s\n",
+      run + 1, kLayoutNames[layout], took, took * 1e6 / kPerConference,
+      static_cast<unsigned long long>(bytes),
+      static_cast<unsigned long long>(calls), static_cast<double>(calls) / kPerConference,
+      r1 - r0, w1 - w0, oneGoTook);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,36 +159,9 @@ int main(int argc, char** argv) {
 
   scr::HeadlessBackend backend(25);
   scr::start(backend);
-  for (int run = 0; run < runs; ++run) {
-    backend.addKey(scr::key::F10);
-    const BulletinIo before = BULLETINIO();
-    long long r0, w0, r1, w1;
-    processIo(r0, w0);
-    auto start = std::chrono::steady_clock::now();
-    EXPORTNEWS(kExportedConf);
-    const double took = seconds(std::chrono::steady_clock::now() - start);
-    processIo(r1, w1);
-    const uint64_t bytes = BULLETINIO().bytes - before.bytes;
-    const uint64_t calls = BULLETINIO().syscalls - before.syscalls;
-
-    // The same bytes, written in one go per file.
-    const std::string colour = slurp("out/ANSI5"), plain = slurp("out/ASCII5");
-    auto oneGo = std::chrono::steady_clock::now();
-    for (const std::string* content : {&colour, &plain}) {
-      int fd = ::open("out/onego", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (fd < 0 || ::write(fd, content->data(), content->size()) < 0) return 1;
-      ::close(fd);
-    }
-    const double oneGoTook = seconds(std::chrono::steady_clock::now() - oneGo);
-
-    std::printf(
-        "export %d: %.3f s (%.1f us/item), %llu bytes in bulletin files, %llu bulletin "
-        "syscalls (%.2f per item), process syscalls read %lld write %lld; "
-        "same bytes in one go: %.4f s\n",
-        run + 1, took, took * 1e6 / kPerConference, static_cast<unsigned long long>(bytes),
-        static_cast<unsigned long long>(calls), static_cast<double>(calls) / kPerConference,
-        r1 - r0, w1 - w0, oneGoTook);
-  }
+  for (int run = 0; run < runs; ++run)
+    for (int layout = 0; layout < 3; ++layout)
+      if (!exportOnce(backend, run, layout)) return 1;
   scr::end();
   std::string cleanup = std::string("rm -rf ") + dirTemplate;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;

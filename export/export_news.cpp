@@ -10,8 +10,10 @@
 #include "export/bulletin_output.h"
 #include "export/export_job.h"
 #include "export/export_select.h"
+#include "export/header_item.h"
 #include "export/layout_item.h"
 #include "export/layout_rules.h"
+#include "export/paper_item.h"
 #include "export/simple_item.h"
 #include "news/news_table.h"
 #include "settings/conf_table.h"
@@ -123,7 +125,9 @@ bool selectItems(const EXPORTJOB& job, const std::vector<int32_t>& items) {
 LayoutBody layoutOf(char format) {
   switch (format) {
     case '1': return SIMPLEBODY;
-    default: return nullptr;  // the other layouts write nothing yet
+    case '2': return PAPERBODY;
+    case '3': return HEADERBODY;
+    default: return nullptr;
   }
 }
 

@@ -3,12 +3,17 @@
 // cells must be the ones the layout chose.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "export/bulletin_file.h"
+#include "export/header_item.h"
+#include "export/layout_item.h"
+#include "export/paper_item.h"
 #include "export/simple_item.h"
 #include "settings/options.h"
 #include "tests/support/file_bytes.h"
@@ -16,16 +21,19 @@
 
 namespace {
 
-void writeBulletin(char codes, const std::string& name) {
+void writeBulletin(char codes, const std::string& name, LayoutBody body = SIMPLEBODY,
+                   bool second = true) {
   BoardOptions.Codes = codes;
   EXPORTJOB job;
   job.Item = {0, 0, "New files online", "16:30:57", "December 3, 1988"};
   job.ItemText = "Two new areas are open.\nEnjoy.\n";
   BulletinFile file;
   ASSERT_TRUE(file.open(name));
-  SIMPLEBODY(job, file.text(), nullptr);
-  job.Item.Title = "Second item";
-  SIMPLEBODY(job, file.text(), nullptr);
+  body(job, file.text(), nullptr);
+  if (second) {
+    job.Item.Title = "Second item";
+    body(job, file.text(), nullptr);
+  }
   ASSERT_TRUE(file.close());
 }
 
@@ -78,6 +86,73 @@ TEST(BulletinPeers, AnsiloveAndPyteSeeTheLayoutsColours) {
   EXPECT_EQ(run(std::string("/usr/bin/python3 ") + KV_SOURCE_DIR +
                 "/tests/export/peer_render.py cases NEWS.ANS ansi.png pcb.png"),
             0);
+}
+
+struct PeerCell {
+  int row, col, slot;  // slot -1: light grey on black
+};
+
+// Renders one item of a layout with both peers and checks that each
+// listed cell shows the colour of its slot.
+void checkLayout(LayoutBody body, uint8_t* slots, const std::vector<uint8_t>& colours,
+                 const std::vector<PeerCell>& cells) {
+  std::memcpy(slots, colours.data(), colours.size());
+  std::remove("NEWS.ANS");  // the bulletins are appended to
+  std::remove("NEWS.PCB");
+  writeBulletin('A', "NEWS.ANS", body, false);
+  writeBulletin('P', "NEWS.PCB", body, false);
+  ASSERT_EQ(run("ansilove -o ansi.png NEWS.ANS"), 0);
+  ASSERT_EQ(run("ansilove -t pcb -o pcb.png NEWS.PCB"), 0);
+  {
+    std::ofstream cases("cases");
+    for (const PeerCell& c : cells) {
+      const uint8_t attr = c.slot < 0 ? 7 : colours[static_cast<size_t>(c.slot)];
+      cases << c.row << ' ' << c.col << ' ' << (attr & 15) << ' ' << ((attr >> 4) & 7) << '\n';
+    }
+  }
+  EXPECT_EQ(run(std::string("/usr/bin/python3 ") + KV_SOURCE_DIR +
+                "/tests/export/peer_render.py cases NEWS.ANS ansi.png pcb.png"),
+            0);
+}
+
+TEST(BulletinPeers, PaperAndHeaderColoursAsPeersShowThem) {
+  if (std::system("command -v ansilove > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ansilove";
+  kvtest::TempDir dir;
+  DEFAULTOPTIONS();
+  std::strcpy(BoardOptions.Bbs_Name, "Your BBS");
+  std::strcpy(BoardOptions.Sysop_Name, "Your Name");
+  {
+    SCOPED_TRACE("paper");
+    // BBS, SysOp, title, date, band 1, band 2, edges; no blink.
+    const std::vector<uint8_t> colours = {0x4F, 0x0E, 0x0B, 0x02, 0x20, 0x70, 0x71};
+    checkLayout(PAPERBODY, BoardOptions.Paper_Clr, colours,
+                {{0, 0, 6},     // left margin
+                 {0, 71, 6},    // right margin's sprocket hole
+                 {1, 8, 3},     // the date
+                 {2, 8, 4},     // "Bulletin", band 1
+                 {2, 34, 0},    // board name
+                 {3, 18, 5},    // "Brought", band 2
+                 {3, 48, 1},    // SysOp name
+                 {5, 30, 2},    // title
+                 {7, 8, 4},     // text, band 1 again
+                 {14, 8, 6}});  // the closing dashes
+  }
+  {
+    SCOPED_TRACE("header");
+    // BBS, SysOp, title, date, text, separator.
+    const std::vector<uint8_t> colours = {0x4F, 0x0E, 0x0B, 0x02, 0x1E, 0x05};
+    checkLayout(HEADERBODY, BoardOptions.Header_Clr, colours,
+                {{0, 6, 5},     // date box corner
+                 {1, 0, 5},     // left lead
+                 {1, 9, 3},     // the date
+                 {1, 50, 3},    // the time
+                 {4, 6, 4},     // "Bulletin"
+                 {4, 33, 0},    // board name
+                 {5, 29, 1},    // SysOp name
+                 {7, 19, 2},    // title
+                 {9, 6, 4},     // text
+                 {16, 0, 5}});  // the rule
+  }
 }
 
 }  // namespace
