@@ -56,7 +56,8 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitForText(kTitleText)) << t.row(22);
   EXPECT_EQ(columnOf(t.row(22), kTitleText), centredColumn(kTitleText));
-  EXPECT_EQ(columnOf(t.row(23), kCreditText), centredColumn(kCreditText));
+  const std::string credit = "News manager for bulletin board SysOps";
+  EXPECT_EQ(columnOf(t.row(23), credit), centredColumn(credit));
   EXPECT_EQ(columnOf(t.row(0), kVersionText), kVersionColumn);
   EXPECT_EQ(columnOf(t.row(24), kHelpHintText), kHelpHintColumn);
   // Colours as the terminal shows them: the title in bright white on blue,
