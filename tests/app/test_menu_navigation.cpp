@@ -168,3 +168,35 @@ TEST(MenuNavigation, EscQuitAndAltXEndWithAClearedScreen) {
     EXPECT_TRUE(r.actionsRun().empty());
   }
 }
+
+TEST(MenuNavigation, EachLayoutsSampleWhileTheHighlightRestsOnIt) {
+  struct HookCase {
+    const char* name;
+    std::vector<uint16_t> keys;  // Esc until the bar follows them
+    std::vector<std::string> hooks;
+  };
+  const HookCase cases[] = {
+      {"along the Colors menu",
+       {k::AltF, ch('o'), k::Down, k::Down},
+       {"showSimple", "hide", "showPaper", "hide", "showHeader", "hide"}},
+      {"Simple colours nest over Simple",
+       {k::AltF, ch('o'), ch('s'), k::Down},
+       {"showSimple", "showSimple", "hide", "showSimple", "hide", "hide"}},
+      {"Printer paper colours nest over Printer paper",
+       {k::AltF, ch('o'), ch('p'), k::Up},
+       {"showSimple", "hide", "showPaper", "showPaper", "hide", "showPaper", "hide", "hide"}},
+      {"Header colours nest over Header",
+       {k::AltF, ch('o'), ch('h'), k::Down},
+       {"showSimple", "hide", "showHeader", "showHeader", "hide", "showHeader", "hide", "hide"}},
+  };
+  for (const HookCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    Recorder r;
+    scr::HeadlessBackend backend;
+    for (uint16_t key : c.keys) backend.addKey(key);
+    backend.addKeys({k::Esc, k::Esc, k::Esc, k::Esc, k::Esc});
+    EXPECT_EQ(RUNKORVELAN(backend, {}, &r.actions), 0);
+    EXPECT_EQ(r.log, c.hooks);
+  }
+}
