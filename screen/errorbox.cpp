@@ -1,6 +1,7 @@
 #include "screen/errorbox.h"
 
 #include <string>
+#include <string_view>
 
 #include "screen/errors.h"
 #include "screen/input.h"
@@ -39,8 +40,10 @@ int showError(std::string_view message) {
   ws.border = kErrorBoxAttr;
   ws.attr = kErrorBoxAttr;
   if (const int rc = openWindow(ws); rc != kOk) return rc;
-  // A title wider than a short box's frame is left out.
-  borderTextCentred(Edge::Top, "[ Error ]", kErrorBoxAttr);
+  // The title goes between the corners; a box too short for it keeps its
+  // frame without a title.
+  constexpr std::string_view title = "[ Error ]";
+  if (r.cols() - 2 >= static_cast<int>(title.size())) borderTextCentred(Edge::Top, title, kErrorBoxAttr);
   std::string text = " ";
   text += message;
   writeAt(0, 0, text, kErrorBoxText);

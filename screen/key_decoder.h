@@ -2,8 +2,8 @@
 // terminal backend feeds whatever it read; complete keys come out of next().
 // An incomplete sequence (a lone Esc, half a UTF-8 character, a CSI cut by
 // a read) stays pending until more bytes arrive or the caller, after its
-// short wait, calls expire(): then a lone Esc is Esc, Esc + letter is
-// Alt-letter, and broken bytes are dropped.
+// short wait, calls expire(): then a lone Esc is Esc, Esc [ and Esc O are
+// Alt-[ and Alt-O, and cut sequences and broken bytes are dropped.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -31,7 +31,8 @@ class KeyDecoder {
   void feed(const std::string& bytes) { feed(bytes.data(), bytes.size()); }
   // The next complete key, if any.
   std::optional<uint16_t> next();
-  // True while bytes wait for the rest of a sequence.
+  // True while bytes wait for the rest of a sequence (once next() has
+  // handed out every complete key).
   bool pending() const { return !buf_.empty(); }
   // The wait for the rest ran out: decode what is pending as it stands.
   void expire();

@@ -22,7 +22,9 @@ PickLayout pickLayout(const std::vector<std::string>& entries, int innerRows, in
   for (const std::string& e : entries) longest = std::max(longest, static_cast<int>(e.size()));
   l.columns = std::max(1, (innerCols - 2) / (longest + 2));
   l.slotWidth = std::min(longest + 2, std::max(innerCols, 0));
-  l.textWidth = std::max(0, l.slotWidth - 2);
+  // A slot narrowed to the window loses its trailing blank before any of
+  // the text: "0 - December 3, 1988" shows whole in 21 inner columns.
+  l.textWidth = std::clamp(l.slotWidth - 1, 0, longest);
   const int n = static_cast<int>(entries.size());
   l.rows = (n + l.columns - 1) / l.columns;
   l.visibleRows = std::max(0, innerRows);

@@ -33,7 +33,7 @@ struct PickListSpec {
 struct PickLayout {
   int columns = 1;
   int slotWidth = 0;   // longest text + 2
-  int textWidth = 0;   // cells of text shown per entry
+  int textWidth = 0;   // cells of text shown per entry: cut only when the window is narrower
   int rows = 0;        // rows of entries in all
   int visibleRows = 0;
 };

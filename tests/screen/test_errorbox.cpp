@@ -100,6 +100,26 @@ TEST(ErrorBox, ShortMessageLeavesOutATitleWiderThanTheFrame) {
   EXPECT_EQ(middle, "\xB3 No \xB3");
 }
 
+// The title goes between the corners or not at all: the frame stays whole
+// for every message length around the title's width.
+TEST(ErrorBox, TitleNeverCoversTheCorners) {
+  const std::string title = "[ Error ]";
+  for (int len = 4; len <= 9; ++len) {
+    SCOPED_TRACE(len);
+    HeadlessScreen hs;
+    scr::setCursor(2, 10);
+    const int width = len + 4;
+    std::string top;
+    hs.whenIdle([&] { top = textAt(4, 10, width); }, {scr::key::Esc});
+    ASSERT_EQ(scr::showError(std::string(static_cast<std::size_t>(len), 'm')), scr::kOk);
+    ASSERT_EQ(top.size(), static_cast<std::size_t>(width));
+    EXPECT_EQ(top.front(), '\xDA');
+    EXPECT_EQ(top.back(), '\xBF');
+    const bool fits = width - 2 >= static_cast<int>(title.size());
+    EXPECT_EQ(top.find(title) != std::string::npos, fits);
+  }
+}
+
 TEST(ErrorBox, MessageTooLongIsNotShown) {
   HeadlessScreen hs;
   scr::setCursor(3, 0);

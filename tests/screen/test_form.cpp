@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -305,6 +306,44 @@ TEST(Form, CommandKeysEndTheFormAfterChecks) {
     EXPECT_EQ(cmd, k);
     EXPECT_EQ(tag, 1);
     EXPECT_EQ(a.str(), "ab");
+  }
+}
+
+// The command keys by their keyboard codes: each one ends the form and is
+// stored; the keys beside them (Backspace, Enter, Alt-X, Ctrl-A, Shift-F1)
+// only edit or move or are ignored.
+TEST(Form, CommandKeysByCode) {
+  struct CodeCase {
+    uint16_t code;
+    bool ends;
+  };
+  const CodeCase cases[] = {
+      {0x1205, true}, {0x1F13, true}, {0x2004, true}, {0x2207, true}, {0x2308, true},
+      {0x2E00, true}, {0x320D, true}, {0x3B00, true}, {0x3C00, true}, {0x3D00, true},
+      {0x3E00, true}, {0x3F00, true}, {0x4000, true}, {0x4100, true}, {0x4200, true},
+      {0x4300, true}, {0x4400, true}, {0x8500, true}, {0x8600, true}, {0x4900, true},
+      {0x5100, true}, {0x8400, true}, {0x7600, true}, {0x0E08, false}, {0x2D00, false},
+      {0x1E01, false}, {0x5400, false},
+  };
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.code);
+    HeadlessScreen hs;
+    openFormWindow();
+    Buf a, b;
+    uint16_t cmd = 0xFFFF;
+    scr::Form form;
+    form.setCommandKeys(scr::standardCommandKeys(), &cmd);
+    ASSERT_EQ(form.addField(field(1, 0, 0, "****", a)), scr::kOk);
+    ASSERT_EQ(form.addField(field(2, 1, 0, "****", b)), scr::kOk);
+    hs.backend.type("ab");
+    hs.backend.addKey(c.code);
+    // When the key did not end the form, Ctrl-Enter does.
+    hs.backend.addKey(key::CtrlEnter);
+    ASSERT_EQ(form.run(1), scr::kOk);
+    EXPECT_EQ(cmd, c.ends ? c.code : 0);
+    EXPECT_EQ(hs.backend.pendingKeys(), c.ends ? 1u : 0u);
+    EXPECT_EQ(std::count(scr::standardCommandKeys().begin(), scr::standardCommandKeys().end(), c.code),
+              c.ends ? 1 : 0);
   }
 }
 

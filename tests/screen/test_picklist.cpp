@@ -145,6 +145,50 @@ TEST(PickList, DrawsEntriesHighlightAndShadow) {
   EXPECT_EQ(shadow, scr::scheme::shadowAttr);
 }
 
+// The lists of the board settings screen, each in its own window: every
+// entry must show whole, even where the slot leaves no trailing blank.
+struct WholeCase {
+  const char* name;
+  scr::Rect rect;
+  std::vector<std::string> entries;
+};
+
+TEST(PickList, EntriesShowWholeWhereTheWindowHoldsThem) {
+  const WholeCase cases[] = {
+      {"dialect", {11, 20, 15, 32}, {"ANSI", "PCBoard", "Wildcat"}},
+      {"date",
+       {11, 10, 18, 32},
+       {"0 - December 3, 1988", "1 - 3 Dec 88", "2 - 12-3-88", "3 - 12/3/88", "4 - 3/12/88",
+        "5 - 12/03/88"}},
+      {"time",
+       {11, 10, 18, 28},
+       {"0 - 16:30:57.89", "1 - 16:30:57", "2 - 4:30 PM", "3 - 4:30p", "4 - 4:30", "5 - 04:30"}},
+      {"text one short of the inner width", {2, 2, 5, 9}, {"abcde", "x"}},
+  };
+  for (const WholeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen hs;
+    scr::PickListSpec spec;
+    spec.rect = c.rect;
+    const int inner = c.rect.right - c.rect.left - 1;
+    std::vector<std::string> shown;
+    hs.whenIdle(
+        [&] {
+          for (std::size_t i = 0; i < c.entries.size(); ++i)
+            shown.push_back(textAt(c.rect.top + 1 + static_cast<int>(i), c.rect.left + 1, inner));
+        },
+        {key::Esc});
+    int chosen = 0;
+    EXPECT_EQ(scr::runPickList(spec, c.entries, &chosen), scr::kEscape);
+    ASSERT_EQ(shown.size(), c.entries.size());
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      std::string want = " " + c.entries[i];
+      want.resize(static_cast<std::size_t>(inner), ' ');
+      EXPECT_EQ(shown[i], want);
+    }
+  }
+}
+
 TEST(PickList, ScrollsToKeepTheHighlightInView) {
   HeadlessScreen hs;
   scr::PickListSpec spec;

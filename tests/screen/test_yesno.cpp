@@ -5,6 +5,7 @@
 
 #include "screen/errors.h"
 #include "screen/keys.h"
+#include "screen/scheme.h"
 #include "screen/window.h"
 #include "screen/yesno.h"
 #include "widget_harness.h"
@@ -41,6 +42,30 @@ TEST(YesNo, AnswersByKey) {
     ASSERT_EQ(scr::askYesNo("Delete this record (Enter=N)?", c.defaultYes, &yes), scr::kOk);
     EXPECT_EQ(yes, c.yes);
     EXPECT_EQ(hs.backend.pendingKeys(), 0u);
+  }
+}
+
+// The answer letter goes out with the last frame before the window closes.
+TEST(YesNo, AnswerLetterShownAfterTheQuestion) {
+  struct LetterCase {
+    uint16_t k;
+    bool defaultYes;
+    char letter;
+  };
+  const LetterCase cases[] = {{key::forChar('y'), false, 'Y'}, {key::forChar('n'), true, 'N'},
+                              {key::Enter, true, 'Y'},         {key::Enter, false, 'N'},
+                              {key::Esc, true, 'N'}};
+  const std::string question = "Sure?";
+  for (const LetterCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << c.k << " default " << c.defaultYes);
+    HeadlessScreen hs;
+    hs.backend.addKey(c.k);
+    bool yes = false;
+    ASSERT_EQ(scr::askYesNo(question, c.defaultYes, &yes), scr::kOk);
+    const int col = 22 + 1 + 1 + static_cast<int>(question.size()) + 1;
+    EXPECT_EQ(hs.backend.rowText(12).substr(23, question.size() + 1), " " + question);
+    EXPECT_EQ(hs.backend.charAt(12, col), static_cast<uint8_t>(c.letter));
+    EXPECT_EQ(hs.backend.attrAt(12, col), scr::scheme::formLabel);
   }
 }
 
