@@ -18,6 +18,7 @@ $(ASAN)/build.ninja:
 
 run: all
 	mkdir -p $(BUILD)/run
+	test -e $(BUILD)/run/KORVELAN.HLP || cp app/KORVELAN.HLP $(BUILD)/run/
 	cd $(BUILD)/run && ../bin/korvelan
 
 test: test-release test-asan

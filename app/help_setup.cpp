@@ -1,6 +1,7 @@
 #include "app/help_setup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -24,6 +25,17 @@ bool isFile(const std::string& path) {
 std::string joined(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The name with the directory it was found in: the program may be in
+// another directory when help is asked for, and the messages give the
+// full name.
+std::string fullName(const std::string& name) {
+  if (name.empty() || name.front() == '/') return name;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return name;
+  std::string rel = name.rfind("./", 0) == 0 ? name.substr(2) : name;
+  return joined(cwd, rel);
 }
 
 }  // namespace
@@ -50,7 +62,7 @@ std::string FINDHELPFILE(const std::string& name, const char* path, const std::s
 const std::string& helpFilePath() { return foundHelp; }
 
 void DEFINEHELP() {
-  foundHelp = FINDHELPFILE(kHelpFileName, std::getenv("PATH"), KV_DATADIR);
+  foundHelp = fullName(FINDHELPFILE(kHelpFileName, std::getenv("PATH"), KV_DATADIR));
   if (foundHelp.empty()) {
     scr::setHelpHook({});
     return;

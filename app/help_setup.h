@@ -15,5 +15,6 @@ std::string FINDHELPFILE(const std::string& name, const char* path, const std::s
 // Looks for the help file once and installs the help hook when found.
 void DEFINEHELP();
 
-// The full name found by DEFINEHELP, empty when help is not installed.
+// The full name (with its directory) found by DEFINEHELP, empty when help
+// is not installed.
 const std::string& helpFilePath();

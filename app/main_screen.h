@@ -15,7 +15,7 @@
 inline constexpr const char* kVersionText = " Version 1.09 ";
 inline constexpr const char* kHelpHintText = " F1 - Help ";
 inline constexpr const char* kTitleText = "Korvelan Bulletin Board System News Manager";
-inline constexpr const char* kCreditText = "Copyright (C) 1991 Korvelan Software";
+inline constexpr const char* kCreditText = "News manager for bulletin board SysOps";
 
 inline constexpr int kVersionColumn = 65;
 inline constexpr int kHelpHintColumn = 2;

@@ -1,12 +1,15 @@
 // Terminal output of the real program driven headless: the bytes the frame
 // differ sends for the first frame, for opening the File menu and for one
 // character typed into a form field, and the time from start to the first
-// frame. Output should follow the number of cells that changed.
+// frame. Each figure is measured on a terminal that has been sent the frames
+// before it, as the backend keeps it. Output should follow the number of
+// cells that changed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,38 +65,73 @@ struct ScratchDir {
   }
 };
 
-void report(benchmark::State& state, const scr::CellScreen* prev, const scr::CellScreen& next) {
+// The bytes in a readable form: escapes as \e, control bytes as \xNN.
+std::string escaped(const std::string& bytes) {
+  std::string s;
+  char hex[8];
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      s += "\\e";
+    } else if (c < 0x20 || c >= 0x7f) {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += hex;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
+// What the terminal knows after it has been sent frames[0..last-1] one
+// after the other, as the backend sends them: cursor, colour and cursor
+// shape carry over from frame to frame.
+scr::TermState stateBefore(const std::vector<scr::CellScreen>& frames, size_t last,
+                           const scr::OutputStyle& style) {
+  scr::TermState term;
+  for (size_t i = 0; i < last; ++i)
+    (void)scr::renderFrame(i ? &frames[i - 1] : nullptr, frames[i], term, style);
+  return term;
+}
+
+// The cost of going from frames[at-1] to frames[at] on a terminal that shows
+// frames[at-1]; frames[0] is the repaint after the clear.
+void report(benchmark::State& state, const std::vector<scr::CellScreen>& frames, size_t at) {
   scr::OutputStyle style;
-  size_t bytes = 0;
+  const scr::CellScreen* prev = at ? &frames.at(at - 1) : nullptr;
+  const scr::TermState warm = stateBefore(frames, at, style);
+  std::string out;
   for (auto _ : state) {
-    scr::TermState term;
-    std::string out = scr::renderFrame(prev, next, term, style);
-    bytes = out.size();
+    scr::TermState term = warm;
+    out = scr::renderFrame(prev, frames.at(at), term, style);
     benchmark::DoNotOptimize(out.data());
   }
-  int cells = prev ? changedCells(*prev, next) : next.rows() * next.cols();
-  state.counters["bytes"] = static_cast<double>(bytes);
+  int cells = prev ? changedCells(*prev, frames[at]) : frames[at].rows() * frames[at].cols();
+  state.counters["bytes"] = static_cast<double>(out.size());
   state.counters["cells"] = cells;
-  state.counters["bytes_per_cell"] = cells ? static_cast<double>(bytes) / cells : 0.0;
+  state.counters["bytes_per_cell"] = cells ? static_cast<double>(out.size()) / cells : 0.0;
+  if (out.size() < 64) state.SetLabel(escaped(out));
 }
 
 void BM_FirstFrame(benchmark::State& state) {
   ScratchDir dir;
-  auto frames = framesFor({});
-  report(state, nullptr, frames.at(0));
+  report(state, framesFor({}), 0);
 }
 
 void BM_OpenFileMenu(benchmark::State& state) {
   ScratchDir dir;
-  auto frames = framesFor({k::AltF});
-  report(state, &frames.at(0), frames.at(1));
+  report(state, framesFor({k::AltF}), 1);
 }
 
 void BM_TypeOneCharacter(benchmark::State& state) {
   ScratchDir dir;
   // File, BBS, then one letter into the BBS Name field.
-  auto frames = framesFor({k::AltF, k::Enter, k::forChar('x')});
-  report(state, &frames.at(2), frames.at(3));
+  report(state, framesFor({k::AltF, k::Enter, k::forChar('x')}), 3);
+}
+
+void BM_TypeNextCharacter(benchmark::State& state) {
+  ScratchDir dir;
+  // The second letter: the field is already being edited.
+  report(state, framesFor({k::AltF, k::Enter, k::forChar('x'), k::forChar('y')}), 4);
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -117,5 +155,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_FirstFrame);
 BENCHMARK(BM_OpenFileMenu);
 BENCHMARK(BM_TypeOneCharacter);
+BENCHMARK(BM_TypeNextCharacter);
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -2,10 +2,14 @@
 // board settings, quit; and the refusals at start.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/help_file.h"
 #include "app/main_screen.h"
 #include "screen/terminal_backend.h"
 #include "support/file_bytes.h"
@@ -56,7 +60,8 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitForText(kTitleText)) << t.row(22);
   EXPECT_EQ(columnOf(t.row(22), kTitleText), centredColumn(kTitleText));
-  EXPECT_EQ(columnOf(t.row(23), kCreditText), centredColumn(kCreditText));
+  const std::string credit = "News manager for bulletin board SysOps";
+  EXPECT_EQ(columnOf(t.row(23), credit), centredColumn(credit));
   EXPECT_EQ(columnOf(t.row(0), kVersionText), kVersionColumn);
   EXPECT_EQ(columnOf(t.row(24), kHelpHintText), kHelpHintColumn);
   // Colours as the terminal shows them: the title in bright white on blue,
@@ -80,8 +85,8 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
   ASSERT_TRUE(t.waitForText("[BBS Configuration]"));
   EXPECT_EQ(columnOf(t.row(4), "[BBS Configuration]"), 7);
   t.sendText("the night owl");
-  // Shown in mixed case as typed, or as typed until the field is left.
-  ASSERT_TRUE(t.waitForText("The Night Owl") || t.waitForText("the night owl", 100)) << t.row(5);
+  // Shown in mixed case while it is typed.
+  ASSERT_TRUE(t.waitForText("The Night Owl")) << t.row(5);
   t.sendKeys({"C-j"});  // Ctrl-Enter completes the form
   ASSERT_TRUE(t.waitForTextGone("[BBS Configuration]"));
 
@@ -106,6 +111,31 @@ TEST(KorvelanEndToEnd, EscOnTheBarEndsWithZero) {
   t.sendKeys({"Escape"});
   EXPECT_EQ(t.waitForExit(), 0);
   EXPECT_TRUE(t.waitForTextGone(kTitleText));
+}
+
+TEST(KorvelanEndToEnd, F1FindsTheHelpFileAlongPath) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  kvtest::TempDir dir;
+  const std::string shipped = KV_SOURCE_DIR "/app/KORVELAN.HLP";
+  ASSERT_EQ(mkdir("share", 0755), 0);
+  kvtest::writeFile("share/KORVELAN.HLP", kvtest::readFile(shipped));
+  HelpFile help;
+  ASSERT_TRUE(help.load(shipped));
+  auto file = help.find(1);  // the File item's category
+  ASSERT_TRUE(file);
+  const std::string first = help.page(*file).lines.at(0);
+  const char* path = std::getenv("PATH");
+  TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path(),
+                {kUtf8, {"PATH", dir.file("share") + ":" + (path ? path : "")}});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(kTitleText));
+  t.sendKeys({"F1"});
+  ASSERT_TRUE(t.waitForText("[ Help ]"));
+  EXPECT_EQ(columnOf(t.row(4), first), 9) << t.row(4);
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForTextGone("[ Help ]"));
+  t.sendKeys({"Escape"});
+  EXPECT_EQ(t.waitForExit(), 0);
 }
 
 TEST(KorvelanEndToEnd, NarrowTerminalIsRefused) {

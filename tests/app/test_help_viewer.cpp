@@ -1,6 +1,8 @@
 // F1 through the real start-up: the help window over the menus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,4 +159,45 @@ TEST(HelpViewer, DateFormatFieldAndItsListShowTheirCategory) {
         {dateHelp, {k::Esc, k::Esc, k::F1}},  // back in the list; Esc to the field
         {dateHelp, {k::Esc, k::Esc, k::Esc, k::Esc}}},
        true);
+}
+
+TEST(HelpViewer, FileGoneOrWithoutSignatureSaysSoOnEveryF1) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;  // done once the program has started
+    std::string message;          // the full name is appended when empty
+  };
+  const Case cases[] = {
+      {"removed after start", [] { std::remove("KORVELAN.HLP"); }, ""},
+      {"first line without *I", [] { kvtest::writeFile("KORVELAN.HLP", "I*\n"); },
+       "Help category not found:   1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    writeHelp(kHelp);
+    const std::string want =
+        c.message.empty() ? "Help file not found:    " +
+                                  (std::filesystem::current_path() / "KORVELAN.HLP").string() : c.message;
+    auto shows = [&](scr::HeadlessBackend& b) {
+      EXPECT_EQ(helpRow(b, 0, want.size()), want);
+      EXPECT_EQ(helpRow(b, 1, 24), "Press a key to continue.");
+    };
+    int beeps = 0;
+    play({{[&](auto&) { c.spoil(); }, {k::F1}},
+          {[&](auto& b) {
+             shows(b);
+             beeps = b.beeps();
+           },
+           {k::Space, k::Down, k::F1}},  // again, on BBS
+          {[&](auto& b) {
+             if (!c.message.empty()) {
+               EXPECT_EQ(helpRow(b, 0, 30), "Help category not found:   10 ");
+             } else {
+               shows(b);
+             }
+             EXPECT_GT(b.beeps(), beeps);
+           },
+           {k::Space, k::Esc, k::Esc}}});
+  }
 }

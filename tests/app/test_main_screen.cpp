@@ -81,7 +81,8 @@ TEST(MainScreen, FrameTitlesAndBarAtExactCells) {
 
     // Title lines stay on rows 22 and 23 whatever the height.
     expectText(s, 22, centredColumn(kTitleText), kTitleText, 0x1F);
-    expectText(s, 23, centredColumn(kCreditText), kCreditText, 0x1F);
+    const char* credit = "News manager for bulletin board SysOps";
+    expectText(s, 23, centredColumn(credit), credit, 0x1F);
     EXPECT_EQ(s.at(22, centredColumn(kTitleText) - 1).attr, 0x17);
 
     // Bar items at their columns (window column + 1); Create's hot letter.

@@ -70,6 +70,14 @@ TEST(MenuNavigation, KeysRunTheRightActions) {
       {"Edges", {k::AltF, ch('o'), ch('P'), ch('e')}, {"colour12"}},
       {"Header Seperator", {k::AltF, ch('o'), ch('h'), ch('e')}, {"colour18"}},
       {"Simple Text Color by Enter", {k::AltF, ch('o'), k::Enter, k::Enter}, {"colour0"}},
+      {"an action comes back on its own item",
+       {k::AltF, k::Down, k::Enter, k::Enter},
+       {"conference", "conference"}},
+      {"a pull-down opens again on its first item",
+       {k::AltF, k::Down, k::Esc, k::Enter, k::Enter},
+       {"bbs"}},
+      {"Right on the bar only moves", {k::Right}, {}},
+      {"Alt hot keys on the bar", {k::AltC, k::AltE}, {"create", "edit"}},
       {"Esc in a pull-down goes back one level",
        {k::AltF, ch('o'), k::Esc, k::Enter},
        {}},  // Enter reopens Colors; the final Esc closes it
@@ -166,5 +174,37 @@ TEST(MenuNavigation, EscQuitAndAltXEndWithAClearedScreen) {
     EXPECT_EQ(s.cursorRow(), 0);
     EXPECT_EQ(s.cursorCol(), 0);
     EXPECT_TRUE(r.actionsRun().empty());
+  }
+}
+
+TEST(MenuNavigation, EachLayoutsSampleWhileTheHighlightRestsOnIt) {
+  struct HookCase {
+    const char* name;
+    std::vector<uint16_t> keys;  // Esc until the bar follows them
+    std::vector<std::string> hooks;
+  };
+  const HookCase cases[] = {
+      {"along the Colors menu",
+       {k::AltF, ch('o'), k::Down, k::Down},
+       {"showSimple", "hide", "showPaper", "hide", "showHeader", "hide"}},
+      {"Simple colours nest over Simple",
+       {k::AltF, ch('o'), ch('s'), k::Down},
+       {"showSimple", "showSimple", "hide", "showSimple", "hide", "hide"}},
+      {"Printer paper colours nest over Printer paper",
+       {k::AltF, ch('o'), ch('p'), k::Up},
+       {"showSimple", "hide", "showPaper", "showPaper", "hide", "showPaper", "hide", "hide"}},
+      {"Header colours nest over Header",
+       {k::AltF, ch('o'), ch('h'), k::Down},
+       {"showSimple", "hide", "showHeader", "showHeader", "hide", "showHeader", "hide", "hide"}},
+  };
+  for (const HookCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    Recorder r;
+    scr::HeadlessBackend backend;
+    for (uint16_t key : c.keys) backend.addKey(key);
+    backend.addKeys({k::Esc, k::Esc, k::Esc, k::Esc, k::Esc});
+    EXPECT_EQ(RUNKORVELAN(backend, {}, &r.actions), 0);
+    EXPECT_EQ(r.log, c.hooks);
   }
 }

@@ -157,7 +157,7 @@ TEST_F(BbsScreen, DateFormatChosenThenEscOnTheFormStaysInMemoryOnly) {
   backend.setIdle([&](scr::HeadlessBackend& b) {
     if (sawList) return;
     sawList = true;
-    EXPECT_EQ(b.rowText(12).substr(12, 19), "0 - December 3, 198");
+    EXPECT_EQ(b.rowText(12).substr(12, 20), "0 - December 3, 1988");
     EXPECT_EQ(b.rowText(15).substr(12, 11), "3 - 12/3/88");
     EXPECT_EQ(b.attrAt(12, 12), 0x4E);
     b.addKeys({k::Down, k::Down, k::Down, k::Enter, k::Esc, k::Esc});
@@ -245,5 +245,50 @@ TEST_F(BbsScreen, DamagedOptionsFileStillEditsAndSavesWhole) {
     EXPECT_EQ(BoardOptions.Date_Fmt, was.Date_Fmt);
     EXPECT_EQ(BoardOptions.Codes, was.Codes);
     EXPECT_EQ(0, std::memcmp(BoardOptions.Paper_Clr, was.Paper_Clr, 10));
+  }
+}
+
+TEST_F(BbsScreen, ListsAtTheirWindowsWithTheirEntries) {
+  struct ListCase {
+    const char* name;
+    std::vector<uint16_t> keys;  // from the BBS Name field into the list
+    int top, left, bottom, right;
+    std::vector<std::string> entries;
+  };
+  const ListCase cases[] = {
+      {"dialect", toCodes, 11, 20, 15, 32, {"ANSI", "PCBoard", "Wildcat"}},
+      {"date", toDate, 11, 10, 18, 32,
+       {"0 - December 3, 1988", "1 - 3 Dec 88", "2 - 12-3-88", "3 - 12/3/88", "4 - 3/12/88",
+        "5 - 12/03/88"}},
+      {"time", toDate + std::vector{k::Esc, k::Tab}, 11, 10, 18, 28,
+       {"0 - 16:30:57.89", "1 - 16:30:57", "2 - 4:30 PM", "3 - 4:30p", "4 - 4:30",
+        "5 - 04:30"}},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool looked = false;
+    backend.setIdle([&](scr::HeadlessBackend& b) {
+      if (looked) return;
+      looked = true;
+      EXPECT_EQ(b.charAt(c.top, c.left), 0xD5);
+      EXPECT_EQ(b.charAt(c.top, c.right), 0xB8);
+      EXPECT_EQ(b.charAt(c.bottom, c.left), 0xD4);
+      EXPECT_EQ(b.charAt(c.bottom, c.right), 0xBE);
+      EXPECT_EQ(b.attrAt(c.top, c.left), 0x71);
+      // Shadow right of the list and under it.
+      EXPECT_EQ(b.attrAt(c.top + 1, c.right + 1), 0x08);
+      EXPECT_EQ(b.attrAt(c.bottom + 1, c.left + 2), 0x08);
+      for (size_t i = 0; i < c.entries.size(); ++i) {
+        const int row = c.top + 1 + static_cast<int>(i);
+        const std::string& e = c.entries[i];
+        EXPECT_EQ(b.rowText(row).substr(c.left + 2, e.size()), e) << i;
+        // The first entry has the highlight, the others the window colour.
+        EXPECT_EQ(b.attrAt(row, c.left + 2), i == 0 ? 0x4E : 0x17) << i;
+      }
+      b.addKeys({k::Esc, k::Esc});
+    });
+    DEFAULTOPTIONS();
+    run(c.keys);
+    EXPECT_TRUE(looked);
   }
 }
