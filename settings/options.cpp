@@ -113,20 +113,30 @@ void WRITEOPTIONS() {
   std::string name = existingOptionsFile();
   if (name.empty()) {
     name = OptionsFileName;
-  } else if (access(name.c_str(), W_OK) != 0) {
+  } else if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
     return;  // a write-protected file stays as it is
   }
   // The record goes into a fresh file that then takes the old one's place,
   // so a write that fails half-way (disk full) leaves the stored settings
   // as they were. Where no file can be made beside it, write in place.
-  std::string temp = "." + name + ".XXXXXX";
+  // A symbolic link keeps pointing at the file: the fresh file goes beside
+  // the link's target and replaces the target.
+  std::string target = name;
+  if (char* real = realpath(name.c_str(), nullptr)) {
+    target = real;
+    free(real);
+  }
+  const size_t slash = target.rfind('/');
+  std::string temp = slash == std::string::npos
+                         ? "." + target + ".XXXXXX"
+                         : target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd >= 0) {
     struct stat st;
-    fchmod(fd, stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     bool ok = writeAll(fd, &BoardOptions, sizeof BoardOptions);
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), name.c_str()) != 0) unlink(temp.c_str());
+    if (!ok || rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
     return;
   }
   fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

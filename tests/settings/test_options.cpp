@@ -11,6 +11,7 @@
 
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 using kvtest::Bytes;
 
@@ -165,8 +166,9 @@ TEST(Options, UnreadableFileGivesDefaultsAndKeepsTheFile) {
 }
 
 TEST(Options, FileWithoutReadPermissionIsNotOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   kvtest::TempDir dir;
+  kvtest::Unprivileged user;
+  if (!user.ok()) GTEST_SKIP() << "cannot leave the root identity";
   Bytes file = pattern(119);
   kvtest::writeFile("KORVELAN.OPT", file);
   ASSERT_EQ(chmod("KORVELAN.OPT", 0200), 0);
@@ -178,8 +180,9 @@ TEST(Options, FileWithoutReadPermissionIsNotOverwritten) {
 }
 
 TEST(Options, UnwritableDirectoryKeepsValuesInMemory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   kvtest::TempDir dir;
+  kvtest::Unprivileged user;
+  if (!user.ok()) GTEST_SKIP() << "cannot leave the root identity";
   ASSERT_EQ(chmod(".", 0500), 0);
   scribble();
   READOPTIONS();
@@ -230,9 +233,27 @@ TEST(Options, RewriteKeepsTheFilePermissions) {
   EXPECT_EQ(kvtest::readFile("KORVELAN.OPT")[70], 'P');
 }
 
-TEST(Options, WriteProtectedFileIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+TEST(Options, SymbolicLinkKeepsPointingAtTheSettings) {
   kvtest::TempDir dir;
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  Bytes file = pattern(119);
+  kvtest::writeFile("shared/board.opt", file);
+  ASSERT_EQ(symlink("shared/board.opt", "KORVELAN.OPT"), 0);
+  READOPTIONS();
+  BoardOptions.Codes = 'W';
+  WRITEOPTIONS();
+  struct stat st;
+  ASSERT_EQ(lstat("KORVELAN.OPT", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  Bytes stored = kvtest::readFile("shared/board.opt");
+  ASSERT_EQ(stored.size(), 119u);
+  EXPECT_EQ(stored[70], 'W');
+}
+
+TEST(Options, WriteProtectedFileIsNotReplaced) {
+  kvtest::TempDir dir;
+  kvtest::Unprivileged user;
+  if (!user.ok()) GTEST_SKIP() << "cannot leave the root identity";
   Bytes file = pattern(119);
   kvtest::writeFile("KORVELAN.OPT", file);
   ASSERT_EQ(chmod("KORVELAN.OPT", 0444), 0);
@@ -244,8 +265,9 @@ TEST(Options, WriteProtectedFileIsNotReplaced) {
 }
 
 TEST(Options, ReadOnlyDirectoryStillRewritesAWritableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   kvtest::TempDir dir;
+  kvtest::Unprivileged user;
+  if (!user.ok()) GTEST_SKIP() << "cannot leave the root identity";
   DEFAULTOPTIONS();
   ASSERT_EQ(chmod(".", 0500), 0);
   BoardOptions.Codes = 'P';
