@@ -294,8 +294,13 @@ TEST(Terminal, HangUpEndsQuietly) {
 // A signal while the terminal is being given back (its output blocked, the
 // operator's terminal not reading) must still leave it in its own mode.
 TEST(Terminal, SignalWhileGivingTheTerminalBack) {
+  // The child says over a pipe when it starts giving the terminal back, so
+  // the signal cannot land in the filling phase however slow the machine.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   Pty pty(25, 80);
-  pty.spawn([] {
+  pty.spawn([&ready] {
+    close(ready[0]);
     auto t = scr::TerminalBackend::openOrExit({});
     std::this_thread::sleep_for(200ms);
     // Fill the terminal's output buffers (they drain into each other for a
@@ -313,11 +318,19 @@ TEST(Terminal, SignalWhileGivingTheTerminalBack) {
         }
       }
     fcntl(1, F_SETFL, flags);
+    (void)!write(ready[1], "g", 1);
     t->finish();
     return 0;
   });
+  close(ready[1]);
   ASSERT_TRUE(pty.waitFor("\x1b[?1049h"));
-  std::this_thread::sleep_for(1500ms);  // not reading: the child blocks
+  // Not reading: the child fills the buffers, then blocks giving back.
+  pollfd p{ready[0], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 60000), 1);
+  char g;
+  ASSERT_EQ(read(ready[0], &g, 1), 1);
+  close(ready[0]);
+  std::this_thread::sleep_for(300ms);
   kill(pty.pid(), SIGTERM);
   const int status = pty.finish();
   ASSERT_TRUE(WIFSIGNALED(status));
