@@ -57,7 +57,7 @@ void EDITOPEN(int startRow, int startCol, int endRow, int endCol);
 
 // Appends an existing line before editing: it takes the place of the empty
 // last line and a new empty line follows it, so n calls give n lines and one
-// empty line. A text longer than a line can hold (width characters) is
+// empty line. A text longer than a line can hold (width + 1 characters) is
 // spread over as many lines as it needs; nothing of it is dropped.
 void EDITLOAD(const char* text);
 
