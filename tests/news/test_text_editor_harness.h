@@ -44,6 +44,8 @@ struct Snapshot {
   std::vector<std::string> rows;  // the text rows, inner width each
   int cursorRow = -1, cursorCol = -1;  // in text rows and columns
   std::string top, bottom;             // border texts at the indicator places
+  uint8_t frameAttr = 0, textAttr = 0;  // top-left corner, first text cell
+  bool cursorVisible = false;
 };
 
 inline Snapshot snap() {
@@ -53,6 +55,9 @@ inline Snapshot snap() {
   s.cursorCol = scr::screen().cursorCol() - kTextLeft;
   s.top = kvtest::textAt(kEditTop, kEditLeft + 2, 10);
   s.bottom = kvtest::textAt(kEditBottom, kEditLeft + 5, 3);
+  s.frameAttr = kvtest::attrAt(kEditTop, kEditLeft);
+  s.textAttr = kvtest::attrAt(kTextTop, kTextLeft);
+  s.cursorVisible = scr::screen().cursorVisible();
   return s;
 }
 
