@@ -95,6 +95,11 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     return;
   }
 
+  // The field shows the title without its padding, so that End reaches the
+  // end of the words; it is padded again when the record is written.
+  for (int i = static_cast<int>(std::strlen(NewsRec.Title)) - 1; i >= 0 && NewsRec.Title[i] == ' ';
+       --i)
+    NewsRec.Title[i] = '\0';
   if (ASKTITLE(NewsRec.Title, scr::PromptStart::Present) != 0) {
     CLOSENEWSTEXT();
     return;
