@@ -248,6 +248,20 @@ TEST_F(CreateNews, UnknownConferenceIsFatal) {
   EXPECT_EQ(dataFiles(), before);
 }
 
+// A news table that no longer opens at saving time is fatal before the
+// conference's number is taken; the table is not created anew.
+TEST_F(CreateNews, BrokenNewsTableIsFatalBeforeSeqnc) {
+  addConference(4, "   6");
+  addItem(4, 1, "Old", {"old"});
+  ASSERT_EQ(std::remove("NEWSTEXT.dbt"), 0);
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  create(4, "New", {"text"});
+  ASSERT_EQ(fatals.size(), 1u);
+  EXPECT_EQ(fatals[0], MSG_NEWS_OPEN);
+  EXPECT_EQ(dataFiles(), before);
+  EXPECT_EQ(seqncOf(4), "   6");
+}
+
 TEST(SeqncValue, LeadingDigitsAfterBlanks) {
   const std::pair<const char*, int> cases[] = {
       {"   1", 1}, {"  12", 12}, {"9999", 9999}, {"    ", 0}, {"12 4", 12}, {" x12", 0}, {"0007", 7}};
