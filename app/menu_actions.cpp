@@ -1,6 +1,8 @@
 #include "app/menu_actions.h"
 
 #include "export/export_news.h"
+#include "news/create_news.h"
+#include "news/edit_news.h"
 #include "settings/bbs_screen.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_screen.h"
@@ -12,12 +14,13 @@ void MENUCONF() { CONFCONFIG(); }
 // Create, Edit and Export work on one conference, chosen first.
 void MENUCREATE() {
   if (PICKCONF() == -1) return;
-  // Creating news (from the current conference key) is not here yet.
+  CREATENEWS();
 }
 
 void MENUEDIT() {
-  if (PICKCONF() == -1) return;
-  // Editing news of the chosen conference is not here yet.
+  int16_t conf = PICKCONF();
+  if (conf == -1) return;
+  EDITNEWS(conf);
 }
 
 void MENUEXPORT() {

@@ -1,0 +1,188 @@
+#include "news/create_news.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/db_fatal.h"
+#include "db/tfile.h"
+#include "news/date_time_text.h"
+#include "news/memo_text.h"
+#include "news/text_editor.h"
+#include "screen/errorbox.h"
+#include "screen/fatal.h"
+#include "screen/prompt.h"
+#include "screen/scheme.h"
+#include "screen/window.h"
+#include "settings/conf_pick.h"
+#include "settings/conf_table.h"
+#include "settings/options.h"
+
+namespace {
+
+constexpr int kLastSequence = 9999;
+
+void dbFatal(const char* message) { DBFATAL(message); }
+
+// Reads the conference of key into rec. Returns its record number, or 0
+// after fatal has been called (the files are closed again). Fatal comes
+// before any close, so that it sees TfErr of the failure.
+int32_t readConference(ConfFiles& files, const char* key, ConfRec& rec, NewsFatal fatal) {
+  if (!OPENCONF(files)) {
+    fatal(MSG_CONF_OPEN);
+    return 0;
+  }
+  int32_t recno = FINDCONF(files, key, rec);
+  if (recno <= 0) {
+    fatal(MSG_CONF_FIND);
+    CLOSECONF(files);
+    return 0;
+  }
+  return recno;
+}
+
+// 0 when the conference can hand out another number, 1 when it cannot (the
+// box has been shown), -1 after fatal.
+int checkSequenceRoom(const char* key, NewsFatal fatal) {
+  ConfFiles files;
+  ConfRec rec{};
+  if (readConference(files, key, rec, fatal) == 0) return -1;
+  CLOSECONF(files);
+  if (SEQNCVALUE(rec.Seqnc) < kLastSequence) return 0;
+  scr::checked(scr::showError(MSG_NO_SEQUENCE));
+  return 1;
+}
+
+// Takes the conference's Seqnc into seq and writes it back advanced by one.
+// False after fatal.
+bool advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
+  ConfFiles files;
+  ConfRec rec{};
+  int32_t recno = readConference(files, key, rec, fatal);
+  if (recno == 0) return false;
+  std::memcpy(seq, rec.Seqnc, 5);
+  seq[4] = '\0';
+  NUMTEXT4(SEQNCVALUE(seq) + 1, rec.Seqnc);
+  if (TFDWRITE(files.dbf, recno, &rec) != 0) {
+    fatal(MSG_CONF_WRITE);
+    CLOSECONF(files);
+    return false;
+  }
+  CLOSECONF(files);
+  return true;
+}
+
+}  // namespace
+
+int ASKTITLE(char* title, scr::PromptStart start) {
+  scr::WindowSpec spec;
+  spec.rect = {4, 5, 6, 75};
+  spec.box = scr::scheme::formBox;
+  spec.border = scr::scheme::formBorder;
+  spec.attr = scr::scheme::formWindow;
+  scr::checked(scr::openWindow(spec));
+  int rc = scr::checked(scr::runPromptAt(0, 0, TITLE_PICTURE, title, sizeof NewsRec.Title, start));
+  scr::checked(scr::closeWindow());
+  return rc;
+}
+
+namespace {
+
+// The news table is open; stores NewsRec with text and key. False after
+// fatal.
+bool storeItem(const std::string& text, const char* key, NewsFatal fatal) {
+  int32_t recno = TFDNEWREC(ntdf);
+  if (recno <= 0) {
+    fatal(MSG_NEWS_REC_WRITE);
+    return false;
+  }
+  int32_t block = 0;
+  if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
+    fatal(MSG_NEWS_MEMO_WRITE);
+    return false;
+  }
+  std::memcpy(&NewsRec.Memo, &block, sizeof block);
+  if (TFIPUTKEY(ntnf, key, recno) != 0) {
+    fatal(MSG_NEWS_KEY_ADD);
+    return false;
+  }
+  if (TFDWRITE(ntdf, recno, &NewsRec) != 0) {
+    fatal(MSG_NEWS_REC_WRITE);
+    return false;
+  }
+  return true;
+}
+
+void closeNewsQuietly() {
+  if (ntdf >= 0) TFDCLOSE(ntdf);
+  if (ntnf >= 0) TFICLOSE(ntnf);
+  ntdf = ntnf = -1;
+}
+
+}  // namespace
+
+std::vector<std::string> EDITORLINES() {
+  std::vector<std::string> lines;
+  const EditState* state = EDITSTATE();
+  if (!state || !state->window) return lines;
+  std::string buffer(static_cast<size_t>(state->window->width) + 10, '\0');
+  int more = 1;
+  while (more) {
+    more = EDITNEXT(buffer.data());
+    lines.emplace_back(buffer.c_str());
+  }
+  return lines;
+}
+
+int SEQNCVALUE(const char* seqnc) {
+  int i = 0;
+  while (i < 4 && seqnc[i] == ' ') ++i;
+  int value = 0;
+  for (; i < 4 && seqnc[i] >= '0' && seqnc[i] <= '9'; ++i) value = value * 10 + (seqnc[i] - '0');
+  return value;
+}
+
+void CREATENEWS() { CREATENEWS(dbFatal); }
+
+void CREATENEWS(NewsFatal fatal) {
+  char confKey[5];
+  std::memcpy(confKey, CurConfKey, 5);
+  confKey[4] = '\0';
+
+  // Asked before the title, so that no typed text is lost to a full conference.
+  if (checkSequenceRoom(confKey, fatal) != 0) return;
+
+  std::memset(&NewsRec, 0, sizeof NewsRec);
+  if (ASKTITLE(NewsRec.Title, scr::PromptStart::Empty) != 0) return;
+
+  EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
+  if (EDITRUN() == 1) {
+    if (OPENNEWSTEXT(fatal) != 0) {
+      closeNewsQuietly();
+      EDITCLOSE();
+      return;
+    }
+    std::memcpy(NewsRec.ConfNr, confKey, 5);
+    // The moment of saving, not of starting.
+    std::strncpy(NewsRec.FmtDate, DATETEXT(BoardOptions.Date_Fmt).c_str(), 20);
+    NewsRec.FmtDate[20] = '\0';
+    std::strncpy(NewsRec.Time, TIMETEXT(BoardOptions.Time_Fmt).c_str(), 11);
+    NewsRec.Time[11] = '\0';
+    NewsRec.Incl = 1;
+
+    char seq[5];
+    bool ok = advanceSequence(confKey, seq, fatal);
+    if (ok) {
+      std::memcpy(NewsRec.SeqNr, seq, 5);
+      std::string text = MEMOTEXTOF(EDITORLINES());
+      char key[9];
+      NEWSKEY(confKey, seq, key);
+      ok = storeItem(text, key, fatal);
+    }
+    if (ok)
+      CLOSENEWSTEXT();
+    else
+      closeNewsQuietly();
+  }
+  EDITCLOSE();
+}

@@ -1,0 +1,136 @@
+#include "news/edit_news.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/db_fatal.h"
+#include "db/tfile.h"
+#include "news/create_news.h"
+#include "news/memo_text.h"
+#include "news/text_editor.h"
+#include "screen/errorbox.h"
+#include "screen/fatal.h"
+#include "screen/picklist.h"
+#include "screen/scheme.h"
+
+namespace {
+
+void dbFatal(const char* message) { DBFATAL(message); }
+
+void showMessage(const char* message) { scr::checked(scr::showError(message)); }
+
+void closeNewsQuietly() {
+  if (ntdf >= 0) TFDCLOSE(ntdf);
+  if (ntnf >= 0) TFICLOSE(ntnf);
+  ntdf = ntnf = -1;
+}
+
+// The picked item's record number, 0 on Esc.
+int32_t pickItem(const std::vector<std::string>& titles, const std::vector<int32_t>& recnos) {
+  scr::PickListSpec spec;
+  spec.rect = {5, 6, 13, 75};
+  spec.box = scr::scheme::menuBox;
+  spec.border = scr::scheme::menuBorder;
+  spec.entry = scr::scheme::menuWindow;
+  spec.bar = scr::scheme::menuBar;
+  int chosen = -1;
+  if (scr::checked(scr::runPickList(spec, titles, &chosen)) != 0) return 0;
+  if (chosen < 0 || static_cast<size_t>(chosen) >= recnos.size()) return 0;
+  return recnos[static_cast<size_t>(chosen)];
+}
+
+// The item's text as stored; false after fatal.
+bool readText(std::string& text, NewsFatal fatal) {
+  int32_t block;
+  std::memcpy(&block, &NewsRec.Memo, sizeof block);
+  int16_t len = 0;
+  if (TFDMEMOLEN(ntdf, block, &len) != 0 || len < 0) {
+    fatal(MSG_NEWS_MEMO_READ);
+    return false;
+  }
+  std::unique_ptr<char[]> buf(new char[static_cast<size_t>(len) + 1]);
+  buf[0] = '\0';
+  if (TFDMEMOREAD(ntdf, block, buf.get()) != 0) {
+    fatal(MSG_NEWS_MEMO_READ);
+    return false;
+  }
+  buf[len] = '\0';
+  text = buf.get();
+  return true;
+}
+
+}  // namespace
+
+void EDITNEWS(int16_t conf) { EDITNEWS(conf, dbFatal); }
+
+void EDITNEWS(int16_t conf, NewsFatal fatal) {
+  if (OPENNEWSREAD(showMessage) != 0) return;
+
+  // Every item is listed, however many the conference holds.
+  std::vector<std::string> titles;
+  std::vector<int32_t> recnos;
+  WALKNEWS(conf, [&](int32_t recno) {
+    titles.emplace_back(NewsRec.Title);
+    recnos.push_back(recno);
+    return true;
+  });
+  if (titles.empty()) {
+    CLOSENEWSTEXT();
+    showMessage(MSG_NO_NEWS_TO_EDIT);
+    return;
+  }
+
+  int32_t recno = pickItem(titles, recnos);
+  titles.clear();
+  recnos.clear();
+  if (recno == 0) {
+    CLOSENEWSTEXT();
+    return;
+  }
+  if (TFDREAD(ntdf, recno, &NewsRec) != 0) {
+    fatal(MSG_NEWS_REC_READ);
+    closeNewsQuietly();
+    return;
+  }
+
+  // The field shows the title without its padding, so that End reaches the
+  // end of the words; it is padded again when the record is written.
+  for (int i = static_cast<int>(std::strlen(NewsRec.Title)) - 1; i >= 0 && NewsRec.Title[i] == ' ';
+       --i)
+    NewsRec.Title[i] = '\0';
+  if (ASKTITLE(NewsRec.Title, scr::PromptStart::Present) != 0) {
+    CLOSENEWSTEXT();
+    return;
+  }
+
+  std::string stored;
+  if (!readText(stored, fatal)) {
+    closeNewsQuietly();
+    return;
+  }
+  EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
+  for (const std::string& line : MEMOLINESOF(stored.c_str())) EDITLOAD(line.c_str());
+  stored.clear();
+
+  if (EDITRUN() == 1) {
+    std::string text = MEMOTEXTOF(EDITORLINES());
+    int32_t block = 0;
+    if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
+      fatal(MSG_NEWS_MEMO_WRITE);
+      closeNewsQuietly();
+      EDITCLOSE();
+      return;
+    }
+    std::memcpy(&NewsRec.Memo, &block, sizeof block);
+    if (TFDWRITE(ntdf, recno, &NewsRec) != 0) {
+      fatal(MSG_NEWS_REC_WRITE);
+      closeNewsQuietly();
+      EDITCLOSE();
+      return;
+    }
+  }
+  CLOSENEWSTEXT();
+  EDITCLOSE();
+}

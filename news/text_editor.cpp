@@ -1,0 +1,413 @@
+// The line editor. The text is a doubly linked list of lines, each in a
+// buffer of width + 10 bytes; a line never holds more than width + 1
+// characters (one past the window only right after typing at column width,
+// and the next character typed wraps it), so the buffers never overflow.
+#include "news/text_editor.h"
+
+#include <cstring>
+
+#include "screen/errors.h"
+#include "screen/fatal.h"
+#include "screen/input.h"
+#include "screen/keys.h"
+#include "screen/scheme.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace {
+
+EditState* ed = nullptr;
+
+// Line numbers are 16-bit; the text stops growing at this many lines.
+constexpr int kMaxLines = 65535;
+
+constexpr uint16_t kCtrlK = 0x250B;
+
+int bufferSize() { return ed->window->width + 10; }
+int maxLength() { return ed->window->width + 1; }
+
+EditLine* newLine() {
+  EditLine* line = new EditLine;
+  line->text = new char[bufferSize()];
+  line->text[0] = '\0';
+  return line;
+}
+
+void freeLine(EditLine* line) {
+  delete[] line->text;
+  delete line;
+}
+
+void setText(EditLine* line, const char* text, int len) {
+  std::memcpy(line->text, text, len);
+  line->text[len] = '\0';
+  line->length = static_cast<int16_t>(len);
+}
+
+EditLine* lineAt(int number) {
+  EditLine* l = ed->first;
+  while (l && l->number != number) l = l->next;
+  return l;
+}
+
+void renumberFrom(EditLine* line) {
+  for (; line; line = line->next)
+    line->number = static_cast<uint16_t>(line->previous ? line->previous->number + 1 : 0);
+}
+
+// A new empty line after the current one, which it replaces as current.
+// False when the text already has the most lines it can number.
+bool insertAfterCurrent() {
+  if (ed->lineCount >= kMaxLines) return false;
+  EditLine* cur = ed->current;
+  EditLine* line = newLine();
+  line->previous = cur;
+  line->next = cur->next;
+  if (cur->next) cur->next->previous = line;
+  cur->next = line;
+  renumberFrom(line);
+  ++ed->lineCount;
+  ed->current = line;
+  return true;
+}
+
+void redraw() {
+  const EditWindow& w = *ed->window;
+  scr::clearWindow();
+  const int cols = w.width + 1;  // the inner width of the window
+  ed->walk = lineAt(ed->topLine);
+  for (int row = 0; row <= w.height && ed->walk; ++row, ed->walk = ed->walk->next) {
+    int len = ed->walk->length < cols ? ed->walk->length : cols;
+    scr::writeAt(row, 0, std::string_view(ed->walk->text, len), scr::scheme::formWindow);
+  }
+}
+
+void placeCursor() {
+  int col = ed->cursorCol;
+  if (col > ed->window->width + 1) col = ed->window->width + 1;
+  scr::setCursorIn(ed->cursorRow, col);
+}
+
+void showMode() {
+  scr::borderText(scr::Edge::Bottom, 5, ed->insertMode ? "Ins" : "Ovr", scr::scheme::formBorder);
+}
+
+void rowDown() {
+  if (ed->cursorRow < ed->window->height) ++ed->cursorRow;
+  else ++ed->topLine;
+}
+
+void rowUp() {
+  if (ed->cursorRow > 0) --ed->cursorRow;
+  else if (ed->topLine > 0) --ed->topLine;
+}
+
+// Enter: the tail from the cursor column goes to a new line below.
+void splitLine() {
+  EditLine* cur = ed->current;
+  int tail = 0;
+  if (ed->cursorCol < cur->length) {
+    tail = cur->length - ed->cursorCol;
+    std::memcpy(ed->splitBuffer, cur->text + ed->cursorCol, tail);
+  }
+  if (!insertAfterCurrent()) return;
+  if (tail > 0) {
+    cur->length = static_cast<int16_t>(cur->length - tail);
+    cur->text[cur->length] = '\0';
+  }
+  setText(ed->current, ed->splitBuffer, tail);
+  rowDown();
+  ed->cursorCol = 0;
+}
+
+// The last word of a full line moves down; the cursor lands after it.
+void wrapLine() {
+  EditLine* cur = ed->current;
+  const char* blank = std::strrchr(cur->text, ' ');
+  ed->cursorCol = blank ? static_cast<int16_t>(blank - cur->text + 1) : cur->length;
+  EditLine* before = ed->current;
+  splitLine();
+  if (ed->current != before) ed->cursorCol = ed->current->length;
+}
+
+void fillTo(EditLine* line, int col) {
+  while (line->length < col) line->text[line->length++] = ' ';
+  line->text[line->length] = '\0';
+}
+
+void typeChar(char c) {
+  const int width = ed->window->width;
+  // Moving up or down keeps the column, so it can stand past the window;
+  // typing there would push a line past what its buffer holds.
+  if (ed->cursorCol > width) ed->cursorCol = static_cast<int16_t>(width);
+  if (ed->current->length >= width) wrapLine();
+  EditLine* line = ed->current;
+  if (line->length >= maxLength()) return;  // no room left (the text is at its last line)
+  const int col = ed->cursorCol;
+  if (ed->insertMode) {
+    fillTo(line, col);
+    std::memmove(line->text + col + 1, line->text + col, line->length - col + 1);
+    line->text[col] = c;
+    ++line->length;
+  } else if (col < line->length) {
+    line->text[col] = c;
+  } else {
+    fillTo(line, col);
+    line->text[line->length++] = c;
+    line->text[line->length] = '\0';
+  }
+  ++ed->cursorCol;
+}
+
+void deleteAt(EditLine* line, int col) {
+  std::memmove(line->text + col, line->text + col + 1, line->length - col);
+  --line->length;
+}
+
+void deleteWord() {
+  EditLine* line = ed->current;
+  const int col = ed->cursorCol;
+  while (col < line->length && line->text[col] != ' ') deleteAt(line, col);
+  while (col < line->length && line->text[col] == ' ') deleteAt(line, col);
+}
+
+// Ctrl+Y. The line below takes the place of the removed one; the last line
+// gives way to the one above it, and the only line is emptied instead.
+void removeLine() {
+  EditLine* cur = ed->current;
+  if (!cur->next && !cur->previous) {
+    setText(cur, "", 0);
+    return;
+  }
+  EditLine* after = cur->next ? cur->next : cur->previous;
+  if (cur->previous) cur->previous->next = cur->next;
+  else ed->first = cur->next;
+  if (cur->next) cur->next->previous = cur->previous;
+  EditLine* renumber = cur->next;
+  freeLine(cur);
+  --ed->lineCount;
+  renumberFrom(renumber);
+  ed->current = after;
+  if (after == renumber) return;
+  rowUp();
+}
+
+void down() {
+  if (!ed->current->next) {
+    if (!insertAfterCurrent()) return;
+  } else {
+    ed->current = ed->current->next;
+  }
+  rowDown();
+}
+
+void up() {
+  if (!ed->current->previous) return;
+  ed->current = ed->current->previous;
+  rowUp();
+}
+
+// The last text row, or the last line when the text ends above it.
+int lastUsedRow() {
+  int row = ed->lineCount - 1 - ed->topLine;
+  return row < ed->window->height ? row : ed->window->height;
+}
+
+void pageUp() {
+  if (ed->cursorRow > 0) {
+    ed->cursorRow = 0;
+  } else if (ed->topLine > 0) {
+    ed->topLine = static_cast<uint16_t>(ed->topLine > ed->window->height ? ed->topLine - ed->window->height : 0);
+  } else {
+    return;
+  }
+  ed->current = lineAt(ed->topLine);
+}
+
+void pageDown() {
+  const int height = ed->window->height;
+  if (ed->cursorRow < height) {
+    ed->cursorRow = static_cast<int16_t>(lastUsedRow());
+  } else {
+    // The new top keeps a line on the last text row.
+    int top = ed->topLine + height;
+    int limit = ed->lineCount - 1 - height;
+    if (top > limit) top = limit;
+    if (top < 0) top = 0;
+    ed->topLine = static_cast<uint16_t>(top);
+    ed->cursorRow = static_cast<int16_t>(lastUsedRow());
+  }
+  ed->current = lineAt(ed->topLine + ed->cursorRow);
+}
+
+// The empty pause window over the editor after Esc.
+void escapePause() {
+  const EditWindow& w = *ed->window;
+  scr::WindowSpec spec;
+  spec.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
+  spec.box = scr::scheme::menuBox;
+  spec.border = scr::scheme::menuBorder;
+  spec.attr = scr::scheme::menuWindow;
+  int rc = scr::openWindow(spec);
+  if (rc != scr::kOk) scr::fatalExit(rc);
+  scr::getKey();
+  scr::closeWindow();
+}
+
+// Ctrl+K and its second key. True when editing ends.
+bool prefixK() {
+  scr::borderText(scr::Edge::Top, 2, "^K..(More)", scr::scheme::formBorder);
+  const uint16_t second = scr::getKey();
+  scr::borderText(scr::Edge::Top, 2, "          ", scr::scheme::formBorder);
+  if (second == scr::key::ctrl('Q') || second == scr::key::ctrl('K')) {
+    ed->saved = 1;
+    return true;
+  }
+  return second == scr::key::Esc;
+}
+
+// Performs one key; true when editing ends.
+bool perform(uint16_t key) {
+  namespace k = scr::key;
+  EditLine* line = ed->current;
+  switch (key) {
+    case k::Esc:
+      escapePause();
+      return true;
+    case k::Backspace:
+      if (ed->cursorCol > 0) {
+        --ed->cursorCol;
+        if (ed->cursorCol < line->length) deleteAt(line, ed->cursorCol);
+      }
+      return false;
+    case k::CtrlT: deleteWord(); return false;
+    case k::CtrlY: removeLine(); return false;
+    case k::Enter: splitLine(); return false;
+    case kCtrlK: return prefixK();
+    case k::Home: ed->cursorCol = 0; return false;
+    case k::Up: up(); return false;
+    case k::PgUp: pageUp(); return false;
+    case k::Left:
+      if (ed->cursorCol > 0) --ed->cursorCol;
+      return false;
+    case k::Right:
+      if (ed->cursorCol < line->length) ++ed->cursorCol;
+      return false;
+    case k::End: ed->cursorCol = line->length; return false;
+    case k::Down: down(); return false;
+    case k::PgDn: pageDown(); return false;
+    case k::Ins:
+      ed->insertMode = !ed->insertMode;
+      showMode();
+      return false;
+    case k::Del:
+      if (ed->cursorCol < line->length) deleteAt(line, ed->cursorCol);
+      return false;
+    default:
+      if (k::charOf(key) != 0) typeChar(static_cast<char>(k::charOf(key)));
+      return false;
+  }
+}
+
+}  // namespace
+
+void EDITOPEN(int startRow, int startCol, int endRow, int endCol) {
+  if (ed) EDITCLOSE();
+  scr::WindowSpec spec;
+  spec.rect = {startRow, startCol, endRow, endCol};
+  spec.box = scr::scheme::formBox;
+  spec.border = scr::scheme::formBorder;
+  spec.attr = scr::scheme::formWindow;
+  int handle = 0;
+  int rc = scr::openWindow(spec, &handle);
+  if (rc != scr::kOk) scr::fatalExit(rc);
+  const scr::WindowInfo* info = scr::currentWindow();
+
+  ed = new EditState;
+  ed->window = new EditWindow;
+  ed->window->width = static_cast<int16_t>(info->innerCols - 1);
+  ed->window->height = static_cast<int16_t>(info->innerRows - 1);
+  ed->window->startRow = static_cast<int16_t>(startRow);
+  ed->window->startCol = static_cast<int16_t>(startCol);
+  ed->window->endRow = static_cast<int16_t>(endRow);
+  ed->window->endCol = static_cast<int16_t>(endCol);
+  ed->window->handle = static_cast<int16_t>(handle);
+  ed->splitBuffer = new char[bufferSize()];
+  ed->first = ed->current = newLine();
+  ed->lineCount = 1;
+  showMode();
+  scr::setCursorIn(0, 0);
+}
+
+void EDITLOAD(const char* text) {
+  if (!ed) return;
+  int len = static_cast<int>(std::strlen(text));
+  do {
+    const int piece = len < maxLength() ? len : maxLength();
+    setText(ed->current, text, piece);
+    text += piece;
+    len -= piece;
+    if (!insertAfterCurrent()) break;
+  } while (len > 0);
+  redraw();
+}
+
+int EDITRUN() {
+  if (!ed) return 0;
+  ed->current = ed->first;
+  ed->topLine = 0;
+  ed->cursorRow = 0;
+  ed->cursorCol = 0;
+  redraw();
+  scr::showCursor();
+  placeCursor();
+  for (;;) {
+    ed->lastKey = scr::getKey();
+    if (perform(ed->lastKey)) break;
+    redraw();
+    placeCursor();
+  }
+  scr::closeWindowsTo(ed->window->handle);
+  scr::hideCursor();
+  return ed->saved;
+}
+
+int EDITSIZE() {
+  if (!ed) return 0;
+  int size = 0;
+  for (EditLine* l = ed->first; l; l = l->next) size += l->length + 1;
+  return size;
+}
+
+int EDITNEXT(char* buffer) {
+  if (!ed) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  if (!ed->handingOut) {
+    ed->handingOut = 1;
+    ed->current = ed->first;
+  }
+  if (!ed->current) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  std::memcpy(buffer, ed->current->text, ed->current->length + 1);
+  ed->current = ed->current->next;
+  return ed->current ? 1 : 0;
+}
+
+void EDITCLOSE() {
+  if (!ed) return;
+  for (EditLine* l = ed->first; l;) {
+    EditLine* next = l->next;
+    freeLine(l);
+    l = next;
+  }
+  delete[] ed->splitBuffer;
+  delete ed->window;
+  delete ed;
+  ed = nullptr;
+}
+
+const EditState* EDITSTATE() { return ed; }

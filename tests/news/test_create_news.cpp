@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "news/create_news.h"
+#include "news/date_time_text.h"
+#include "tests/news/test_create_news_board.h"
+
+namespace kvnews {
+namespace {
+
+namespace key = scr::key;
+
+// Keys of one whole creation: title, Enter, the lines, save.
+std::vector<uint16_t> creation(const std::string& title, const std::vector<std::string>& lines) {
+  std::vector<uint16_t> keys = typed(title) + std::vector<uint16_t>{key::Enter};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) keys.push_back(key::Enter);
+    keys = keys + typed(lines[i]);
+  }
+  return keys + kSave;
+}
+
+std::string padded(const std::string& title) { return title + std::string(50 - title.size(), ' '); }
+
+std::string expectedKey(int conf, int seq) {
+  char c[5], s[5], k[9];
+  NUMTEXT4(conf, c);
+  NUMTEXT4(seq, s);
+  NEWSKEY(c, s, k);
+  return k;
+}
+
+class CreateNews : public NewsBoard {
+ protected:
+  void create(int conf, const std::string& title, const std::vector<std::string>& lines) {
+    choose(conf);
+    script(creation(title, lines));
+    CREATENEWS(recordFatal);
+    backend.setIdle(nullptr);
+  }
+};
+
+struct Creation {
+  int conf;
+  std::string title;
+  std::vector<std::string> lines;
+};
+
+struct SequenceCase {
+  const char* name;
+  std::vector<std::pair<int, const char*>> conferences;  // number, Seqnc
+  std::vector<Creation> creations;
+};
+
+class CreateSequences : public CreateNews, public ::testing::WithParamInterface<SequenceCase> {};
+
+// Each item takes its conference's Seqnc, which moves on by one; records,
+// memo texts and keys are what was typed and numbered.
+TEST_P(CreateSequences, StoresItemsAndAdvancesSeqnc) {
+  const SequenceCase& c = GetParam();
+  for (auto [nr, seq] : c.conferences) addConference(nr, seq);
+  ASSERT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
+
+  std::map<int, int> next;
+  for (auto [nr, seq] : c.conferences) next[nr] = SEQNCVALUE(seq);
+  std::vector<std::tuple<std::string, int, int, const Creation*>> expected;  // key, conf, seq
+  for (const Creation& cr : c.creations) {
+    create(cr.conf, cr.title, cr.lines);
+    int seq = next[cr.conf]++;
+    expected.emplace_back(expectedKey(cr.conf, seq), cr.conf, seq, &cr);
+  }
+  EXPECT_TRUE(fatals.empty()) << fatals.front();
+  for (const char* f : {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx"})
+    EXPECT_TRUE(kvtest::fileExists(f)) << f;
+
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+  std::vector<StoredItem> items = storedItems();
+  ASSERT_EQ(items.size(), expected.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& [k, conf, seq, cr] = expected[i];
+    SCOPED_TRACE(k);
+    char confText[5], seqText[5];
+    NUMTEXT4(conf, confText);
+    NUMTEXT4(seq, seqText);
+    EXPECT_EQ(items[i].key, k);
+    EXPECT_EQ(std::string(items[i].rec.ConfNr), confText);
+    EXPECT_EQ(std::string(items[i].rec.SeqNr), seqText);
+    EXPECT_EQ(std::string(items[i].rec.Title), padded(cr->title));
+    // The memo keeps every line with its line feed (the last one dropped).
+    std::string text = MEMOTEXTOF(cr->lines);
+    EXPECT_EQ(items[i].text, text.substr(0, text.size() - 2));
+  }
+  for (auto [nr, seq] : c.conferences) {
+    char want[5];
+    NUMTEXT4(next[nr], want);
+    EXPECT_EQ(seqncOf(nr), want) << nr;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreateSequences,
+    ::testing::Values(
+        SequenceCase{"TwoInOneConference",
+                     {{4, "   6"}},
+                     {{4, "Harbour opens", {"Ships at nine."}}, {4, "Second", {"a", "", "b"}}}},
+        SequenceCase{"TwoConferences",
+                     {{3, "  12"}, {5, "   2"}},
+                     {{3, "Three", {"in three"}}, {5, "Five", {"in five"}}, {3, "", {""}}}},
+        SequenceCase{"FirstEverItem", {{7, "   1"}}, {{7, "First", {"x"}}}},
+        SequenceCase{"CarriesIntoAnotherDigit",
+                     {{9, "   9"}, {10, "  99"}},
+                     {{10, "Ten", {"t"}}, {9, "Nine", {"n"}}, {9, "Nine again", {"m"}}}},
+        SequenceCase{"LastNumberButOne", {{2, "9998"}}, {{2, "Last", {"end"}}}},
+        SequenceCase{"FullLines",
+                     {{1, "   1"}},
+                     {{1, std::string(50, 'T'), {std::string(60, 'a'), "  blanks kept  "}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AbandonCase {
+  const char* name;
+  bool tableBefore;
+  std::vector<uint16_t> keys;
+};
+
+class CreateAbandoned : public CreateNews, public ::testing::WithParamInterface<AbandonCase> {};
+
+// Esc at the title or in the editor writes nothing at all.
+TEST_P(CreateAbandoned, LeavesEveryFileAsItWas) {
+  const AbandonCase& c = GetParam();
+  addConference(4, "   6");
+  if (c.tableBefore) addItem(4, 1, "Old", {"old"});
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  choose(4);
+  script(c.keys);
+  CREATENEWS(recordFatal);
+  EXPECT_TRUE(fatals.empty());
+  EXPECT_EQ(dataFiles(), before);
+  EXPECT_EQ(kvtest::fileExists("NEWSTEXT.dbf"), c.tableBefore);
+  EXPECT_EQ(seqncOf(4), "   6");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreateAbandoned,
+    ::testing::Values(
+        AbandonCase{"EscAtTitleNoTable", false, typed("Half") + std::vector<uint16_t>{key::Esc}},
+        AbandonCase{"EscAtTitle", true, {key::Esc}},
+        AbandonCase{"EscInEditorNoTable", false,
+                    typed("T") + std::vector<uint16_t>{key::Enter} + typed("text") +
+                        std::vector<uint16_t>{key::Esc}},
+        AbandonCase{"EscInEditor", true,
+                    std::vector<uint16_t>{key::Enter} + typed("a") +
+                        std::vector<uint16_t>{key::Enter, key::Esc}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The title window and prompt, and the editor window, where the action
+// puts them.
+TEST_F(CreateNews, ShowsTitlePromptThenEditor) {
+  addConference(1, "   1");
+  choose(1);
+  script(typed("Hello"));
+  std::vector<std::string> titleScreen, editorScreen;
+  int idle = 0;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    if (idle++ == 0) {
+      for (int r = 0; r < b.rows(); ++r) titleScreen.push_back(b.rowText(r));
+      EXPECT_EQ(b.attrAt(4, 5), 0x71);
+      EXPECT_EQ(b.attrAt(5, 6), 0x1E);  // the label
+      b.addKey(key::Enter);
+    } else if (idle == 2) {
+      for (int r = 0; r < b.rows(); ++r) editorScreen.push_back(b.rowText(r));
+      for (uint16_t k : kSave) b.addKey(k);
+    }
+  });
+  CREATENEWS(recordFatal);
+  ASSERT_EQ(titleScreen.size(), 25u);
+  EXPECT_EQ(titleScreen[5].substr(6, 21), "Title for news: Hello");
+  ASSERT_EQ(editorScreen.size(), 25u);
+  EXPECT_EQ(editorScreen[4].substr(9, 1), std::string(1, '\xD5'));  // box 3 corner
+  EXPECT_NE(editorScreen[23].find("Ins"), std::string::npos);
+  ASSERT_EQ(storedItems().size(), 1u);
+}
+
+// Date and time are taken when the editor has saved, in the board's formats.
+TEST_F(CreateNews, DateAndTimeAreThoseOfSaving) {
+  addConference(1, "   1");
+  BoardOptions.Date_Fmt = 2;
+  BoardOptions.Time_Fmt = 1;  // with seconds
+  choose(1);
+  script(typed("T") + std::vector<uint16_t>{key::Enter});
+  std::string started = TIMETEXT(1), beforeSave;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    if (!beforeSave.empty()) return;
+    // Let the clock pass a second while the operator is typing.
+    while (TIMETEXT(1) == started) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    beforeSave = TIMETEXT(1);
+    for (uint16_t k : kSave) b.addKey(k);
+  });
+  CREATENEWS(recordFatal);
+  std::string after = TIMETEXT(1);
+  std::vector<StoredItem> items = storedItems();
+  ASSERT_EQ(items.size(), 1u);
+  std::string time = trimmed(items[0].rec.Time);
+  EXPECT_NE(time, started);
+  EXPECT_GE(time, beforeSave);
+  EXPECT_LE(time, after);
+  EXPECT_EQ(trimmed(items[0].rec.FmtDate), DATETEXT(2));
+}
+
+// A conference that has handed out 9999 cannot number another item: the
+// operator is told before typing, and nothing is written.
+TEST_F(CreateNews, FullConferenceIsRefusedBeforeTheTitle) {
+  for (const char* seqnc : {"9999", "99999"}) {
+    SCOPED_TRACE(seqnc);
+    idleScreens.clear();
+    addConference(2, seqnc);
+    const std::vector<kvtest::Bytes> before = dataFiles();
+    choose(2);
+    script({});
+    CREATENEWS(recordFatal);
+    EXPECT_TRUE(shownOnIdle(MSG_NO_SEQUENCE));
+    EXPECT_FALSE(shownOnIdle("Title for news"));
+    EXPECT_EQ(dataFiles(), before);
+    EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
+    std::remove("KORVELAN.dbf");
+    std::remove("KORVELAN.ndx");
+  }
+}
+
+// A current key that names no conference is a database failure, reported
+// before anything is asked or written.
+TEST_F(CreateNews, UnknownConferenceIsFatal) {
+  addConference(1, "   1");
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  choose(6);
+  script(creation("T", {"x"}));
+  CREATENEWS(recordFatal);
+  ASSERT_EQ(fatals.size(), 1u);
+  EXPECT_EQ(fatals[0], MSG_CONF_FIND);
+  EXPECT_EQ(dataFiles(), before);
+}
+
+// A news table that no longer opens at saving time is fatal before the
+// conference's number is taken; the table is not created anew.
+TEST_F(CreateNews, BrokenNewsTableIsFatalBeforeSeqnc) {
+  addConference(4, "   6");
+  addItem(4, 1, "Old", {"old"});
+  ASSERT_EQ(std::remove("NEWSTEXT.dbt"), 0);
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  create(4, "New", {"text"});
+  ASSERT_EQ(fatals.size(), 1u);
+  EXPECT_EQ(fatals[0], MSG_NEWS_OPEN);
+  EXPECT_EQ(dataFiles(), before);
+  EXPECT_EQ(seqncOf(4), "   6");
+}
+
+TEST(SeqncValue, LeadingDigitsAfterBlanks) {
+  const std::pair<const char*, int> cases[] = {
+      {"   1", 1}, {"  12", 12}, {"9999", 9999}, {"    ", 0}, {"12 4", 12}, {" x12", 0}, {"0007", 7}};
+  for (auto [text, value] : cases) EXPECT_EQ(SEQNCVALUE(text), value) << '"' << text << '"';
+}
+
+}  // namespace
+}  // namespace kvnews

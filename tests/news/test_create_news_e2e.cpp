@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/tfile.h"
+#include "news/memo_text.h"
+#include "news/news_table.h"
+#include "settings/conf_table.h"
+#include "settings/options.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+
+namespace {
+
+std::string trimmed(const char* s) {
+  std::string t(s);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();
+  return t;
+}
+
+struct Read {
+  std::string seq, title, text;
+};
+
+std::vector<Read> itemsOf(int conf) {
+  std::vector<Read> out;
+  if (OPENNEWSREAD(nullptr) != 0) return out;
+  WALKNEWS(conf, [&](int32_t) {
+    int32_t block;
+    std::memcpy(&block, &NewsRec.Memo, sizeof block);
+    int16_t len = 0;
+    EXPECT_EQ(TFDMEMOLEN(ntdf, block, &len), 0);
+    std::string text(static_cast<size_t>(len) + 1, '\0');
+    EXPECT_EQ(TFDMEMOREAD(ntdf, block, text.data()), 0);
+    out.push_back({NewsRec.SeqNr, trimmed(NewsRec.Title), text.c_str()});
+    return true;
+  });
+  CLOSENEWSTEXT();
+  return out;
+}
+
+void pickConference(kvtest::TmuxSession& t, const char* menuKey) {
+  t.sendKeys({menuKey});
+  ASSERT_TRUE(t.waitForText("Harbour News"));
+  t.sendKeys({"Enter"});
+}
+
+// An item typed into the real program is stored with the conference's
+// sequence number, then found, retitled and extended through Edit.
+TEST(CreateNewsEndToEnd, CreateThenEditThroughTheMenu) {
+  if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  kvtest::TempDir dir;
+  DEFAULTOPTIONS();
+  WRITEOPTIONS();
+  ConfFiles conf = OPENCONFCREATE();
+  ConfRec rec{};
+  CONFKEY(3, rec.Conf_Nr);
+  std::strcpy(rec.Conf_Nm, "Harbour News");
+  std::strcpy(rec.Path, ".");
+  std::strcpy(rec.ANSI_Nm, "HNEWSA");
+  std::strcpy(rec.ASCII_Nm, "HNEWS");
+  std::strcpy(rec.Seqnc, "  41");
+  rec.Format[0] = '1';
+  int32_t r = TFDNEWREC(conf.dbf);
+  ASSERT_GT(r, 0);
+  ASSERT_EQ(TFIPUTKEY(conf.ndx, rec.Conf_Nr, r), 0);
+  ASSERT_EQ(TFDWRITE(conf.dbf, r, &rec), 0);
+  CLOSECONF(conf);
+
+  {
+    kvtest::TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("Create"));
+    pickConference(t, "c");
+    ASSERT_TRUE(t.waitForText("Title for news:"));
+    t.sendText("Ferry timetable");
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForTextGone("Title for news:"));
+    t.sendText("Boats leave hourly.");
+    t.sendKeys({"Enter"});
+    t.sendText("Last boat at ten.");
+    ASSERT_TRUE(t.waitForText("Last boat at ten."));
+    t.sendKeys({"C-k", "C-k"});
+    ASSERT_TRUE(t.waitForTextGone("Last boat at ten."));
+
+    pickConference(t, "e");
+    ASSERT_TRUE(t.waitForText("Ferry timetable"));
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForText("Title for news: Ferry timetable"));
+    t.sendKeys({"End"});
+    t.sendText(" (winter)");
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForText("Boats leave hourly."));
+    t.sendKeys({"Down", "Down", "Home"});
+    t.sendText("Fares unchanged.");
+    ASSERT_TRUE(t.waitForText("Fares unchanged."));
+    t.sendKeys({"C-k", "C-k"});
+    ASSERT_TRUE(t.waitForTextGone("Fares unchanged."));
+    t.sendKeys({"M-x"});
+    EXPECT_EQ(t.waitForExit(), 0);
+  }
+
+  const std::vector<Read> items = itemsOf(3);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].seq, "  41");
+  EXPECT_EQ(items[0].title, "Ferry timetable (winter)");
+  EXPECT_EQ(MEMOLINESOF(items[0].text.c_str()),
+            (std::vector<std::string>{"Boats leave hourly.", "Last boat at ten.", "Fares unchanged."}));
+  ConfFiles after;
+  ASSERT_TRUE(OPENCONF(after));
+  char key[5];
+  CONFKEY(3, key);
+  ConfRec now{};
+  EXPECT_GT(FINDCONF(after, key, now), 0);
+  CLOSECONF(after);
+  EXPECT_STREQ(now.Seqnc, "  42");
+}
+
+}  // namespace

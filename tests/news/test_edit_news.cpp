@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "news/create_news.h"
+#include "news/edit_news.h"
+#include "tests/news/test_create_news_board.h"
+
+namespace kvnews {
+namespace {
+
+namespace key = scr::key;
+
+std::string padded(const std::string& title) { return title + std::string(50 - title.size(), ' '); }
+
+// The stored form of a text handed over with its editor's empty last line.
+std::string storedForm(std::vector<std::string> lines) {
+  lines.push_back("");
+  std::string text = MEMOTEXTOF(lines);
+  return text.substr(0, text.size() - 2);
+}
+
+const std::vector<uint16_t> kKeepTitle = {key::Enter};
+
+class EditNews : public NewsBoard {
+ protected:
+  void SetUp() override {
+    NewsBoard::SetUp();
+    addConference(3, "   4");
+  }
+  void edit(int conf, const std::vector<uint16_t>& keys) {
+    script(keys);
+    EDITNEWS(static_cast<int16_t>(conf), recordFatal);
+    backend.setIdle(nullptr);
+  }
+  // The three items of conference 3, added out of sequence order.
+  void threeItems() {
+    addItem(3, 2, "Second", {"two"});
+    addItem(3, 1, "First", {"one", "uno"});
+    addItem(4, 1, "Elsewhere", {"other"});
+    addItem(3, 3, "Third", {"three"});
+  }
+};
+
+struct MessageCase {
+  const char* name;
+  bool table;
+  const char* message;
+};
+
+class EditNothing : public EditNews, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(EditNothing, ShowsTheMessageAndWritesNothing) {
+  const MessageCase& c = GetParam();
+  if (c.table) {
+    addItem(2, 1, "Before", {"b"});
+    addItem(4, 1, "After", {"a"});
+  }
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  edit(3, {});
+  EXPECT_TRUE(shownOnIdle(c.message));
+  EXPECT_EQ(dataFiles(), before);
+  EXPECT_EQ(kvtest::fileExists("NEWSTEXT.dbf"), c.table);
+  EXPECT_TRUE(fatals.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditNothing,
+                         ::testing::Values(MessageCase{"NoTable", false, MSG_NO_NEWS},
+                                           MessageCase{"NoItem", true, MSG_NO_NEWS_TO_EDIT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The list shows the conference's titles in sequence order, padded to 50;
+// the picked item's title and text are rewritten, and nothing else.
+TEST_F(EditNews, PickedItemGetsNewTitleAndText) {
+  threeItems();
+  const std::vector<StoredItem> before = storedItems();
+  std::vector<std::string> listScreen, editorScreen;
+  int idle = 0;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    ++idle;
+    if (idle == 1) {
+      for (int r = 0; r < b.rows(); ++r) listScreen.push_back(b.rowText(r));
+      EXPECT_EQ(b.attrAt(6, 8), 0x4E);  // the bar on the first title
+      b.addKeys({key::Down, key::Enter, key::ctrl('y')});
+      b.type("Changed");
+      b.addKey(key::Enter);
+    } else if (idle == 2) {
+      for (int r = 0; r < b.rows(); ++r) editorScreen.push_back(b.rowText(r));
+      b.addKeys({key::End});
+      b.type("!");
+      b.addKeys({key::Down, key::Down, key::Home});
+      b.type("new");
+      for (uint16_t k : kSave) b.addKey(k);
+    }
+  });
+  EDITNEWS(3, recordFatal);
+  backend.setIdle(nullptr);
+  ASSERT_EQ(listScreen.size(), 25u);
+  const char* titles[] = {"First", "Second", "Third"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(listScreen[6 + i].substr(8, 50), padded(titles[i])) << i;
+  EXPECT_EQ(listScreen[9].substr(8, 50), std::string(50, ' '));  // no fourth entry
+  ASSERT_EQ(editorScreen.size(), 25u);
+  EXPECT_EQ(editorScreen[5].substr(10, 3), "two");
+
+  const std::vector<StoredItem> after = storedItems();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(before[i].key);
+    EXPECT_EQ(after[i].key, before[i].key);
+    EXPECT_EQ(after[i].recno, before[i].recno);
+    const bool picked = std::string(before[i].rec.Title) == padded("Second");
+    for (auto member : {&NewsRecT::ConfNr, &NewsRecT::SeqNr})
+      EXPECT_STREQ(after[i].rec.*member, before[i].rec.*member);
+    EXPECT_STREQ(after[i].rec.FmtDate, before[i].rec.FmtDate);
+    EXPECT_STREQ(after[i].rec.Time, before[i].rec.Time);
+    if (picked) {
+      EXPECT_EQ(std::string(after[i].rec.Title), padded("Changed"));
+      EXPECT_EQ(after[i].text, "two!\n\nnew");
+    } else {
+      EXPECT_EQ(after[i].text, before[i].text);
+      EXPECT_STREQ(after[i].rec.Title, before[i].rec.Title);
+    }
+  }
+  EXPECT_TRUE(fatals.empty());
+}
+
+// Saving unchanged hands over the lines and the editor's empty last line;
+// the memo keeps the lines, so saving again stores the same text again.
+TEST_F(EditNews, SavingUnchangedKeepsTheText) {
+  const std::vector<std::vector<std::string>> texts = {
+      {"a", "b"}, {}, {"", "x"}, {std::string(60, 'w'), "  trailing  "}};
+  for (size_t t = 0; t < texts.size(); ++t) {
+    SCOPED_TRACE(t);
+    int seq = static_cast<int>(t) + 1;
+    addItem(5, seq, "Item", texts[t]);
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+      std::vector<uint16_t> keys = kKeepTitle;
+      for (int i = 0; i < seq - 1; ++i) keys.insert(keys.begin(), key::Down);
+      edit(5, keys + std::vector<uint16_t>{key::Enter} + kSave);
+      const std::vector<StoredItem> items = storedItems();
+      ASSERT_EQ(items.size(), t + 1);
+      EXPECT_EQ(items[t].text, storedForm(texts[t]));
+      if (round == 0) first = items[t].text;
+      EXPECT_EQ(items[t].text, first);
+      EXPECT_EQ(MEMOLINESOF(items[t].text.c_str()), texts[t]);
+    }
+  }
+}
+
+// An item without text opens the editor with one empty line.
+TEST_F(EditNews, EmptyTextOpensOneEmptyLine) {
+  addItem(3, 1, "Blank", {});
+  std::vector<std::string> editorScreen;
+  backend.addKeys({key::Enter, key::Enter});
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    if (!editorScreen.empty()) return;
+    for (int r = 0; r < b.rows(); ++r) editorScreen.push_back(b.rowText(r));
+    for (uint16_t k : kSave) b.addKey(k);
+  });
+  EDITNEWS(3, recordFatal);
+  backend.setIdle(nullptr);
+  ASSERT_EQ(editorScreen.size(), 25u);
+  EXPECT_EQ(editorScreen[5].substr(10, 60), std::string(60, ' '));
+  const std::vector<StoredItem> items = storedItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].text, "");
+}
+
+struct AbandonCase {
+  const char* name;
+  std::vector<uint16_t> keys;
+};
+
+class EditAbandoned : public EditNews, public ::testing::WithParamInterface<AbandonCase> {};
+
+// Esc in the list, at the title or in the editor writes nothing; a title
+// changed before Esc in the editor is dropped with the text.
+TEST_P(EditAbandoned, LeavesEveryFileAsItWas) {
+  threeItems();
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  edit(3, GetParam().keys);
+  EXPECT_EQ(dataFiles(), before);
+  EXPECT_TRUE(fatals.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditAbandoned,
+    ::testing::Values(
+        AbandonCase{"EscInList", {key::Down, key::Esc}},
+        AbandonCase{"EscAtTitle", std::vector<uint16_t>{key::Enter, key::ctrl('y')} + typed("New") +
+                                      std::vector<uint16_t>{key::Esc}},
+        AbandonCase{"TitleChangedEscInEditor",
+                    std::vector<uint16_t>{key::Enter, key::ctrl('y')} + typed("New") +
+                        std::vector<uint16_t>{key::Enter} + typed("more text") +
+                        std::vector<uint16_t>{key::Esc}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every item of a long conference can be picked, also past the 254th.
+TEST_F(EditNews, LongConferenceListsEveryItem) {
+  constexpr int kItems = 260;
+  for (int s = 1; s <= kItems; ++s) addItem(3, s, "Item " + std::to_string(s), {"t"});
+  edit(3, std::vector<uint16_t>{key::End, key::Enter, key::ctrl('y')} + typed("Last one") +
+              std::vector<uint16_t>{key::Enter} + kSave);
+  const std::vector<StoredItem> items = storedItems();
+  ASSERT_EQ(items.size(), static_cast<size_t>(kItems));
+  EXPECT_EQ(std::string(items.back().rec.Title), padded("Last one"));
+  EXPECT_EQ(std::string(items[kItems - 2].rec.Title), padded("Item " + std::to_string(kItems - 1)));
+}
+
+}  // namespace
+}  // namespace kvnews
