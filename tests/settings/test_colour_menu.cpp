@@ -3,7 +3,9 @@
 // once and shows when the sample is next drawn.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,8 @@ TEST(ColourMenus, SampleFollowsTheHighlightAndAChoiceIsSavedAtOnce) {
   DEFAULTOPTIONS();
   std::strcpy(BoardOptions.Bbs_Name, "Night Owl BBS");
   std::strcpy(BoardOptions.Sysop_Name, "Ann Example");
+  BoardOptions.Date_Fmt = 3;  // 12/3/88
+  BoardOptions.Time_Fmt = 1;  // 16:30:57
   WRITEOPTIONS();
   const kvtest::Bytes before = kvtest::readFile(OptionsFileName);
   ASSERT_EQ(before.size(), 119u);
@@ -76,6 +80,19 @@ TEST(ColourMenus, SampleFollowsTheHighlightAndAChoiceIsSavedAtOnce) {
   expectOnly(t, &kSimple);
   EXPECT_EQ(columnOf(t.row(kRow0 + 1), "Bulletin Board News from: Night Owl BBS"), kCol1);
   EXPECT_EQ(columnOf(t.row(kRow0 + 2), "Brought to you by your Sysop: Ann Example"), kCol1);
+  // The clock in the board's formats: "At hh:mm:ss at m/d/yy".
+  const std::string clock = t.row(kRow0 + 3);
+  const std::time_t now = std::time(nullptr);
+  const std::tm* lt = std::localtime(&now);
+  char today[40];
+  std::snprintf(today, sizeof today, "%d/%d/%02d", lt->tm_mon + 1, lt->tm_mday, lt->tm_year % 100);
+  EXPECT_EQ(columnOf(clock, "At "), kCol1) << clock;
+  EXPECT_EQ(columnOf(clock, std::string(" at ") + today), kCol1 + 3 + 8) << clock;
+  const size_t at = clock.find("At ");
+  ASSERT_NE(at, std::string::npos) << clock;
+  const std::string hms = clock.substr(at + 3, 8);
+  EXPECT_EQ(hms[2], ':') << hms;
+  EXPECT_EQ(hms[5], ':') << hms;
   t.sendKeys({"Down"});
   expectOnly(t, &kPaper);
   t.sendKeys({"Down"});
