@@ -2,10 +2,14 @@
 
 #include "export/export_news.h"
 #include "news/create_news.h"
+#include "news/date_time_text.h"
 #include "news/edit_news.h"
 #include "settings/bbs_screen.h"
+#include "settings/colour_pick.h"
+#include "settings/colour_sample.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_screen.h"
+#include "settings/options.h"
 
 void MENUBBS() { BBSCONFIG(); }
 
@@ -29,30 +33,33 @@ void MENUEXPORT() {
   EXPORTNEWS(conf);
 }
 
-// Colour pickers and samples come with the colour settings work.
-void MENUCLR_SIMPLE_TEXT() {}
-void MENUCLR_SIMPLE_BBSNAME() {}
-void MENUCLR_SIMPLE_SYSOP() {}
-void MENUCLR_SIMPLE_TITLE() {}
-void MENUCLR_SIMPLE_DATETIME() {}
-void MENUCLR_SIMPLE_SEPARATOR() {}
+// Each colour item changes one slot of its layout's colours.
+void MENUCLR_SIMPLE_TEXT() { PICKCOLOR(ColourLayout::Simple, CLR_TEXT); }
+void MENUCLR_SIMPLE_BBSNAME() { PICKCOLOR(ColourLayout::Simple, CLR_BBS_NAME); }
+void MENUCLR_SIMPLE_SYSOP() { PICKCOLOR(ColourLayout::Simple, CLR_SYSOP_NAME); }
+void MENUCLR_SIMPLE_TITLE() { PICKCOLOR(ColourLayout::Simple, CLR_NEWS_TITLE); }
+void MENUCLR_SIMPLE_DATETIME() { PICKCOLOR(ColourLayout::Simple, CLR_DATE_TIME); }
+void MENUCLR_SIMPLE_SEPARATOR() { PICKCOLOR(ColourLayout::Simple, CLR_SEPARATOR); }
 
-void MENUCLR_PAPER_TEXT1() {}
-void MENUCLR_PAPER_TEXT2() {}
-void MENUCLR_PAPER_BBSNAME() {}
-void MENUCLR_PAPER_SYSOP() {}
-void MENUCLR_PAPER_TITLE() {}
-void MENUCLR_PAPER_DATETIME() {}
-void MENUCLR_PAPER_EDGES() {}
+void MENUCLR_PAPER_TEXT1() { PICKCOLOR(ColourLayout::Paper, CLR_PAPER_TEXT1); }
+void MENUCLR_PAPER_TEXT2() { PICKCOLOR(ColourLayout::Paper, CLR_PAPER_TEXT2); }
+void MENUCLR_PAPER_BBSNAME() { PICKCOLOR(ColourLayout::Paper, CLR_BBS_NAME); }
+void MENUCLR_PAPER_SYSOP() { PICKCOLOR(ColourLayout::Paper, CLR_SYSOP_NAME); }
+void MENUCLR_PAPER_TITLE() { PICKCOLOR(ColourLayout::Paper, CLR_NEWS_TITLE); }
+void MENUCLR_PAPER_DATETIME() { PICKCOLOR(ColourLayout::Paper, CLR_DATE_TIME); }
+void MENUCLR_PAPER_EDGES() { PICKCOLOR(ColourLayout::Paper, CLR_PAPER_EDGES); }
 
-void MENUCLR_HEADER_TEXT() {}
-void MENUCLR_HEADER_BBSNAME() {}
-void MENUCLR_HEADER_SYSOP() {}
-void MENUCLR_HEADER_TITLE() {}
-void MENUCLR_HEADER_DATETIME() {}
-void MENUCLR_HEADER_SEPARATOR() {}
+void MENUCLR_HEADER_TEXT() { PICKCOLOR(ColourLayout::Header, CLR_TEXT); }
+void MENUCLR_HEADER_BBSNAME() { PICKCOLOR(ColourLayout::Header, CLR_BBS_NAME); }
+void MENUCLR_HEADER_SYSOP() { PICKCOLOR(ColourLayout::Header, CLR_SYSOP_NAME); }
+void MENUCLR_HEADER_TITLE() { PICKCOLOR(ColourLayout::Header, CLR_NEWS_TITLE); }
+void MENUCLR_HEADER_DATETIME() { PICKCOLOR(ColourLayout::Header, CLR_DATE_TIME); }
+void MENUCLR_HEADER_SEPARATOR() { PICKCOLOR(ColourLayout::Header, CLR_SEPARATOR); }
 
-void MENUSHOW_SIMPLE() {}
-void MENUSHOW_PAPER() {}
-void MENUSHOW_HEADER() {}
-void MENUHIDE_SAMPLE() {}
+// The Simple sample shows the clock as it is when drawn.
+void MENUSHOW_SIMPLE() {
+  SHOWSIMPLE(DATETEXT(BoardOptions.Date_Fmt), TIMETEXT(BoardOptions.Time_Fmt));
+}
+void MENUSHOW_PAPER() { SHOWPAPER(); }
+void MENUSHOW_HEADER() { SHOWHEADER(); }
+void MENUHIDE_SAMPLE() { HIDESAMPLE(); }

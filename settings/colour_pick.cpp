@@ -1,0 +1,35 @@
+#include "settings/colour_pick.h"
+
+#include "screen/colour_chooser.h"
+#include "screen/errors.h"
+#include "settings/options.h"
+
+uint8_t* COLOURSLOT(ColourLayout layout, int slot) {
+  switch (layout) {
+    case ColourLayout::Simple:
+      return slot >= 0 && slot <= CLR_SEPARATOR ? &BoardOptions.Simple_Clr[slot] : nullptr;
+    case ColourLayout::Paper:
+      return slot >= 0 && slot <= CLR_PAPER_EDGES ? &BoardOptions.Paper_Clr[slot] : nullptr;
+    case ColourLayout::Header:
+      return slot >= 0 && slot <= CLR_SEPARATOR ? &BoardOptions.Header_Clr[slot] : nullptr;
+  }
+  return nullptr;
+}
+
+bool PICKCOLOR(ColourLayout layout, int slot) {
+  uint8_t* target = COLOURSLOT(layout, slot);
+  if (!target) return false;
+  scr::ColourChooserSpec spec;
+  spec.rect = {4, 4, 22, 71};
+  spec.box = 2;
+  spec.border = 0x07;
+  spec.window = 0x07;
+  spec.start = *target;
+  spec.blinkSelectable = true;
+  uint8_t chosen = *target;
+  if (scr::chooseColour(spec, &chosen) != scr::kOk) return false;
+  if (chosen == *target) return false;
+  *target = chosen;
+  WRITEOPTIONS();
+  return true;
+}
