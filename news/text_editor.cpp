@@ -23,6 +23,10 @@ constexpr int kMaxLines = 65535;
 
 constexpr uint16_t kCtrlK = 0x250B;
 
+// The memo file's end mark: stored inside a line it would end the item's
+// text there and drop everything after it, so it is never typed.
+constexpr uint8_t kMemoEnd = 0x1A;
+
 int bufferSize() { return ed->window->width + 10; }
 int maxLength() { return ed->window->width + 1; }
 
@@ -304,7 +308,7 @@ bool perform(uint16_t key) {
       if (ed->cursorCol < line->length) deleteAt(line, ed->cursorCol);
       return false;
     default:
-      if (k::charOf(key) != 0) typeChar(static_cast<char>(k::charOf(key)));
+      if (k::charOf(key) != 0 && k::charOf(key) != kMemoEnd) typeChar(static_cast<char>(k::charOf(key)));
       return false;
   }
 }

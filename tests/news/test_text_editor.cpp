@@ -50,6 +50,7 @@ const KeyCase kCases[] = {
     {"up on the first line does nothing", {"abc"}, {k::Up, "x"}, {"xabc", ""}, 0, 1},
     {"tab and ctrl+enter are typed", {}, {"a", k::Tab, k::CtrlEnter, "b"}, {"a\t\nb"}, 0, 4},
     {"codes above 127 are typed", {}, {"\xE1\x82"}, {"\xE1\x82"}, 0, 2},
+    {"ctrl+z, the memo end mark, is not typed", {}, {"ab", k::ctrl('Z'), "c"}, {"abc"}, 0, 3},
     {"ctrl+t deletes the word and its blanks", {}, {"abc def  ghi", k::Home, {k::Right, 4}, k::CtrlT}, {"abc ghi"}, 0, 4},
     {"ctrl+t inside a word deletes its rest", {}, {"abc def", k::Home, k::Right, k::CtrlT}, {"adef"}, 0, 1},
     {"ctrl+t at the end does nothing", {}, {"abc", k::CtrlT}, {"abc"}, 0, 3},
