@@ -2,7 +2,7 @@
 // 8 background rows by 16 foreground columns, with the current choice
 // marked, its number, its blink state and a line of text in it.
 //
-// Inside the window (the interior must be at least 15 rows by 64 columns):
+// Inside the window (the interior must be at least 15 rows by 66 columns):
 //   row 0          "Foreground" heading over the grid
 //   rows 1-8       background b on row 1 + b; foreground f on columns
 //                  1 + 4f .. 4 + 4f as " Aa " in attribute b * 16 + f;
