@@ -97,7 +97,7 @@ class Pty {
       readSome(50);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        readSome(50);
+        settle(50);  // what the child wrote last may be more than one read
         return status;
       }
     }
