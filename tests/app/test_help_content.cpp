@@ -1,12 +1,36 @@
 // The shipped help file answers every help category the program asks for,
-// and every cross-reference in it leads somewhere.
+// every cross-reference in it leads somewhere, it is what its source builds,
+// and a few texts say what the screens really do.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "app/help_file.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char* const kShipped = KV_SOURCE_DIR "/app/KORVELAN.HLP";
+
+// A category's text, all pages, lines joined by blanks.
+std::string textOf(const HelpFile& file, uint16_t category) {
+  std::string all;
+  auto at = file.find(category);
+  for (int pages = 0; at && pages < 20; ++pages) {
+    HelpPage page = file.page(*at);
+    for (const std::string& line : page.lines) all += line + " ";
+    at = page.next;
+  }
+  return all;
+}
+
+}  // namespace
 
 TEST(HelpContent, EveryCategoryAndCrossReferenceResolves) {
   HelpFile file;
-  ASSERT_TRUE(file.load(KV_SOURCE_DIR "/app/KORVELAN.HLP"));
+  ASSERT_TRUE(file.load(kShipped));
   ASSERT_TRUE(file.signatureOk());
   const uint16_t asked[] = {1,    2,    3,    4,    10,   12,   120,  121, 122, 1200, 1201,
                             1202, 1203, 1204, 1205, 1210, 101,  102,  103, 104, 105,  106,
@@ -23,5 +47,42 @@ TEST(HelpContent, EveryCategoryAndCrossReferenceResolves) {
       for (const HelpLink& link : page.links) EXPECT_TRUE(file.find(link.name)) << link.name;
       at = page.next;
     }
+  }
+}
+
+TEST(HelpContent, ShippedFileIsBuiltFromItsSource) {
+  kvtest::TempDir dir;
+  const std::string cmd = "/usr/bin/python3 " KV_SOURCE_DIR "/app/help/build_help.py " KV_SOURCE_DIR
+                          "/app/help/korvelan_help.txt built.HLP";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(kvtest::fileExists("built.HLP"));
+  EXPECT_EQ(kvtest::readFile("built.HLP"), kvtest::readFile(kShipped));
+}
+
+// What the texts promise about the screens, word for word where the
+// behaviour would otherwise be misread.
+TEST(HelpContent, TextsDescribeTheScreensAsBuilt) {
+  HelpFile file;
+  ASSERT_TRUE(file.load(kShipped));
+  struct Case {
+    uint16_t category;
+    const char* phrase;
+    bool present;
+  };
+  const Case cases[] = {
+      // A D mark deletes when its page is left with PgDn or F10, before
+      // anything is written; Esc drops the marks of the page it is on.
+      {4, "when you leave", true},
+      {4, "Esc drops the marks of that page", true},
+      {4, "delete them at once", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.category) + " " + c.phrase);
+    std::string text = textOf(file, c.category);
+    // Line breaks are blanks here; so are runs of them.
+    std::string flat;
+    for (char ch : text)
+      if (ch != ' ' || flat.empty() || flat.back() != ' ') flat += ch;
+    EXPECT_EQ(flat.find(c.phrase) != std::string::npos, c.present) << flat;
   }
 }
