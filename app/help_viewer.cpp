@@ -62,6 +62,7 @@ class Viewer {
     page_ = file_.page(pages_[index_]);
     selected_ = 0;
     history_[historyNext_++ % kHistory] = pages_[index_];
+    if (historyCount_ < kHistory) ++historyCount_;
   }
 
   void draw() {
@@ -105,9 +106,11 @@ class Viewer {
         load();
       }
     } else if (key == k::AltF1) {
-      if (historyNext_ >= 2) {
+      // Only the last pages are kept: older slots hold newer pages by now.
+      if (historyCount_ >= 2) {
         uint32_t before = history_[(historyNext_ - 2) % kHistory];
         historyNext_ -= 2;  // load() records it again
+        historyCount_ -= 2;
         startText(before);
       }
     }
@@ -128,6 +131,7 @@ class Viewer {
   size_t selected_ = 0;
   std::array<uint32_t, kHistory> history_{};
   size_t historyNext_ = 0;
+  size_t historyCount_ = 0;  // slots holding pages shown, at most kHistory
 };
 
 }  // namespace

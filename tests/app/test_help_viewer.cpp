@@ -201,3 +201,25 @@ TEST(HelpViewer, FileGoneOrWithoutSignatureSaysSoOnEveryF1) {
            {k::Space, k::Esc, k::Esc}}});
   }
 }
+
+TEST(HelpViewer, AltF1GoesBackNoFurtherThanTheHistoryHolds) {
+  kvtest::TempDir dir;
+  const int kPages = 18;  // more than the 16 start positions kept
+  std::string text;
+  for (int i = 0; i < kPages; ++i) text += "page " + std::to_string(i) + "\n*P\n";
+  writeHelp({{1, "File", text + "*E\n"}});
+  auto on = [](int page) {
+    return [page](scr::HeadlessBackend& b) {
+      std::string want = "page " + std::to_string(page) + " ";
+      EXPECT_EQ(helpRow(b, 0, want.size()), want);
+    };
+  };
+  std::vector<Step> steps = {{nullptr, {k::F1}}};
+  for (int i = 0; i < kPages - 1; ++i) steps.push_back({on(i), {k::PgDn}});
+  // Back through the kept pages, one per Alt-F1: the last shown first.
+  const int oldestKept = kPages - 16;
+  for (int i = kPages - 1; i > oldestKept; --i) steps.push_back({on(i), {k::AltF1}});
+  steps.push_back({on(oldestKept), {k::AltF1}});  // nothing older is kept
+  steps.push_back({on(oldestKept), {k::Esc, k::Esc}});
+  play(steps);
+}
