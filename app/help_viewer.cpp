@@ -60,6 +60,11 @@ class Viewer {
 
   void load() {
     page_ = file_.page(pages_[index_]);
+    // The highlight moves only among references the window shows: one
+    // below its last row or past its right edge could not be seen.
+    std::erase_if(page_.links, [](const HelpLink& l) {
+      return l.row >= kInnerRows || l.col >= kInnerCols || l.length == 0;
+    });
     selected_ = 0;
     history_[historyNext_++ % kHistory] = pages_[index_];
     if (historyCount_ < kHistory) ++historyCount_;
@@ -71,9 +76,7 @@ class Viewer {
       scr::writeAt(static_cast<int>(r), 0, fit(page_.lines[r], 0), sch::helpText);
     for (size_t i = 0; i < page_.links.size(); ++i) {
       const HelpLink& l = page_.links[i];
-      if (l.row >= kInnerRows) continue;
       std::string shown = fit(l.name, l.col);
-      if (shown.empty()) continue;
       scr::writeAt(l.row, l.col, shown, i == selected_ ? sch::helpSelectedLink : sch::helpLink);
     }
     // The page hints; their place in the frame is redrawn first.

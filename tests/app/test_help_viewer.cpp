@@ -223,3 +223,24 @@ TEST(HelpViewer, AltF1GoesBackNoFurtherThanTheHistoryHolds) {
   steps.push_back({on(oldestKept), {k::Esc, k::Esc}});
   play(steps);
 }
+
+TEST(HelpViewer, HighlightSkipsReferencesTheWindowCannotShow) {
+  struct Case {
+    const char* name;
+    std::string hidden;  // the rest of the page after a visible ^Colors^
+  };
+  std::string rows;
+  for (int i = 1; i < 17; ++i) rows += "row " + std::to_string(i) + "\n";
+  const Case cases[] = {
+      {"below the last row", rows + "^Missing^\n"},
+      {"past the right edge", std::string(62, 'x') + "^Missing^\n"},
+      {"an empty one", "open caret ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    writeHelp({{1, "File", "see ^Colors^\n" + c.hidden + "*E\n"}, {12, "Colors", "Colour help\n*E\n"}});
+    play({{nullptr, {k::F1, k::Down, k::Enter}},
+          {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 11), "Colour help"); }, {k::Esc, k::Esc}}});
+  }
+}
