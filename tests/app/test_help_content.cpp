@@ -75,6 +75,13 @@ TEST(HelpContent, TextsDescribeTheScreensAsBuilt) {
       {4, "when you leave", true},
       {4, "Esc drops the marks of that page", true},
       {4, "delete them at once", false},
+      // Bulletin names are used as typed; W writes the ASCII name as .BBS.
+      {115, "without extension", false},
+      {115, "no extension is added", true},
+      {115, "NEWS.TXT becomes NEWS.BBS", true},
+      // Create and Edit store nothing unless the editor saves.
+      {2, "Nothing is stored when you leave the title or the editor with Esc", true},
+      {3, "stored only when you save the text in the editor", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.category) + " " + c.phrase);
