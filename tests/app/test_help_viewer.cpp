@@ -244,3 +244,12 @@ TEST(HelpViewer, HighlightSkipsReferencesTheWindowCannotShow) {
           {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 11), "Colour help"); }, {k::Esc, k::Esc}}});
   }
 }
+
+TEST(HelpViewer, F1InsideTheHelpWindowDoesNothing) {
+  kvtest::TempDir dir;
+  writeHelp(kHelp);
+  play({{nullptr, {k::F1, k::F1}},
+        {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 10), "File help "); }, {k::Esc}},
+        // One Esc closed it: no second window was opened over the first.
+        {[](auto& b) { EXPECT_EQ(b.charAt(3, 8), 0xCD); }, {k::Esc, k::Esc}}});
+}
