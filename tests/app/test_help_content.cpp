@@ -79,6 +79,9 @@ TEST(HelpContent, TextsDescribeTheScreensAsBuilt) {
       {115, "without extension", false},
       {115, "no extension is added", true},
       {115, "NEWS.TXT becomes NEWS.BBS", true},
+      // Both names are required; a stored conference keeps its number.
+      {115, "Neither may be left blank", true},
+      {110, "the number cannot be changed later", true},
       // Create and Edit store nothing unless the editor saves.
       {2, "Nothing is stored when you leave the title or the editor with Esc", true},
       {3, "stored only when you save the text in the editor", true},
