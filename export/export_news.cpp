@@ -194,6 +194,13 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
 }  // namespace
 
 void EXPORTNEWS(int16_t confNumber) {
+  // Without a colour-code dialect no bulletin would be written, so the old
+  // ones must not be deleted either (a damaged options file leaves Codes 0).
+  const char codes = BoardOptions.Codes;
+  if (codes != 'A' && codes != 'P' && codes != 'W') {
+    showExportError(MSG_NO_DIALECT);
+    return;
+  }
   EXPORTJOB job;
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {

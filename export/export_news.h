@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// Shown, before anything is touched, when the board settings name no
+// colour-code dialect.
+inline constexpr const char* MSG_NO_DIALECT = "Codes must be A, P or W: see File, BBS";
+
 // The whole export of conference `confNumber`. Shows its own messages in
 // the error box; returns nothing.
 void EXPORTNEWS(int16_t confNumber);

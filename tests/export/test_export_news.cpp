@@ -77,6 +77,30 @@ TEST_F(Export, ConferenceWithoutItemsShowsTheMessage) {
   }
 }
 
+// A damaged options file can leave Codes without a dialect: the export then
+// says so and leaves the old bulletins and the items as they are.
+TEST_F(Export, NoDialectKeepsTheOldBulletins) {
+  addConference(conference(1));
+  addItems(numbered(1, 1, 2));
+  kvtest::writeFile("out/NEWS", std::string("old"));
+  kvtest::writeFile("out/NEWSA", std::string("old ansi"));
+  const std::string table = fileText("NEWSTEXT.dbf");
+  for (char codes : {'\0', 'X', 'a'}) {
+    SCOPED_TRACE(static_cast<int>(codes));
+    BoardOptions.Codes = codes;
+    idleScreens.clear();
+    runExport(1, {});
+    ASSERT_FALSE(idleScreens.empty());
+    bool shown = false;
+    for (const std::string& row : idleScreens[0])
+      shown |= row.find("Codes must be A, P or W") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(plain(), "old");
+    EXPECT_EQ(fileText("out/NEWSA"), "old ansi");
+    EXPECT_EQ(fileText("NEWSTEXT.dbf"), table);
+  }
+}
+
 class ExportPages : public Export, public ::testing::WithParamInterface<int> {};
 
 // PgDn turns each page; on the last page it exports. The keys run out once
