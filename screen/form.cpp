@@ -207,7 +207,7 @@ struct Form::State {
     cursor = 0;
     firstAction = true;
     arrival = how;
-    setHelpCategory(f(i).def.help);
+    if (f(i).def.help != 0) setHelpCategory(f(i).def.help);  // else the screen's own stays
     placeCursor();
     if (f(i).def.beforeField) {
       FieldHookContext ctx(form, i);

@@ -633,6 +633,28 @@ TEST(Form, F1GoesToTheHelpHookWithTheFieldsCategory) {
   EXPECT_EQ(b.str(), "x");
 }
 
+// A field without a help number of its own (a prompt, the export's marks)
+// keeps the category the screen had, so F1 there helps with that screen.
+TEST(Form, FieldWithoutHelpNumberKeepsTheCategory) {
+  HeadlessScreen hs;
+  openFormWindow();
+  Buf a, b;
+  uint16_t cmd = 0;
+  std::vector<uint16_t> seen;
+  scr::setHelpHook([&] { seen.push_back(scr::helpCategory()); });
+  scr::setHelpCategory(4);
+  scr::Form form;
+  form.setCommandKeys(scr::standardCommandKeys(), &cmd);
+  auto fa = field(1, 0, 0, "***", a);
+  auto fb = field(2, 1, 0, "***", b);
+  fb.help = 103;
+  ASSERT_EQ(form.addField(fa), scr::kOk);
+  ASSERT_EQ(form.addField(fb), scr::kOk);
+  hs.backend.addKeys({key::F1, key::Tab, key::F1, key::Enter});
+  ASSERT_EQ(form.run(1), scr::kOk);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{4, 103}));
+}
+
 TEST(Form, F1WithoutHelpIsACommandKey) {
   HeadlessScreen hs;
   openFormWindow();
