@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/tferr.h"
 #include "screen/headless_backend.h"
@@ -28,8 +29,9 @@ std::string logText() {
 // Header kept, every node gone.
 void cutIndexToHeader() { ASSERT_EQ(::truncate("KORVELAN.ndx", 512), 0); }
 
-void runOnScreen(const std::function<void()>& body) {
+void runOnScreen(const std::function<void()>& body, const std::vector<uint16_t>& keys = {}) {
   scr::HeadlessBackend be(25);
+  for (uint16_t k : keys) be.addKey(k);
   scr::start(be);
   body();
 }
@@ -74,10 +76,17 @@ TEST(ConfDamagedIndex, StepPastAReadableLeafIntoALostOneIsFatal) {
   char k[CONF_KEYLEN + 1] = {};
   const int32_t first = TFIFIRST(f.ndx, k);
   CLOSECONF(f);
-  if (first <= 0) GTEST_SKIP() << "the lost node is on the path to the first key";
+  ASSERT_GT(first, 0) << "the lost node must lie past the first key";
+  const auto log = "Conference index open failure TFile Error " + std::to_string(TFE_NODE_READ) +
+                   "\r\n";
   EXPECT_EXIT(CONFENTRIES(), testing::ExitedWithCode(1), "");
-  EXPECT_EQ(logText(), "Conference index open failure TFile Error " +
-                           std::to_string(TFE_NODE_READ) + "\r\n");
+  EXPECT_EQ(logText(), log);
+  ASSERT_EQ(::unlink("database.err"), 0);
+  // The screen paging through: PgDn reaches the lost node before the end.
+  std::vector<uint16_t> paging(60, key::PgDn);
+  paging.push_back(key::Esc);
+  EXPECT_EXIT(runOnScreen([] { CONFCONFIG(); }, paging), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(logText(), log);
 }
 
 }  // namespace
