@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/db_fatal.h"
+#include "db/tferr.h"
 #include "db/tfile.h"
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
@@ -47,6 +49,22 @@ void closeNews(EXPORTJOB& job) {
   ntdf = ntnf = -1;
 }
 
+// A walk step gives 0 at the end; -1 is an index that cannot be read, which
+// must not pass for a conference without items.
+int32_t walked(int32_t recno) {
+  if (recno == -1) DBFATAL(MSG_NEWS_INDEX_OPEN);
+  return recno;
+}
+
+// The find also gives -1 for an empty index or no key at or after the
+// conference's; those mean no items, anything else is a failure.
+int32_t findFirstItem(int16_t ndx, char* key) {
+  const int32_t r = TFIFINDKEY(ndx, key);
+  if (r == -1 && TfErr != 0 && TfErr != TFE_IFIND_EMPTY && TfErr != TFE_IFIND_NONE)
+    DBFATAL(MSG_NEWS_INDEX_OPEN);
+  return r;
+}
+
 bool sameConf(const char* confNr, const char* confKey) {
   return std::memcmp(confNr, confKey, 4) == 0;
 }
@@ -58,7 +76,7 @@ std::vector<int32_t> markConference(EXPORTJOB& job) {
   KeyBuf key = {};
   std::memcpy(key, job.ConfKey, 5);
   NewsRecT rec;
-  for (int32_t r = TFIFINDKEY(job.Ndx, key); r > 0; r = TFINEXT(job.Ndx, key)) {
+  for (int32_t r = findFirstItem(job.Ndx, key); r > 0; r = walked(TFINEXT(job.Ndx, key))) {
     if (TFDREAD(job.Dbf, r, &rec) != 0) {
       // Unreadable: the key still tells whether the walk has left the conference.
       if (!sameConf(key, job.ConfKey)) break;
@@ -144,7 +162,7 @@ bool exportItems(EXPORTJOB& job) {
   bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
-  for (int32_t r = TFILAST(job.Ndx, key); r > 0; r = TFIPREV(job.Ndx, key)) {
+  for (int32_t r = walked(TFILAST(job.Ndx, key)); r > 0; r = walked(TFIPREV(job.Ndx, key))) {
     if (TFDREAD(job.Dbf, r, &rec) != 0) continue;
     if (!sameConf(rec.ConfNr, job.ConfKey) || !rec.Incl) {
       if (!rec.Incl) {

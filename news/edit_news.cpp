@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/db_fatal.h"
+#include "db/tferr.h"
 #include "db/tfile.h"
 #include "news/create_news.h"
 #include "news/memo_text.h"
@@ -20,6 +21,21 @@ namespace {
 void dbFatal(const char* message) { DBFATAL(message); }
 
 void showMessage(const char* message) { scr::checked(scr::showError(message)); }
+
+// The walk stops at -1 as at the end; what TfErr holds afterwards tells a
+// damaged news index from one without items of the conference.
+bool indexFailed() {
+  switch (TfErr) {
+    case TFE_IFIND_HANDLE:
+    case TFE_INEXT_HANDLE:
+    case TFE_NODE_WRITE:
+    case TFE_NODE_MEMORY:
+    case TFE_NODE_READ:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void closeNewsQuietly() {
   if (ntdf >= 0) TFDCLOSE(ntdf);
@@ -71,11 +87,17 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
   // Every item is listed, however many the conference holds.
   std::vector<std::string> titles;
   std::vector<int32_t> recnos;
+  TfErr = 0;
   WALKNEWS(conf, [&](int32_t recno) {
     titles.emplace_back(NewsRec.Title);
     recnos.push_back(recno);
     return true;
   });
+  if (indexFailed()) {
+    fatal(MSG_NEWS_INDEX_OPEN);
+    closeNewsQuietly();
+    return;
+  }
   if (titles.empty()) {
     CLOSENEWSTEXT();
     showMessage(MSG_NO_NEWS_TO_EDIT);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/db_fatal.h"
+#include "db/tferr.h"
+#include "db/tfile.h"
 #include "screen/errorbox.h"
 #include "screen/errors.h"
 #include "screen/fatal.h"
@@ -36,6 +38,22 @@ bool wellFormedNumber(const std::string& s) {
   for (size_t i = first; i < s.size(); ++i)
     if (s[i] < '0' || s[i] > '9') return false;
   return true;
+}
+
+// A walk step gives 0 at either end of the index; -1 means the index could
+// not be read, which must not pass for "no more conferences".
+int32_t walked(int32_t recno) {
+  if (recno == -1) DBFATAL("Conference index open failure");
+  return recno;
+}
+
+// A find gives -1 also for an empty index or no key at or after the one
+// asked for; only the other reasons are failures.
+int32_t findKey(int16_t ndx, char* key) {
+  const int32_t r = TFIFINDKEY(ndx, key);
+  if (r == -1 && TfErr != 0 && TfErr != TFE_IFIND_EMPTY && TfErr != TFE_IFIND_NONE)
+    DBFATAL("Conference index open failure");
+  return r;
 }
 
 class ConfScreen {
@@ -122,8 +140,8 @@ void ConfScreen::remove() {
   // Show the conference after the deleted one, else the one before it,
   // else a new one: never the deleted record, whose slot is now free.
   std::memcpy(key_, gone, sizeof key_);
-  int32_t next = TFIFINDKEY(files_.ndx, key_);
-  if (next <= 0 || next == recno_) next = TFILAST(files_.ndx, key_);
+  int32_t next = findKey(files_.ndx, key_);
+  if (next <= 0 || next == recno_) next = walked(TFILAST(files_.ndx, key_));
   if (next <= 0 || next == recno_) {
     startNew();
     return;
@@ -135,7 +153,7 @@ void ConfScreen::remove() {
 void ConfScreen::step(bool forward) {
   char here[CONF_KEYLEN + 1];
   std::memcpy(here, key_, sizeof here);
-  int32_t r = forward ? TFINEXT(files_.ndx, key_) : TFIPREV(files_.ndx, key_);
+  int32_t r = walked(forward ? TFINEXT(files_.ndx, key_) : TFIPREV(files_.ndx, key_));
   if (r > 0) {
     recno_ = r;
   } else {
@@ -144,7 +162,7 @@ void ConfScreen::step(bool forward) {
     std::memcpy(key_, here, sizeof key_);
     char found[CONF_KEYLEN + 1];
     std::memcpy(found, here, sizeof found);
-    TFIFINDKEY(files_.ndx, found);
+    findKey(files_.ndx, found);
   }
   load();
 }
@@ -161,7 +179,7 @@ int ConfScreen::checkNumber(std::string& text) {
   std::snprintf(key_, sizeof key_, "%s", text.c_str());
   char found[CONF_KEYLEN + 1];
   std::memcpy(found, key_, sizeof found);
-  int32_t r = TFIFINDKEY(files_.ndx, found);
+  int32_t r = findKey(files_.ndx, found);
   if (r != 0 && r != -1 && std::memcmp(found, text.c_str(), CONF_KEYLEN) == 0)
     return scr::checked(scr::showError("Conference number exists")), 1;
   return 0;
@@ -263,7 +281,7 @@ void ConfScreen::run() {
   for (const auto& h : hints) checked(borderText(Edge::Bottom, h.offset, h.text, sch::formBorder));
 
   files_ = OPENCONFCREATE();
-  recno_ = TFIFIRST(files_.ndx, key_);
+  recno_ = walked(TFIFIRST(files_.ndx, key_));
   if (TFDRECCOUNT(files_.dbf) <= 0 || recno_ <= 0)
     startNew();
   else
