@@ -68,6 +68,13 @@ inline std::string fileText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
+// Whether a captured screen shows `text` on any of its rows.
+inline bool onScreen(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
 class ExportBoard : public ::testing::Test {
  protected:
   kvtest::TempDir dir;

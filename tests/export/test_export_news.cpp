@@ -51,10 +51,7 @@ TEST_F(Export, NoNewsTableShowsTheMessageAndCreatesNothing) {
   addConference({});
   runExport(1, {});
   ASSERT_FALSE(idleScreens.empty());
-  bool shown = false;
-  for (const std::string& row : idleScreens[0])
-    shown |= row.find("No news text has been created") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(onScreen(idleScreens[0], "No news text has been created"));
   EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
   EXPECT_FALSE(kvtest::fileExists("out/NEWS"));
 }
@@ -69,10 +66,7 @@ TEST_F(Export, ConferenceWithoutItemsShowsTheMessage) {
     kvtest::writeFile("out/NEWS", std::string("old"));
     runExport(2, {});
     ASSERT_FALSE(idleScreens.empty());
-    bool shown = false;
-    for (const std::string& row : idleScreens[0])
-      shown |= row.find("No news to export for selected conference") != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(onScreen(idleScreens[0], "No news to export for selected conference"));
     EXPECT_EQ(plain(), "old");
   }
 }
@@ -91,10 +85,7 @@ TEST_F(Export, NoDialectKeepsTheOldBulletins) {
     idleScreens.clear();
     runExport(1, {});
     ASSERT_FALSE(idleScreens.empty());
-    bool shown = false;
-    for (const std::string& row : idleScreens[0])
-      shown |= row.find("Codes must be A, P or W") != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(onScreen(idleScreens[0], "Codes must be A, P or W"));
     EXPECT_EQ(plain(), "old");
     EXPECT_EQ(fileText("out/NEWSA"), "old ansi");
     EXPECT_EQ(fileText("NEWSTEXT.dbf"), table);

@@ -51,10 +51,7 @@ TEST_F(ExportDamagedIndex, EmptyIndexStillGivesTheMessage) {
   ASSERT_EQ(CLOSENEWSTEXT(), 0);
   runExport(2, {});
   ASSERT_FALSE(idleScreens.empty());
-  bool shown = false;
-  for (const std::string& row : idleScreens[0])
-    shown |= row.find("No news to export for selected conference") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(onScreen(idleScreens[0], "No news to export for selected conference"));
   EXPECT_FALSE(kvtest::fileExists("database.err"));
 }
 
