@@ -6,7 +6,7 @@
 // blank file name gives an empty name (no file: the one-file dialects leave
 // the unused ANSI name blank).
 //   Codes "A"      colour file  <- ANSI name, plain file <- ASCII name
-//   Codes "P"/"W"  only the ASCII-named file is written, and it carries the
+//   P W R S        only the ASCII-named file is written, and it carries the
 //                  codes; for "W" its extension becomes ".BBS"
 //                  (NEWS and NEWS.TXT both become NEWS.BBS)
 // The ANSI-named file is named in every case, because every export deletes it.

@@ -6,7 +6,7 @@
 // to the last whole items they held, and the export stops.
 //
 //   Codes "A"      colour-code file ColourName + plain file PlainName
-//   Codes "P"/"W"  PlainName only, carrying the codes
+//   P W R S        PlainName only, carrying the codes
 //
 // When both names lead to one file, each item goes out as soon as it is
 // done, plain copy first, as it would item by item.

@@ -19,6 +19,28 @@ void putAnsi(BulletinText& out, uint8_t attr) {
   out.put(code);
 }
 
+void putPipe(BulletinText& out, uint8_t attr) {
+  const int bg = (attr >> 4) & 0x07;
+  char code[8];
+  std::snprintf(code, sizeof code, "|%02d|%02d", attr & 0x0F,
+                ((attr & 0x80) != 0 ? 24 : 16) + bg);
+  out.put(code);
+}
+
+// Byte 1 before each letter; the background digit is the ANSI colour number.
+void putCtrlA(BulletinText& out, uint8_t attr) {
+  static constexpr char kForeground[8] = {'K', 'B', 'G', 'C', 'R', 'M', 'Y', 'W'};
+  const auto code = [&out](char letter) {
+    out.put('\x01');
+    out.put(letter);
+  };
+  code('N');
+  if ((attr & 0x08) != 0) code('H');
+  if ((attr & 0x80) != 0) code('I');
+  code(kForeground[attr & 0x07]);
+  code(static_cast<char>('0' + kAnsiColour[(attr >> 4) & 0x07]));
+}
+
 }  // namespace
 
 void PUTCOLOR(BulletinText& out, char codes, uint8_t attr) {
@@ -35,6 +57,12 @@ void PUTCOLOR(BulletinText& out, char codes, uint8_t attr) {
       std::snprintf(code, sizeof code, "@%02X@", static_cast<unsigned>(attr));
       out.put(code);
       return;
+    case 'R':
+      putPipe(out, attr);
+      return;
+    case 'S':
+      putCtrlA(out, attr);
+      return;
     default:
       return;
   }
@@ -49,4 +77,8 @@ void PUTRESET(BulletinText& out, char codes) {
     out.put("\x1b[0m");
   else if (codes == 'P')
     out.put("@XFF");
+  else if (codes == 'R')
+    out.put("|07|16");
+  else if (codes == 'S')
+    out.put("\x01N");
 }

@@ -10,6 +10,7 @@
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
 #include "export/bulletin_output.h"
+#include "export/colour_codes.h"
 #include "export/export_job.h"
 #include "export/export_select.h"
 #include "export/header_item.h"
@@ -190,7 +191,7 @@ bool exportItems(EXPORTJOB& job) {
 bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
   const char codes = BoardOptions.Codes;
   if (BoardOptions.Send_More != 'E' || ISBLANK(SLOTTEXT(BoardOptions.More_Code))) return true;
-  if (codes != 'A' && codes != 'P' && codes != 'W') return true;
+  if (!KNOWNCODES(codes)) return true;
   if (out.isOpen()) {
     PUTMORE(out.colour());
     return true;
@@ -215,7 +216,7 @@ void EXPORTNEWS(int16_t confNumber) {
   // Without a colour-code dialect no bulletin would be written, so the old
   // ones must not be deleted either (a damaged options file leaves Codes 0).
   const char codes = BoardOptions.Codes;
-  if (codes != 'A' && codes != 'P' && codes != 'W') {
+  if (!KNOWNCODES(codes)) {
     showExportError(MSG_NO_DIALECT);
     return;
   }

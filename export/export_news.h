@@ -7,7 +7,7 @@
 
 // Shown, before anything is touched, when the board settings name no
 // colour-code dialect.
-inline constexpr const char* MSG_NO_DIALECT = "Codes must be A, P or W: see File, BBS";
+inline constexpr const char* MSG_NO_DIALECT = "Codes must be A, P, W, R or S: see File, BBS";
 
 // The whole export of conference `confNumber`. Shows its own messages in
 // the error box; returns nothing.

@@ -19,7 +19,7 @@ void READITEMTEXT(EXPORTJOB& job) {
 
 bool WRITEITEM(EXPORTJOB& job, LayoutBody body) {
   const char codes = BoardOptions.Codes;
-  if (codes != 'A' && codes != 'P' && codes != 'W') return true;
+  if (!KNOWNCODES(codes)) return true;
 
   BulletinOutput own;
   BulletinOutput& out = job.Out ? *job.Out : own;

@@ -3,8 +3,8 @@
 // More Code line after the item, and closing the files.
 //
 //   Codes "A"      colour-code file ColourName (ANSI) + plain file PlainName
-//   Codes "P"/"W"  PlainName only, carrying the codes; begins with PUTSTART
-//   other          nothing is opened or written
+//   "P" "W" "R" "S"  PlainName only, carrying the codes; begins with PUTSTART
+//   any other      nothing is opened or written
 #pragma once
 
 #include "export/bulletin_text.h"

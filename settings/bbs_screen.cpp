@@ -15,7 +15,11 @@ namespace sch = scr::scheme;
 
 namespace {
 
-const std::vector<std::string> kDialects = {"ANSI", "PCBoard", "Wildcat"};
+// In the order of the Codes letters "APWRS": the letter a choice stores is
+// the letter at its place, not the entry's first character.
+const std::vector<std::string> kDialects = {"ANSI", "PCBoard", "Wildcat", "Pipe codes",
+                                            "Ctrl-A codes"};
+constexpr char kDialectCodes[] = "APWRS";
 // Each format shown on 3 December 1988, 16:30:57.89.
 const std::vector<std::string> kDateFormats = {
     "0 - December 3, 1988", "1 - 3 Dec 88", "2 - 12-3-88",
@@ -35,21 +39,25 @@ int dialectEntry(char codes) {
   switch (codes) {
     case 'P': return 1;
     case 'W': return 2;
+    case 'R': return 3;
+    case 'S': return 4;
     default: return 0;  // 'A', or a letter of a hand-edited file
   }
 }
 
 // Runs a pick list for the field the cursor entered. On a choice the field
-// gets its new text and the cursor moves on the way it came; on Esc the
-// cursor stays. Returns a screen code for the form.
+// gets its new text (the entry's first character, or the letter at the
+// entry's place in `letters`) and the cursor moves on the way it came; on
+// Esc the cursor stays. Returns a screen code for the form.
 int pickInto(scr::FieldHookContext& field, const scr::PickListSpec& spec,
-             const std::vector<std::string>& entries, int* chosen) {
+             const std::vector<std::string>& entries, int* chosen,
+             const char* letters = nullptr) {
   int index = -1;
   int rc = scr::runPickList(spec, entries, &index);
   if (rc == scr::kEscape) return scr::kOk;
   if (rc != scr::kOk) return rc;
   *chosen = index;
-  field.setText(entries[index].substr(0, 1));
+  field.setText(letters ? std::string(1, letters[index]) : entries[index].substr(0, 1));
   field.markChanged();
   field.passOn();
   return scr::kOk;
@@ -110,11 +118,11 @@ void BBSCONFIG() {
                               BoardOptions.Sysop_Name, sizeof BoardOptions.Sysop_Name,
                               kFieldMixed | kFieldTrim, 112);
   scr::FieldDef codesField =
-      field(3, "Codes.......", 2, 1, 2, 13, "<APW>", codes, sizeof codes, kFieldUpper, 102);
+      field(3, "Codes.......", 2, 1, 2, 13, "<APWRS>", codes, sizeof codes, kFieldUpper, 102);
   codesField.beforeField = [](scr::FieldHookContext& f) {
     int chosen = -1;
-    return pickInto(f, listAt({11, 20, 15, 32}, dialectEntry(BoardOptions.Codes)), kDialects,
-                    &chosen);
+    return pickInto(f, listAt({11, 20, 17, 37}, dialectEntry(BoardOptions.Codes)), kDialects,
+                    &chosen, kDialectCodes);
   };
   scr::FieldDef moreField =
       field(4, "Send More.", 2, 15, 2, 25, "<YNE>", sendMore, sizeof sendMore, kFieldUpper, 105);

@@ -7,7 +7,8 @@
 //     0   40 Bbs_Name     board name, <= 39 chars, NUL-terminated   empty
 //    40   30 Sysop_Name   SysOp name, <= 29 chars, NUL-terminated   empty
 //    70    1 Codes        colour dialect 'A' ANSI, 'P' PCBoard,     'A'
-//                         'W' Wildcat
+//                         'W' Wildcat, 'R' pipe codes,
+//                         'S' Ctrl-A codes
 //    71    2 Date_Fmt     date format number 0..5                   0
 //    73    2 Time_Fmt     time format number 0..5                   0
 //    75   10 Simple_Clr   attributes of the Simple layout           below

@@ -46,6 +46,51 @@ TEST(ColourCodes, EachDialectWritesTheCodeOfTheAttribute) {
   }
 }
 
+// Ctrl-A codes written with "^" for byte 1.
+std::string ctrlA(const char* text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '^') c = '\x01';
+  return out;
+}
+
+struct NewColourCase {
+  uint8_t attr;
+  const char* pipe;
+  const char* ctrlA;
+};
+
+const NewColourCase kNewCases[] = {
+    {0x07, "|07|16", "^N^W^0"},    {0x04, "|04|16", "^N^R^0"},
+    {0x08, "|08|16", "^N^H^K^0"},  {0x0F, "|15|16", "^N^H^W^0"},
+    {0x1E, "|14|17", "^N^H^Y^4"},  {0x70, "|00|23", "^N^K^7"},
+    {0x8E, "|14|24", "^N^H^I^Y^0"}, {0xA0, "|00|26", "^N^I^K^2"},
+    {0xF1, "|01|31", "^N^I^B^7"},  {0x00, "|00|16", "^N^K^0"},
+    {0x87, "|07|24", "^N^I^W^0"},  {0x0A, "|10|16", "^N^H^G^0"},
+    {0x78, "|08|23", "^N^H^K^7"},  {0xFF, "|15|31", "^N^H^I^W^7"},
+};
+
+TEST(ColourCodes, PipeAndCtrlACodesOfTheAttribute) {
+  for (const NewColourCase& c : kNewCases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    EXPECT_EQ(colour('R', c.attr), c.pipe);
+    EXPECT_EQ(colour('S', c.attr), ctrlA(c.ctrlA));
+  }
+}
+
+// Every background digit of the Ctrl-A codes, in ANSI order, and the
+// pipe background in both blink ranges.
+TEST(ColourCodes, EveryBackgroundOfPipeAndCtrlA) {
+  const char ansiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  for (int bg = 0; bg < 8; ++bg) {
+    SCOPED_TRACE(bg);
+    const auto attr = static_cast<uint8_t>(bg << 4 | 7);
+    EXPECT_EQ(colour('S', attr), ctrlA("^N^W^") + ansiDigit[bg]);
+    EXPECT_EQ(colour('R', attr), "|07|" + std::to_string(16 + bg));
+    EXPECT_EQ(colour('R', static_cast<uint8_t>(attr | 0x80)), "|07|" + std::to_string(24 + bg));
+  }
+}
+
 TEST(ColourCodes, DarkGreyIsLightGreyInAnsiOnEveryBackground) {
   for (int bg = 0; bg < 8; ++bg) {
     SCOPED_TRACE(bg);
@@ -55,7 +100,7 @@ TEST(ColourCodes, DarkGreyIsLightGreyInAnsiOnEveryBackground) {
 }
 
 TEST(ColourCodes, RepeatedAttributeGivesTwoWholeCodes) {
-  for (char codes : {'A', 'P', 'W'}) {
+  for (char codes : {'A', 'P', 'W', 'R', 'S'}) {
     BulletinText out;
     PUTCOLOR(out, codes, 0x1E);
     PUTCOLOR(out, codes, 0x1E);
@@ -69,7 +114,8 @@ TEST(ColourCodes, StartAndResetPerDialect) {
     const char* start;
     const char* reset;
   };
-  const Case cases[] = {{'A', "", "\x1b[0m"}, {'P', "@X00", "@XFF"}, {'W', "", ""}};
+  const Case cases[] = {{'A', "", "\x1b[0m"}, {'P', "@X00", "@XFF"}, {'W', "", ""},
+                        {'R', "", "|07|16"},   {'S', "", "\x01N"}};
   for (const Case& c : cases) {
     BulletinText start, reset;
     PUTSTART(start, c.codes);
@@ -80,7 +126,7 @@ TEST(ColourCodes, StartAndResetPerDialect) {
 }
 
 TEST(ColourCodes, OtherLettersWriteNothing) {
-  for (char codes : {'N', 'a', 'p', 'w', ' ', '\0'}) {
+  for (char codes : {'N', 'a', 'p', 'w', 'r', 's', ' ', '\0'}) {
     BulletinText out;
     PUTSTART(out, codes);
     for (int attr = 0; attr < 256; ++attr) PUTCOLOR(out, codes, static_cast<uint8_t>(attr));

@@ -85,7 +85,7 @@ TEST_F(Export, NoDialectKeepsTheOldBulletins) {
     idleScreens.clear();
     runExport(1, {});
     ASSERT_FALSE(idleScreens.empty());
-    EXPECT_TRUE(onScreen(idleScreens[0], "Codes must be A, P or W"));
+    EXPECT_TRUE(onScreen(idleScreens[0], "Codes must be A, P, W, R or S"));
     EXPECT_EQ(plain(), "old");
     EXPECT_EQ(fileText("out/NEWSA"), "old ansi");
     EXPECT_EQ(fileText("NEWSTEXT.dbf"), table);

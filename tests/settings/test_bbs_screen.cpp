@@ -114,6 +114,13 @@ TEST_F(BbsScreen, CompletedFormStoresAndWritesOnlyWhatChanged) {
        "Z" + std::string(28, 'z') + std::string(1, '\0')},
       {"Wildcat from the list", toCodes + std::vector{k::Down, k::Down, k::Enter, k::CtrlEnter},
        70, "W"},
+      // Their entries begin with P and C; the letters stored are R and S.
+      {"Pipe codes from the list",
+       toCodes + std::vector{k::Down, k::Down, k::Down, k::Enter, k::CtrlEnter}, 70, "R"},
+      {"Ctrl-A codes from the list (End)", toCodes + std::vector{k::End, k::Enter, k::CtrlEnter},
+       70, "S"},
+      {"s typed after Esc in the list", toCodes + std::vector{k::Esc, ch('s'), k::CtrlEnter}, 70,
+       "S"},
       {"p typed after Esc in the list, x ignored",
        toCodes + std::vector{k::Esc, ch('x'), ch('p'), k::CtrlEnter}, 70, "P"},
       {"Send More E", toCodes + std::vector{k::Esc, k::Tab, ch('e'), k::CtrlEnter}, 105, "E"},
@@ -256,7 +263,8 @@ TEST_F(BbsScreen, ListsAtTheirWindowsWithTheirEntries) {
     std::vector<std::string> entries;
   };
   const ListCase cases[] = {
-      {"dialect", toCodes, 11, 20, 15, 32, {"ANSI", "PCBoard", "Wildcat"}},
+      {"dialect", toCodes, 11, 20, 17, 37,
+       {"ANSI", "PCBoard", "Wildcat", "Pipe codes", "Ctrl-A codes"}},
       {"date", toDate, 11, 10, 18, 32,
        {"0 - December 3, 1988", "1 - 3 Dec 88", "2 - 12-3-88", "3 - 12/3/88", "4 - 3/12/88",
         "5 - 12/03/88"}},
@@ -290,5 +298,24 @@ TEST_F(BbsScreen, ListsAtTheirWindowsWithTheirEntries) {
     DEFAULTOPTIONS();
     run(c.keys);
     EXPECT_TRUE(looked);
+  }
+}
+
+TEST_F(BbsScreen, DialectListStartsOnTheBoardsDialect) {
+  const char letters[] = "APWRS";
+  for (int entry = 0; entry < 5; ++entry) {
+    SCOPED_TRACE(letters[entry]);
+    DEFAULTOPTIONS();
+    BoardOptions.Codes = letters[entry];
+    int highlighted = -1;
+    backend.setIdle([&](scr::HeadlessBackend& b) {
+      if (highlighted >= 0) return;
+      for (int i = 0; i < 5; ++i)
+        if (b.attrAt(12 + i, 22) == 0x4E) highlighted = i;
+      b.addKeys({k::Esc, k::Esc});
+    });
+    run(toCodes);
+    EXPECT_EQ(highlighted, entry);
+    backend.setIdle(nullptr);
   }
 }
