@@ -57,7 +57,8 @@ int pickInto(scr::FieldHookContext& field, const scr::PickListSpec& spec,
   if (rc == scr::kEscape) return scr::kOk;
   if (rc != scr::kOk) return rc;
   *chosen = index;
-  field.setText(letters ? std::string(1, letters[index]) : entries[index].substr(0, 1));
+  const auto at = static_cast<size_t>(index);
+  field.setText(letters ? std::string(1, letters[at]) : entries[at].substr(0, 1));
   field.markChanged();
   field.passOn();
   return scr::kOk;
