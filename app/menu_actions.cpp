@@ -1,6 +1,7 @@
 #include "app/menu_actions.h"
 
 #include "export/export_news.h"
+#include "export/view_news.h"
 #include "news/create_news.h"
 #include "news/date_time_text.h"
 #include "news/edit_news.h"
@@ -15,7 +16,7 @@ void MENUBBS() { BBSCONFIG(); }
 
 void MENUCONF() { CONFCONFIG(); }
 
-// Create, Edit and Export work on one conference, chosen first.
+// Create, Edit, Export and View work on one conference, chosen first.
 void MENUCREATE() {
   if (PICKCONF() == -1) return;
   CREATENEWS();
@@ -31,6 +32,12 @@ void MENUEXPORT() {
   int16_t conf = PICKCONF();
   if (conf == -1) return;
   EXPORTNEWS(conf);
+}
+
+void MENUVIEW() {
+  int16_t conf = PICKCONF();
+  if (conf == -1) return;
+  VIEWNEWS(conf);
 }
 
 // Each colour item changes one slot of its layout's colours.

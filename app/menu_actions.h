@@ -11,6 +11,7 @@ void MENUCONF();        // conference configuration screen
 void MENUCREATE();
 void MENUEDIT();
 void MENUEXPORT();
+void MENUVIEW();
 
 // Colour items: one per colour slot of the three layouts.
 void MENUCLR_SIMPLE_TEXT();

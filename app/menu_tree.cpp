@@ -68,6 +68,7 @@ MenuActions menuActions() {
   a.create = MENUCREATE;
   a.edit = MENUEDIT;
   a.exportNews = MENUEXPORT;
+  a.view = MENUVIEW;
   a.colour = {MENUCLR_SIMPLE_TEXT,    MENUCLR_SIMPLE_BBSNAME, MENUCLR_SIMPLE_SYSOP,
               MENUCLR_SIMPLE_TITLE,   MENUCLR_SIMPLE_DATETIME, MENUCLR_SIMPLE_SEPARATOR,
               MENUCLR_PAPER_TEXT1,    MENUCLR_PAPER_TEXT2,    MENUCLR_PAPER_BBSNAME,
@@ -111,12 +112,16 @@ void BUILDMENUTREE(MenuTree& t, int screenRows, const MenuActions& a) {
   exportItem.description = "Export news items to desired format";
   exportItem.opensOnArrival = true;
 
+  scr::MenuItem view = action(item("View", 'V', 0, 39, 5), a.view);
+  view.description = "View a conference's bulletin as callers see it";
+  view.opensOnArrival = true;
+
   scr::MenuItem quit = item("Quit", 'Q', 0, 73, 0);
   quit.kind = Kind::Quit;
   quit.altKey = scr::key::AltX;
   quit.description = "Quit and return to operating system";
 
-  bar.items = {file, create, edit, exportItem, quit};
+  bar.items = {file, create, edit, exportItem, view, quit};
 
   pullDown(t.file, {3, 1, 7, 15}, true);
   t.file.items = {action(item("BBS", 'B', 0, 1, 10), a.bbs),

@@ -2,7 +2,7 @@
 // static data built once at start.
 //
 //   bar    rows 0..last, cols 0..79  File 1, Create 11, Edit 21, Export 29,
-//                                    Quit 73 (window row 0)
+//                                    View 39, Quit 73 (window row 0)
 //   File            rows 3-7,  cols 1-15, shadow   BBS, Conference, Colors
 //   Colors          rows 4-8,  cols 3-18           Simple, Printer paper, Header
 //   Simple colours  rows 5-12, cols 1-14           six colour items
@@ -18,7 +18,7 @@
 // What the items do; the program uses menuActions(), tests put recorders in.
 struct MenuActions {
   using Fn = std::function<void()>;
-  Fn bbs, conference, create, edit, exportNews;
+  Fn bbs, conference, create, edit, exportNews, view;
   // Colour items in menu order: Simple (6), Printer paper (7), Header (6).
   std::array<Fn, 19> colour;
   Fn showSimple, showPaper, showHeader, hideSample;

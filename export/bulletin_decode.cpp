@@ -352,7 +352,12 @@ BulletinRow* BulletinDecoder::rowAt(size_t row) {
     stopped_ = true;
     return nullptr;
   }
-  if (pic_.rows.size() <= row) pic_.rows.resize(row + 1);
+  if (pic_.rows.size() <= row) {
+    // Grow by doubling, but never hold room for more rows than the cap.
+    if (pic_.rows.capacity() <= row)
+      pic_.rows.reserve(std::min(maxRows_, std::max(row + 1, 2 * pic_.rows.capacity())));
+    pic_.rows.resize(row + 1);
+  }
   return &pic_.rows[row];
 }
 

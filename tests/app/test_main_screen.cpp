@@ -89,7 +89,10 @@ TEST(MainScreen, FrameTitlesAndBarAtExactCells) {
     EXPECT_EQ(s.rowText(1).substr(12, 6), "Create");
     EXPECT_EQ(s.rowText(1).substr(22, 4), "Edit");
     EXPECT_EQ(s.rowText(1).substr(30, 6), "Export");
+    EXPECT_EQ(s.rowText(1).substr(40, 4), "View");
     EXPECT_EQ(s.rowText(1).substr(74, 4), "Quit");
+    EXPECT_EQ(s.at(1, 40).attr, 0x70);  // the V of View
+    EXPECT_EQ(s.at(1, 41).attr, 0x1F);
     EXPECT_EQ(s.at(1, 12).attr, 0x70);
     EXPECT_EQ(s.at(1, 13).attr, 0x1F);
     EXPECT_EQ(s.at(1, 31).attr, 0x70);  // the x of Export
@@ -116,6 +119,7 @@ TEST(MainScreen, DescriptionFollowsTheHighlight) {
   const Step steps[] = {{scr::key::Right, "Create new news file items", 2},
                         {scr::key::Right, "Edit existing news", 3},
                         {scr::key::Right, "Export news items to desired format", 4},
+                        {scr::key::Right, "View a conference's bulletin as callers see it", 5},
                         {scr::key::Right, "Quit and return to operating system", 0},
                         {scr::key::Right, "Define system parameters and conference information", 1}};
   kvtest::TempDir dir;

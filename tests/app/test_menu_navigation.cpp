@@ -26,6 +26,7 @@ struct Recorder {
     actions.create = rec("create");
     actions.edit = rec("edit");
     actions.exportNews = rec("export");
+    actions.view = rec("view");
     for (int i = 0; i < 19; ++i) actions.colour[i] = rec("colour" + std::to_string(i));
     actions.showSimple = rec("showSimple");
     actions.showPaper = rec("showPaper");
@@ -58,11 +59,14 @@ TEST(MenuNavigation, KeysRunTheRightActions) {
       {"Down on File opens it, Enter on BBS", {k::Down, k::Enter}, {"bbs"}},
       {"Down on Create runs it", {k::Right, k::Down}, {"create"}},
       {"Down on Edit does nothing", {k::Right, k::Right, k::Down}, {}},
-      {"Down on Export runs it", {k::Left, k::Left, k::Down}, {"export"}},
-      {"Left wraps from File over Quit to Export", {k::Left, k::Left, k::Enter}, {"export"}},
+      {"Down on View runs it", {k::Left, k::Left, k::Down}, {"view"}},
+      {"Down on Export runs it", {k::Left, k::Left, k::Left, k::Down}, {"export"}},
+      {"Left wraps from File over Quit to View", {k::Left, k::Left, k::Enter}, {"view"}},
+      {"Right from Export reaches View", {ch('x'), k::Right, k::Enter}, {"export", "view"}},
       {"Alt-C from the Colors menu", {k::AltF, ch('o'), k::AltC}, {"create"}},
       {"Alt-E from a colours menu", {k::AltF, ch('o'), ch('h'), k::AltE}, {"edit"}},
       {"hot letter x selects Export", {ch('x')}, {"export"}},
+      {"hot letter v selects View", {ch('v')}, {"view"}},
       {"hot letters either case", {ch('f'), ch('C')}, {"conference"}},
       {"t then t in Printer paper colours",
        {k::AltF, ch('o'), ch('p'), ch('t'), ch('t')},
