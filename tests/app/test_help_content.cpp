@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/help_file.h"
+#include "export/bulletin_decode.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -32,9 +33,9 @@ TEST(HelpContent, EveryCategoryAndCrossReferenceResolves) {
   HelpFile file;
   ASSERT_TRUE(file.load(kShipped));
   ASSERT_TRUE(file.signatureOk());
-  const uint16_t asked[] = {1,    2,    3,    4,    10,   12,   120,  121, 122, 1200, 1201,
-                            1202, 1203, 1204, 1205, 1210, 101,  102,  103, 104, 105,  106,
-                            112,  110,  111,  113,  114,  115};
+  const uint16_t asked[] = {1,    2,    3,    4,    5,    10,  12,  120, 121,  122,
+                            1200, 1201, 1202, 1203, 1204, 1205, 1210, 101, 102, 103,
+                            104,  105,  106,  112,  110,  111,  113,  114, 115};
   for (uint16_t category : asked) {
     SCOPED_TRACE(category);
     auto at = file.find(category);
@@ -58,6 +59,8 @@ TEST(HelpContent, ShippedFileIsBuiltFromItsSource) {
   ASSERT_TRUE(kvtest::fileExists("built.HLP"));
   EXPECT_EQ(kvtest::readFile("built.HLP"), kvtest::readFile(kShipped));
 }
+
+static_assert(kBulletinMaxRows == 20000, "the View help names the row cap");
 
 // What the texts promise about the screens, word for word where the
 // behaviour would otherwise be misread.
@@ -85,6 +88,17 @@ TEST(HelpContent, TextsDescribeTheScreensAsBuilt) {
       // Create and Edit store nothing unless the editor saves.
       {2, "Nothing is stored when you leave the title or the editor with Esc", true},
       {3, "stored only when you save the text in the editor", true},
+      // The two newer dialects: their codes, where they are written, and
+      // that a news text's own code-like characters reach the bulletin.
+      {102, "yellow on blue is |14|17", true},
+      {102, "Ctrl-A codes", true},
+      {102, "reaches the bulletin unchanged", true},
+      {115, "Codes R one bulletin with pipe codes, to the ASCII name", true},
+      {115, "Codes S one bulletin with Ctrl-A codes", true},
+      // View: the plain copy only for ANSI, the row cap, dark grey.
+      {5, "Tab the plain ASCII copy (ANSI only) and back", true},
+      {5, "20000 rows View keeps", true},
+      {5, "dark grey as light grey", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.category) + " " + c.phrase);
