@@ -256,6 +256,25 @@ void BulletinDecoder::csiEnd(uint8_t final) {
     case 'C':
       col_ = std::min(kBulletinCols - 1, col_ + n);
       return;
+    case 'E':
+      row_ = std::min(screenBottom, row_ + static_cast<size_t>(n));
+      col_ = 0;
+      return;
+    case 'F':
+      row_ = row_ - top_ > static_cast<size_t>(n) ? row_ - static_cast<size_t>(n) : top_;
+      col_ = 0;
+      return;
+    case 'G':
+      col_ = std::min(n, kBulletinCols) - 1;
+      return;
+    case 'd':
+      row_ = top_ + static_cast<size_t>(std::min(n, kBulletinScreenRows) - 1);
+      return;
+    case 'X': {
+      const int col = std::min(col_, kBulletinCols - 1);
+      erase(row_, col, std::min(kBulletinCols, col + n));
+      return;
+    }
     case 'D':
       col_ = std::max(0, col_ - n);
       return;

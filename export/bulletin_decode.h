@@ -22,7 +22,8 @@
 //   ESC [ ...  ANSI: SGR "m" (0 reset to 0x07, 1/22 bright, 5/25 blink,
 //              7/27 reverse, 30-37 39 foreground, 40-47 49 background,
 //              90-97 100-107 bright colours, 38/48 extended skipped),
-//              cursor A B C D H f s u, erase J K; other sequences vanish.
+//              cursor A B C D E F G d H f s u, erase J K X; other
+//              sequences vanish.
 //              Cursor moves stay inside the 25-row screen a caller has:
 //              its top follows the output down; "2J" (and Ctrl-A L)
 //              starts a new page below all rows so far, which stay.
