@@ -13,9 +13,7 @@ namespace kvexport {
 // A colour code of the board's dialect: ANSI parameters or the attribute
 // in hex.
 inline std::string dialectCode(char codes, const char* ansi, const char* hex) {
-  if (codes == 'A') return std::string("\x1b[") + ansi + "m";
-  if (codes == 'P') return std::string("@X") + hex;
-  return std::string("@") + hex + "@";
+  return codeOf(codes, ansi, hex);
 }
 
 inline std::string spaces(int n) { return n > 0 ? std::string(static_cast<size_t>(n), ' ') : ""; }
@@ -29,7 +27,7 @@ inline std::string expectPaper(const ExpectBoard& b, const std::vector<ExpectIte
                     text2 = dialectCode(c, "0;30;47", "70"), when = dialectCode(c, "0;32;40", "02"),
                     bbs = dialectCode(c, "0;31;40", "04"), sysop = dialectCode(c, "0;1;37;40", "0F"),
                     title = dialectCode(c, "0;1;5;33;40", "8E"), grey = dialectCode(c, "0;37;40", "07");
-  const std::string BAND = "\x01";  // stands for the band colour of its line
+  const std::string BAND = "\x02";  // stands for the band colour of its line
   const int n = static_cast<int>(b.issuer.size());
   const std::string words = b.sysopWording ? "Brought to you by your SysOp: " : "Brought to you by your host: ";
   const int w = static_cast<int>(words.size());
@@ -79,15 +77,15 @@ inline std::string expectPaper(const ExpectBoard& b, const std::vector<ExpectIte
       }
       lines.push_back(BAND + spaces(60));
       lines.push_back(std::string(60, '-'));
-      if (c == 'P') out += "@X00";
+      out += startOf(c);
       for (size_t i = 0; i < lines.size(); ++i) {
         std::string l = lines[i];
         const std::string& band = (i / 3) % 2 == 0 ? text1 : text2;
-        for (size_t at = l.find(BAND); at != std::string::npos; at = l.find(BAND, at))
+        for (size_t at = l.find(BAND); at != std::string::npos; at = l.find(BAND, at + band.size()))
           l.replace(at, 1, band);
         out += edges + "\xB3  O  | " + l + edges + "|  O  \xB3" + grey + NL;
       }
-      out += c == 'A' ? "\x1b[0m" : c == 'P' ? "@XFF" : "";
+      out += resetOf(c);
       if (!b.more.empty()) out += b.more + NL;
     }
     first = false;
@@ -110,7 +108,7 @@ inline std::string expectHeader(const ExpectBoard& b, const std::vector<ExpectIt
   bool first = true;
   for (const ExpectItem& it : items) {
     const int d = static_cast<int>(it.date.size()), t = static_cast<int>(it.time.size());
-    if (colour && c == 'P') out += "@X00";
+    if (colour) out += startOf(c);
     out += ind + sep + "\xC9" + dbl(21) + "\xBB" + grey + spaces(19) + sep + "\xC9" + dbl(13) + "\xBB" + NL;
     out += sep + dbl(6) + "\xB9" + when + "  " + it.date + grey + spaces(19 - d) + sep + "\xCC" +
            dbl(19) + "\xB9" + when + " " + it.time + spaces(12 - t) + sep + "\xCC" + dbl(6) + NL;
@@ -124,7 +122,7 @@ inline std::string expectHeader(const ExpectBoard& b, const std::vector<ExpectIt
     }
     out += sep + dbl(60) + NL;
     if (colour) {
-      out += c == 'A' ? "\x1b[0m" : c == 'P' ? "@XFF" : "";
+      out += resetOf(c);
       out += NL + NL;
       if (!b.more.empty()) out += b.more + NL;
     } else {

@@ -102,7 +102,7 @@ TEST_F(OutputTest, OneFileUnderBothNames) {
 
 // The one-file dialects write the coloured copy into PlainName alone.
 TEST_F(OutputTest, OneFileDialects) {
-  for (char codes : {'P', 'W'}) {
+  for (char codes : {'P', 'W', 'R', 'S'}) {
     SCOPED_TRACE(codes);
     BoardOptions.Codes = codes;
     BulletinOutput o;

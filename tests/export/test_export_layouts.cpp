@@ -33,6 +33,8 @@ TEST_F(ExportLayouts, PaperAndHeaderBulletinsOfEachDialect) {
   const Case cases[] = {
       {'2', expectPaper, 'A', 'N'}, {'2', expectPaper, 'P', 'N'}, {'2', expectPaper, 'W', 'Y'},
       {'3', expectHeader, 'A', 'Y'}, {'3', expectHeader, 'P', 'N'}, {'3', expectHeader, 'W', 'N'},
+      {'2', expectPaper, 'R', 'Y'}, {'2', expectPaper, 'S', 'N'},
+      {'3', expectHeader, 'R', 'N'}, {'3', expectHeader, 'S', 'Y'},
   };
   int number = 1;
   for (const Case& c : cases) {

@@ -265,6 +265,8 @@ TEST_F(Export, FilesOfEachDialect) {
       {'W', "NEWS.TXT", "out/NEWS.BBS", {"out/NEWSA", "out/NEWS.TXT"}},
       {'W', "NEWS", "out/NEWS.BBS", {"out/NEWSA", "out/NEWS"}},
       {'P', "NEWS", "out/NEWS", {"out/NEWSA"}},
+      {'R', "NEWS", "out/NEWS", {"out/NEWSA"}},
+      {'S', "NEWS.TXT", "out/NEWS.TXT", {"out/NEWSA"}},
   };
   addItems(numbered(1, 1, 2));
   for (const Case& c : cases) {
@@ -412,7 +414,8 @@ TEST_F(Export, BlankAnsiNameOfAOneFileDialect) {
     char codes;
     const char* written;
   };
-  const Case cases[] = {{'P', "out/NEWS"}, {'W', "out/NEWS.BBS"}};
+  const Case cases[] = {
+      {'P', "out/NEWS"}, {'W', "out/NEWS.BBS"}, {'R', "out/NEWS"}, {'S', "out/NEWS"}};
   addItems(numbered(1, 1, 2));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "export/credit_footer.h"
@@ -112,7 +113,7 @@ struct DialectCase {
   std::string want;
 };
 
-TEST_F(SimpleFixture, PcBoardAndWildcatItems) {
+TEST_F(SimpleFixture, OneFileDialectItems) {
   auto item = [](const std::string& start, auto code, bool footer, const std::string& reset) {
     std::string s = start + code("1E") + "Bulletin Board News from: " + code("04") + "Your BBS" +
                     NL + code("1E") + "Brought to you by your SysOp: " + code("0F") +
@@ -126,11 +127,31 @@ TEST_F(SimpleFixture, PcBoardAndWildcatItems) {
   storeText();
   auto pcb = [](const std::string& h) { return "@X" + h; };
   auto wc = [](const std::string& h) { return "@" + h + "@"; };
+  // The Simple colours as pipe codes and as Ctrl-A codes ("^" is byte 1).
+  auto pipe = [](const std::string& h) {
+    static const std::map<std::string, std::string> codes = {
+        {"1E", "|14|17"}, {"04", "|04|16"}, {"0F", "|15|16"},
+        {"02", "|02|16"}, {"8E", "|14|24"}, {"05", "|05|16"}};
+    return codes.at(h);
+  };
+  auto ctrlA = [](const std::string& h) {
+    static const std::map<std::string, std::string> codes = {
+        {"1E", "^N^H^Y^4"}, {"04", "^N^R^0"},     {"0F", "^N^H^W^0"},
+        {"02", "^N^G^0"},   {"8E", "^N^H^I^Y^0"}, {"05", "^N^M^0"}};
+    std::string code = codes.at(h);
+    for (char& c : code)
+      if (c == '^') c = '\x01';
+    return code;
+  };
   const DialectCase cases[] = {
       {'P', true, item("@X00", pcb, true, "@XFF")},
       {'P', false, item("@X00", pcb, false, "@XFF")},
       {'W', true, item("", wc, true, "")},
       {'W', false, item("", wc, false, "")},
+      {'R', true, item("", pipe, true, "|07|16")},
+      {'R', false, item("", pipe, false, "|07|16")},
+      {'S', true, item("", ctrlA, true, "\x01N")},
+      {'S', false, item("", ctrlA, false, "\x01N")},
   };
   for (const DialectCase& c : cases) {
     SCOPED_TRACE(std::string(1, c.codes) + (c.footer ? " first" : " later"));
@@ -147,6 +168,10 @@ TEST_F(SimpleFixture, PcBoardAndWildcatItems) {
             "@X00@X1EBulletin Board News from: @X04Your BBS");
   EXPECT_EQ(cases[2].want.substr(0, cases[2].want.find(NL)),
             "@1E@Bulletin Board News from: @04@Your BBS");
+  EXPECT_EQ(cases[4].want.substr(0, cases[4].want.find(NL)),
+            "|14|17Bulletin Board News from: |04|16Your BBS");
+  EXPECT_EQ(cases[6].want.substr(0, cases[6].want.find(NL)),
+            "\x01N\x01H\x01Y\x01" "4Bulletin Board News from: \x01N\x01R\x01" "0Your BBS");
 }
 
 TEST_F(SimpleFixture, TextLinesAsTyped) {
