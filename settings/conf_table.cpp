@@ -12,12 +12,6 @@
 
 #include "app/db_fatal.h"
 
-const TvarT ConfFields[CONF_NFIELDS] = {
-    {"Conf_Nr", 'C', 4, 0},  {"Conf_Nm", 'C', 29, 0}, {"Sysop", 'C', 29, 0},
-    {"Path", 'C', 64, 0},    {"ANSI_Nm", 'C', 8, 0},  {"ASCII_Nm", 'C', 8, 0},
-    {"Seqnc", 'C', 4, 0},    {"Format", 'C', 1, 0},
-};
-
 namespace {
 
 // The table file's name as it is in the current directory: the exact name,
