@@ -1,6 +1,7 @@
 // KVINTAKE: adds every news text file (*.nws) of the current directory to
 // the news table. No arguments; exit code 0, 1 after a fatal database
 // error, 2 when some files had to be skipped.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -19,6 +20,8 @@ namespace {
 }  // namespace
 
 int main() {
+  // A write past the file-size limit fails with the layer's error instead.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::set_new_handler(outOfMemory);
   return KVINTAKE();
 }

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,9 +27,10 @@ struct Run {
 };
 
 // Runs kvcheck with these arguments in the current directory; env entries
-// ("NAME=value", or "NAME" to remove it) change its environment.
+// ("NAME=value", or "NAME" to remove it) change its environment;
+// fileLimit > 0 caps the size of the files it writes (ulimit -f).
 inline Run runKvcheck(const std::vector<std::string>& args = {},
-                      const std::vector<std::string>& env = {}) {
+                      const std::vector<std::string>& env = {}, rlim_t fileLimit = 0) {
   const std::string bin = std::string(KV_BIN_DIR) + "/kvcheck";
   char outName[] = "/tmp/kvcheck_out.XXXXXX";
   char errName[] = "/tmp/kvcheck_err.XXXXXX";
@@ -37,6 +40,11 @@ inline Run runKvcheck(const std::vector<std::string>& args = {},
   if (pid == 0) {
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (fileLimit > 0) {
+      ::signal(SIGXFSZ, SIG_DFL);
+      const rlimit lim{fileLimit, fileLimit};
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
     ::unsetenv("KORVELAN_DIR");
     for (const std::string& e : env) {
       const auto eq = e.find('=');

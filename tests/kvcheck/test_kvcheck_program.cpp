@@ -97,6 +97,19 @@ TEST(KvcheckProgram, HelpVersionAndWrongUsage) {
   }
 }
 
+// A repair that cannot write its index (ulimit -f) says so and exits 1; the
+// signal for the write past the limit does not end it.
+TEST(KvcheckProgram, RepairPastTheFileSizeLimit) {
+  kvtest::TempDir dir;
+  kvctest::makeConferences(2);
+  ASSERT_EQ(::unlink("KORVELAN.ndx"), 0);
+  const kvctest::Run r = runKvcheck({"--repair"}, {}, 512);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(hasLine(r.out, "KORVELAN.ndx: missing")) << r.out;
+  EXPECT_EQ(r.err.rfind("kvcheck: KORVELAN.ndx: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("TFile Error"), std::string::npos) << r.err;
+}
+
 std::string commandOutput(const std::string& cmd) {
   std::string out;
   FILE* p = ::popen(cmd.c_str(), "r");
