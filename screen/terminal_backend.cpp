@@ -18,6 +18,7 @@
 #include "screen/key_decoder.h"
 #include "screen/keys.h"
 #include "screen/term_output.h"
+#include "screen/terminal_signals.h"
 
 // The terminal description, from tinfo. Declared here so that the curses
 // macros (lines, columns, ...) stay out of this file.
@@ -32,7 +33,9 @@ namespace {
 
 constexpr int kEscapeWaitMs = 50;
 // Signals that end the program after the terminal is given back.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,
+                                   SIGALRM, SIGUSR1,   SIGUSR2, SIGPOLL, SIGPROF,
+                                   SIGVTALRM, SIGPWR, SIGXCPU, SIGSYS};
 // Keys read at end of input before giving up on the terminal.
 constexpr int kDeadInputEscapes = 200;
 
@@ -100,6 +103,21 @@ void onCrash(int sig, siginfo_t* info, void* context) {
   raise(sig);
 }
 
+// The stop handler's way of giving the terminal back; the input loop takes
+// it again after the continue.
+void suspendTerminal() {
+  if (gRestore.state != 1) return;
+  gRestore.state = 2;
+  giveBack();
+}
+
+void wakeInput() {
+  if (gWakeWrite >= 0) {
+    const char c = 0;
+    [[maybe_unused]] ssize_t n = ::write(gWakeWrite, &c, 1);
+  }
+}
+
 void onResize(int) {
   gResized = 1;
   if (gWakeWrite >= 0) {
@@ -137,6 +155,7 @@ constexpr CapKey kCapKeys[] = {
 };
 
 void writeAll(int fd, const std::string& s) {
+  StopHold hold;
   std::size_t done = 0;
   while (done < s.size()) {
     ssize_t n = ::write(fd, s.data() + done, s.size() - done);
@@ -170,6 +189,7 @@ struct TerminalBackend::Impl {
   int wake[2] = {-1, -1};
   int deadReads = 0;
   std::string enter, leave;
+  termios raw{};
 
   explicit Impl(KeyDecoderConfig cfg) : decoder(std::move(cfg)) {}
   ~Impl() {
@@ -197,6 +217,24 @@ struct TerminalBackend::Impl {
     tooSmall = false;
     state = TermState{};
     if (haveLast) writeAll(out, renderFrame(nullptr, last, state, style));
+  }
+
+  // After a continue: raw mode again, the alternate screen again when the
+  // stop gave the terminal back, and the whole frame drawn anew.
+  void resume() {
+    if (finished) return;
+    sigset_t hold, before;
+    sigemptyset(&hold);
+    for (int sig : kEndingSignals) sigaddset(&hold, sig);
+    sigaddset(&hold, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &hold, &before);
+    const bool given = gRestore.state == 0;
+    if (tcsetattr(in, TCSAFLUSH, &raw) == 0) {
+      gRestore.state = 1;
+      if (given) writeAll(out, enter);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    checkSize();
   }
 
   void drainWake() {
@@ -314,6 +352,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     wr.sa_handler = onResize;
     sigemptyset(&wr.sa_mask);
     sigaction(SIGWINCH, &wr, nullptr);
+    installStopHandlers(suspendTerminal, wakeInput);
   }
 
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -323,6 +362,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  impl->raw = raw;
   sigset_t ending, before;
   sigemptyset(&ending);
   for (int sig : kEndingSignals) sigaddset(&ending, sig);
@@ -357,6 +397,7 @@ bool TerminalBackend::wantsMono() const { return impl_->mono; }
 void TerminalBackend::present(const CellScreen& screen) {
   Impl& m = *impl_;
   if (m.finished) return;
+  if (takeContinued()) m.resume();
   if (gResized) m.checkSize();
   std::string bytes = std::move(m.pendingBell);
   m.pendingBell.clear();
@@ -380,6 +421,7 @@ std::optional<uint16_t> TerminalBackend::readKey(int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
+    if (takeContinued()) m.resume();
     if (gResized) m.checkSize();
     if (!m.tooSmall)
       if (auto k = m.decoder.next()) return k;

@@ -255,7 +255,8 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGPIPE,
+                                           SIGALRM, SIGUSR1, SIGUSR2, SIGPROF));
 
 // A real hang-up: the terminal is gone, so giving it back fails; the
 // program still ends by the hang-up and nothing crashes.
