@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/db_fatal.h"
+#include "db/tfsession.h"
 
 const TvarT ConfFields[CONF_NFIELDS] = {
     {"Conf_Nr", 'C', 4, 0},  {"Conf_Nm", 'C', 29, 0}, {"Sysop", 'C', 29, 0},
@@ -86,6 +87,7 @@ ConfFiles OPENCONFCREATE() {
 }
 
 bool OPENCONF(ConfFiles& files) {
+  TFSRECOVER(".");  // no half-done change of a program that died
   files.dbf = TFDOPEN(CONF_TABLE);
   if (files.dbf == -1) return false;
   if (!layoutMatches()) {
