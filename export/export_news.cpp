@@ -21,6 +21,7 @@
 #include "settings/conf_table.h"
 #include "screen/errorbox.h"
 #include "screen/fatal.h"
+#include "settings/data_session.h"
 #include "settings/options.h"
 
 namespace {
@@ -211,14 +212,10 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
 
 }  // namespace
 
-void EXPORTNEWS(int16_t confNumber) {
-  // Without a colour-code dialect no bulletin would be written, so the old
-  // ones must not be deleted either (a damaged options file leaves Codes 0).
-  const char codes = BoardOptions.Codes;
-  if (codes != 'A' && codes != 'P' && codes != 'W') {
-    showExportError(MSG_NO_DIALECT);
-    return;
-  }
+namespace {
+
+// The export from the marking pass to the last bulletin, inside a session.
+void exportConference(int16_t confNumber) {
   EXPORTJOB job;
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
@@ -269,4 +266,21 @@ void EXPORTNEWS(int16_t confNumber) {
   job.Out = nullptr;
   closeNews(job);
   if (!written) showExportError(failureMessage("Cannot write ", job.FailedFile));
+}
+
+}  // namespace
+
+void EXPORTNEWS(int16_t confNumber) {
+  // Without a colour-code dialect no bulletin would be written, so the old
+  // ones must not be deleted either (a damaged options file leaves Codes 0).
+  const char codes = BoardOptions.Codes;
+  if (codes != 'A' && codes != 'P' && codes != 'W') {
+    showExportError(MSG_NO_DIALECT);
+    return;
+  }
+  // Marks, deletions and Include flags of one export reach the news table
+  // together, and no other program changes it in between.
+  if (!BEGINSTORE()) return;
+  exportConference(confNumber);
+  ENDSTORE();
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/db_fatal.h"
+#include "db/tfsession.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ ConfFiles OPENCONFCREATE() {
 }
 
 bool OPENCONF(ConfFiles& files) {
+  TFSRECOVER(".");  // no half-done change of a program that died
   files.dbf = TFDOPEN(CONF_TABLE);
   if (files.dbf == -1) return false;
   if (!layoutMatches()) {

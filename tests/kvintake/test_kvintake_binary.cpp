@@ -134,14 +134,17 @@ TEST(KvintakeProgram, MissingIndexFailsAtTheFirstKey) {
   EXPECT_EQ(TFDCLOSE(t), 0);
 }
 
-TEST(KvintakeProgram, ItemsBeforeAFatalErrorStay) {
+TEST(KvintakeProgram, FatalErrorLeavesTheTableAsBeforeTheRun) {
   // The memo file may grow to 4 blocks: three short texts fit, the fourth
-  // cannot be written.
+  // cannot be written, and the run's session is rolled back whole.
   kvtest::TempDir dir;
   ASSERT_EQ(runKvintake().code, 0);
   for (const char* name : {"1-1.nws", "1-2.nws", "1-3.nws", "1-4.nws", "1-5.nws"}) {
     kvtest::writeFile(name, std::string("Title ") + name + "\n1\nD\nText of " + name + "\n");
   }
+  const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  const kvtest::Bytes dbt = kvtest::readFile("NEWSTEXT.dbt");
+  const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
   const Result r = runKvintake(4 * 512);
   EXPECT_EQ(r.code, 1);
   const std::string prefix = "Error writing News memo TFile Error ";
@@ -150,18 +153,16 @@ TEST(KvintakeProgram, ItemsBeforeAFatalErrorStay) {
   EXPECT_GE(code, 1806);
   EXPECT_LE(code, 1812);
   EXPECT_EQ(fileText("database.err"), r.out.substr(0, r.out.size() - 1) + "\r\n");
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), dbt);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.ndx"), ndx);
+  EXPECT_FALSE(kvtest::fileExists("KORVELAN.JNL"));
 
-  const kvtest::Stored s = kvtest::readBack();
-  EXPECT_EQ(s.items, (std::vector<Item>{
-                         want("   1", "   1", "Title 1-1.nws", "1", "D", "Text of 1-1.nws"),
-                         want("   1", "   2", "Title 1-2.nws", "1", "D", "Text of 1-2.nws"),
-                         want("   1", "   3", "Title 1-3.nws", "1", "D", "Text of 1-3.nws"),
-                     }));
-  EXPECT_EQ(s.keys, kvtest::keysOf(s));
-
-  // Once there is room again, a new run adds all five after them.
+  // Once there is room again, a new run imports all five once.
   ASSERT_EQ(runKvintake().code, 0);
-  EXPECT_EQ(kvtest::readBack().items.size(), 8u);
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items.size(), 5u);
+  EXPECT_EQ(s.keys, kvtest::keysOf(s));
 }
 
 TEST(KvintakeProgram, IgnoresArguments) {
