@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tfsession.h"
 #include "kvcheck/check.h"
 #include "kvcheck/repair.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kSound = 0;
 constexpr int kDamaged = 1;
+constexpr int kBusy = 3;      // as kvintake: another program holds the files
 constexpr int kUsage = 64;    // EX_USAGE
 constexpr int kNoInput = 66;  // EX_NOINPUT: the data directory cannot be used
 
@@ -31,23 +34,24 @@ const char kUsageText[] =
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 sound, 1 damaged, 64 wrong usage, 66 no such data directory.\n";
+    "Exit status: 0 sound, 1 damaged, 3 the files are in use by another program,\n"
+    "64 wrong usage, 66 no such data directory.\n";
 
 struct Options {
   const char* dir = nullptr;
   bool repair = false;
 };
 
-// Reports of both tables, each finding on a line of its own, then a summary.
-std::vector<kvc::TableReport> checkAll(bool print) {
-  std::vector<kvc::TableReport> all{kvc::CHECKTABLE(kvc::NEWSSPEC()),
-                                    kvc::CHECKTABLE(kvc::CONFSPEC())};
-  if (print)
-    for (const kvc::TableReport& r : all) {
-      for (const std::string& f : r.findings) std::printf("%s\n", f.c_str());
-      std::printf("%s\n", kvc::SUMMARY(r).c_str());
-    }
-  return all;
+std::vector<kvc::TableReport> checkAll() {
+  return {kvc::CHECKTABLE(kvc::NEWSSPEC()), kvc::CHECKTABLE(kvc::CONFSPEC())};
+}
+
+// Each finding on a line of its own, then each table's summary.
+void print(const std::vector<kvc::TableReport>& all) {
+  for (const kvc::TableReport& r : all) {
+    for (const std::string& f : r.findings) std::printf("%s\n", f.c_str());
+    std::printf("%s\n", kvc::SUMMARY(r).c_str());
+  }
 }
 
 bool damaged(const std::vector<kvc::TableReport>& all) {
@@ -75,6 +79,27 @@ bool repair(const std::vector<kvc::TableReport>& all) {
     std::printf("%s: rebuilt from the table, %zu keys\n", index.c_str(), r.liveKeys.size());
   }
   return ok;
+}
+
+// Takes the data files for a check or a repair: the lock, so that no other
+// program changes them meanwhile, and a journal left by a program that died
+// rolled back first, so that what is checked is what the programs will see.
+// Returns -1 when the check can go on, else the exit code.
+int beginSession() {
+  if (TFSBEGIN(".") == 0) return -1;
+  if (TfErr == TFE_SESSION_BUSY) {
+    std::fputs("kvcheck: the data files are in use by another program\n", stderr);
+    return kBusy;
+  }
+  if (TfErr == TFE_JOURNAL_READ || TfErr == TFE_JOURNAL_DAMAGED || TfErr == TFE_JOURNAL_UNDO) {
+    std::printf("KORVELAN.JNL: the change of a program that died cannot be rolled back "
+                "(TFile Error %d); nothing else checked\n",
+                static_cast<int>(TfErr));
+    return kDamaged;
+  }
+  std::fprintf(stderr, "kvcheck: the data files cannot be locked, TFile Error %d\n",
+               static_cast<int>(TfErr));
+  return kDamaged;
 }
 
 }  // namespace
@@ -117,21 +142,34 @@ int main(int argc, char** argv) {
     return kNoInput;
   }
 
-  const std::vector<kvc::TableReport> first = checkAll(true);
-  if (!damaged(first)) return kSound;
-  if (!o.repair) return kDamaged;
+  if (const int code = beginSession(); code >= 0) return code;
+  const std::vector<kvc::TableReport> first = checkAll();
+  print(first);
+  if (!damaged(first) || !o.repair) {
+    TFSROLLBACK();  // nothing was changed: only the lock goes
+    return damaged(first) ? kDamaged : kSound;
+  }
 
-  // The repair runs without a session of the database layer: a crash
-  // part-way leaves the index it was building incomplete, and kvcheck
-  // --repair run again builds it anew.
-  if (!repair(first)) return kDamaged;
+  // The repair is one session: killed or failing part-way, every index is
+  // left as it was before.
+  if (!repair(first)) {
+    TFSROLLBACK();
+    return kDamaged;
+  }
+  if (TFSCOMMIT() != 0) {
+    std::fprintf(stderr, "kvcheck: the repair cannot be stored, TFile Error %d\n",
+                 static_cast<int>(TfErr));
+    return kDamaged;
+  }
 
-  const std::vector<kvc::TableReport> after = checkAll(false);
+  if (const int code = beginSession(); code >= 0) return code;
+  const std::vector<kvc::TableReport> after = checkAll();
+  TFSROLLBACK();
   if (!damaged(after)) {
     std::printf("sound after the repair\n");
     return kSound;
   }
   std::printf("after the repair:\n");
-  checkAll(true);
+  print(after);
   return kDamaged;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "db/tfsession.h"
 #include "kvcheck_run.h"
 #include "support/temp_dir.h"
 
@@ -95,6 +96,37 @@ TEST(KvcheckProgram, HelpVersionAndWrongUsage) {
     }
     EXPECT_EQ(entries(dir.path()), before) << "no file touched";
   }
+}
+
+// Another program's session: kvcheck waits a few seconds, then gives up
+// without looking, as kvintake does.
+TEST(KvcheckProgram, FilesInUseByAnotherProgram) {
+  kvtest::TempDir dir;
+  kvctest::makeConferences(2);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  const kvctest::Run r = runKvcheck({"--repair"});
+  TFSROLLBACK();
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kvcheck: the data files are in use by another program\n");
+}
+
+// A journal left behind whose synced part is damaged: nothing can be known
+// of the files until it is dealt with, and nothing is touched.
+TEST(KvcheckProgram, DamagedJournalIsReportedAndLeftAlone) {
+  kvtest::TempDir dir;
+  kvctest::makeConferences(2);
+  kvtest::Bytes junk(600);
+  for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
+  kvtest::writeFile("KORVELAN.JNL", junk);
+  const kvtest::Bytes table = kvtest::readFile("KORVELAN.dbf");
+  const kvctest::Run r = runKvcheck({"--repair"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out.rfind("KORVELAN.JNL: the change of a program that died cannot be rolled back", 0),
+            0u)
+      << r.out;
+  EXPECT_EQ(kvtest::readFile("KORVELAN.JNL"), junk);
+  EXPECT_EQ(kvtest::readFile("KORVELAN.dbf"), table);
 }
 
 // A repair that cannot write its index (ulimit -f) says so and exits 1; the
