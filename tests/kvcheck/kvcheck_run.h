@@ -142,7 +142,7 @@ inline int32_t le32(const kvtest::Bytes& b, std::size_t at) {
                               uint32_t(b.at(at + 2)) << 16 | uint32_t(b.at(at + 3)) << 24);
 }
 inline void put32(kvtest::Bytes& b, std::size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(uint32_t(v) >> (8 * i));
+  for (int i = 0; i < 4; ++i) b.at(at + std::size_t(i)) = static_cast<uint8_t>(uint32_t(v) >> (8 * i));
 }
 // Byte offset of entry i (from 1) of an index block, entries of keyLen + 9.
 inline std::size_t entryAt(int32_t block, int i, int keyLen) {

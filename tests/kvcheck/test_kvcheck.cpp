@@ -140,6 +140,15 @@ const Damage kDamages[] = {
        return std::string("NEWSTEXT.dbt: the file is 6144 bytes, shorter than its next free "
                           "block 13 says (at least 6145)");
      }},
+    {"a memo text without its end mark", 12, false,
+     [] {
+       editFile("NEWSTEXT.dbt", [](kvtest::Bytes& b) {
+         for (std::size_t i = 12 * 512; i < b.size(); ++i)
+           if (b[i] == 0x1A) b[i] = 'x';
+       });
+       return std::string("NEWSTEXT.dbt: record 12: memo block 12: the text has no end mark "
+                          "before the end of the file");
+     }},
     {"a memo block past the end", 12, false,
      [] {
        editFile("NEWSTEXT.dbf", [](kvtest::Bytes& b) {
@@ -164,7 +173,6 @@ TEST(Kvcheck, FindsEachDamageAndRepairsTheIndexOnes) {
     const kvctest::Run found = runKvcheck();
     EXPECT_EQ(found.code, 1);
     EXPECT_TRUE(hasLine(found.out, line)) << found.out;
-    if (std::getenv("KVCHECK_SHOW")) std::printf("--- %s\n%s", d.what, found.out.c_str());
 
     const kvctest::Run repaired = runKvcheck({"--repair"});
     const kvctest::Run again = runKvcheck();
