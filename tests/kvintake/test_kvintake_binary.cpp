@@ -165,6 +165,20 @@ TEST(KvintakeProgram, FatalErrorLeavesTheTableAsBeforeTheRun) {
   EXPECT_EQ(s.keys, kvtest::keysOf(s));
 }
 
+TEST(KvintakeProgram, TableCutShortIsNamedAndNeverExtended) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));
+  kvtest::writeFile("1-2.nws", std::string("T\n1\nD\ny\n"));
+  ASSERT_EQ(runKvintake().code, 0);
+  kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  dbf.resize(dbf.size() - 50);  // the last record half gone, the header intact
+  kvtest::writeFile("NEWSTEXT.dbf", dbf);
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "Conference database open failure TFile Error 707\n");
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+}
+
 TEST(KvintakeProgram, IgnoresArguments) {
   kvtest::TempDir dir;
   kvtest::writeFile("2-2.nws", std::string("T\n1\nD\nx\n"));
