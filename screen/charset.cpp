@@ -93,13 +93,13 @@ std::array<char, 128> acsTable(std::string_view acsc) {
 std::array<uint8_t, 128> highInputBytes(const std::string& codeset) {
   std::array<uint8_t, 128> t{};
   if (charsetOfCodeset(codeset) == Charset::Cp437) {
-    for (int i = 0; i < 128; ++i) t[i] = static_cast<uint8_t>(0x80 + i);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<uint8_t>(0x80 + i);
     return t;
   }
   if (codeset.empty()) return t;
   iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return t;
-  for (int i = 0; i < 128; ++i) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
     char in = static_cast<char>(0x80 + i);
     unsigned char out[8] = {};
     char* ip = &in;

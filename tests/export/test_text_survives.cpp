@@ -51,7 +51,8 @@ const char kTitleCp437[] = "Caf\x82 \xA4\x81\x9C\xF1 \xC9\xCD\xBA";
 std::string hex(const std::string& s) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char c : s) {
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     out += digits[c >> 4];
     out += digits[c & 15];
   }

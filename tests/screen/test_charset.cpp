@@ -116,7 +116,7 @@ TEST(Charset, AcscTable) {
 
 TEST(Charset, InputBytesOfSingleByteCodesets) {
   const auto cp437 = scr::highInputBytes("IBM437");
-  for (int i = 0; i < 128; ++i) EXPECT_EQ(cp437[i], 0x80 + i);
+  for (std::size_t i = 0; i < cp437.size(); ++i) EXPECT_EQ(cp437[i], 0x80 + i);
   const auto latin1 = scr::highInputBytes("ISO-8859-1");
   EXPECT_EQ(latin1[0xE9 - 0x80], 0x82);  // é
   EXPECT_EQ(latin1[0xA3 - 0x80], 0x9C);  // £
@@ -124,7 +124,7 @@ TEST(Charset, InputBytesOfSingleByteCodesets) {
   EXPECT_EQ(latin1[0x85 - 0x80], 0);     // a C1 control
   for (const char* none : {"ANSI_X3.4-1968", "UTF-8", "", "NO-SUCH-SET"}) {
     const auto t = scr::highInputBytes(none);
-    for (int i = 0; i < 128; ++i) EXPECT_EQ(t[i], 0) << none << " " << i;
+    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i], 0) << none << " " << i;
   }
 }
 

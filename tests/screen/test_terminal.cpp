@@ -649,7 +649,7 @@ std::vector<std::u32string> shownRows(const std::string& bytes, const std::strin
     int r = -1, c = -1;
     long cp = 0;
     if (f >> r >> c >> cp && r >= 0 && r < 25 && c >= 0 && c < 80)
-      rows[r][c] = static_cast<char32_t>(cp);
+      rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = static_cast<char32_t>(cp);
   }
   return rows;
 }
