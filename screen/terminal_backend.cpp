@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "screen/cell_screen.h"
+#include "screen/charset.h"
 #include "screen/key_decoder.h"
 #include "screen/keys.h"
 #include "screen/term_output.h"
@@ -207,7 +208,7 @@ struct TerminalBackend::Impl {
     const bool small = cols < kScreenCols || r < rows;
     if (small) {
       // A notice in the default colours; input waits until it is larger.
-      std::string s = "\x1b[0m\x1b[H\x1b[2J";
+      std::string s = style.acsOff + "\x1b[0m\x1b[H\x1b[2J";
       s += "Please make the window at least 80 columns by " + std::to_string(rows) + " rows.";
       writeAll(out, s);
       tooSmall = true;
@@ -284,9 +285,23 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
 
   int err = 0;
   const bool haveInfo = setupterm(nullptr, 1, &err) == 0;
+  // Every screen is drawn by cursor moves; a terminal that cannot take
+  // them would show a heap of text.
+  if (haveInfo && capString("cup").empty()) {
+    const char* term = std::getenv("TERM");
+    return fail(std::string("Korvelan needs a terminal with cursor addressing; TERM=") +
+                (term ? term : "") + " has none.");
+  }
+  const std::string codeset = environmentCodeset();
+  const Charset charset = charsetOfCodeset(codeset);
   KeyDecoderConfig cfg;
+  if (charset != Charset::Utf8) {
+    cfg.utf8 = false;
+    cfg.high = highInputBytes(codeset);
+  }
   int colours = 8;
   OutputStyle style;
+  style.charset = charset;
   std::string enter = "\x1b[?1049h", leave = "\x1b[?1049l";
   if (haveInfo) {
     const std::string kbs = capString("kbs");
@@ -302,6 +317,13 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     if (std::string s = capString("rmcup"); !s.empty()) leave = s;
     if (std::string s = capString("civis"); !s.empty()) style.hideCursor = s;
     if (std::string s = capString("cnorm"); !s.empty()) style.showCursor = s;
+    if (charset == Charset::Ascii) {
+      style.acsOn = capString("smacs");
+      style.acsOff = capString("rmacs");
+      style.acs = acsTable(capString("acsc"));
+      if (style.acsOff.empty()) style.acsOn.clear();  // no way back to text
+      if (!style.acsOn.empty()) enter += capString("enacs");
+    }
   }
   // Cursor shapes only where the description says the terminal has them
   // (the Linux console and GNU screen would show the sequence).
@@ -326,7 +348,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   if (tcgetattr(0, &raw) != 0) return fail("Korvelan cannot read the terminal settings.");
   gRestore.saved = raw;
   gRestore.fd = 1;
-  std::string back = "\x1b[0m\x1b[2J";
+  std::string back = style.acsOff + "\x1b[0m\x1b[2J";
   if (style.cursorShapes) back += "\x1b[0 q";
   back += style.showCursor + leave;
   gRestore.length = std::min(back.size(), sizeof gRestore.bytes);

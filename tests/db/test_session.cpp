@@ -3,6 +3,7 @@
 // out and dies with its holder, and a change by another process is seen.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,6 +288,18 @@ TEST(Session, DamagedJournalStopsBeforeAnyFileIsTouched) {
     EXPECT_TRUE(kvtest::fileExists("NEWTABLE.dbf"));
     EXPECT_TRUE(kvtest::fileExists(TF_JOURNAL_NAME));
   }
+}
+
+TEST(Session, UnreadableJournalStopsBeforeAnyFileIsTouched) {
+  kvtest::TempDir dir;
+  storedNews(2);
+  const Snapshot before = snapshot();
+  ASSERT_EQ(::mkdir(TF_JOURNAL_NAME, 0755), 0);  // opens, but cannot be read
+  EXPECT_EQ(TFSBEGIN("."), -1);
+  EXPECT_EQ(TfErr, TFE_JOURNAL_READ);
+  EXPECT_FALSE(TFSACTIVE());
+  EXPECT_TRUE(snapshot() == before);
+  ::rmdir(TF_JOURNAL_NAME);
 }
 
 TEST(Session, JournalCutInsideItsHeaderHeldNothing) {

@@ -96,6 +96,37 @@ TEST(KvintakeProgram, SkippedFilesGiveExitTwo) {
   EXPECT_EQ(kvtest::readBack().items.size(), 1u);
 }
 
+// A UTF-8 news file is stored as CP437, its fields and pieces measured in
+// CP437 characters; characters without a CP437 form become "?" and give one
+// warning line for the file, which leaves the exit code alone.
+TEST(KvintakeProgram, Utf8FilesAreStoredAsCp437) {
+  kvtest::TempDir dir;
+  std::string e60, e60cp;
+  for (int i = 0; i < 60; ++i) e60 += "\xC3\xA9", e60cp += '\x82';
+  kvtest::writeFile("7-12.nws", "Caf\xC3\xA9 \xE2\x82\xAC\n\xC2\xB1" "1h\n12. M\xC3\xA4rz\n"
+                                "\xE2\x95\x94\xE2\x95\x90 \xE2\x86\x92 \xF0\x9F\x98\x80\n" +
+                                    e60 + e60 + "\n");
+  kvtest::writeFile("7-13.nws", "Caf\x82\n\xF1" "1h\n" "D\n\xC9\xCD\n");
+  kvtest::writeFile("7-14.nws", e60 + "\n1\nD\n\xE2\x82\xAC\n");
+  kvtest::writeFile("news.nws", std::string("T\n1\nD\nx\n"));
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 2) << "the skipped file's code stands";
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kvintake: 7-12.nws: 3 characters have no CP437 form\n"
+            "kvintake: 7-14.nws: 1 character has no CP437 form\n"
+            "kvintake: news.nws skipped: no \"-\" before the \".\" in the name\n");
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{
+                         want("   7", "  12", "Caf\x82 ?", "\xF1" "1h", "12. M\x84rz",
+                              ("\xC9\xCD ? ?\n" + e60cp + std::string(18, '\x82') + "\n" +
+                               std::string(42, '\x82'))
+                                  .c_str()),
+                         want("   7", "  13", "Caf\x82", "\xF1" "1h", "D", "\xC9\xCD"),
+                         want("   7", "  14", e60cp.substr(0, 50), "1", "D", "?"),
+                     }));
+}
+
 TEST(KvintakeProgram, RefusedTableIsFatalAndLogged) {
   kvtest::TempDir dir;
   ASSERT_EQ(runKvintake().code, 0);  // creates the table
@@ -163,6 +194,20 @@ TEST(KvintakeProgram, FatalErrorLeavesTheTableAsBeforeTheRun) {
   const kvtest::Stored s = kvtest::readBack();
   EXPECT_EQ(s.items.size(), 5u);
   EXPECT_EQ(s.keys, kvtest::keysOf(s));
+}
+
+TEST(KvintakeProgram, TableCutShortIsNamedAndNeverExtended) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));
+  kvtest::writeFile("1-2.nws", std::string("T\n1\nD\ny\n"));
+  ASSERT_EQ(runKvintake().code, 0);
+  kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  dbf.resize(dbf.size() - 50);  // the last record half gone, the header intact
+  kvtest::writeFile("NEWSTEXT.dbf", dbf);
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "Conference database open failure TFile Error 707\n");
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
 }
 
 TEST(KvintakeProgram, IgnoresArguments) {
