@@ -10,6 +10,7 @@
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
 #include "export/bulletin_output.h"
+#include "export/bulletin_swap.h"
 #include "export/export_job.h"
 #include "export/export_select.h"
 #include "export/header_item.h"
@@ -155,10 +156,12 @@ void copyTrimmed(std::string& to, const char* slot, size_t size) {
 
 // Export pass over the whole index, last key first. False when a bulletin
 // file could not be written (job.FailedFile); the walk then goes on without
-// writing, so that every record it passes still leaves included.
-bool exportItems(EXPORTJOB& job) {
+// writing, so that every record it passes still leaves included, as it
+// does when `write` is false.
+bool exportItems(EXPORTJOB& job, bool write) {
   job.FooterDone = false;
-  LayoutBody body = layoutOf(job.Conf.Format[0]);
+  job.Written = 0;
+  LayoutBody body = write ? layoutOf(job.Conf.Format[0]) : nullptr;
   bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
@@ -180,6 +183,8 @@ bool exportItems(EXPORTJOB& job) {
     if (!WRITEITEM(job, body)) {
       ok = false;
       body = nullptr;
+    } else {
+      ++job.Written;
     }
   }
   return ok;
@@ -211,19 +216,22 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
 
 }  // namespace
 
-void EXPORTNEWS(int16_t confNumber) {
+ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
+  ExportOutcome outcome;
   // Without a colour-code dialect no bulletin would be written, so the old
   // ones must not be deleted either (a damaged options file leaves Codes 0).
   const char codes = BoardOptions.Codes;
   if (codes != 'A' && codes != 'P' && codes != 'W') {
-    showExportError(MSG_NO_DIALECT);
-    return;
+    outcome.end = ExportEnd::NoDialect;
+    outcome.message = MSG_NO_DIALECT;
+    return outcome;
   }
   EXPORTJOB job;
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
-    showExportError(MSG_NO_NEWS);
-    return;
+    outcome.end = ExportEnd::NoNews;
+    outcome.message = MSG_NO_NEWS;
+    return outcome;
   }
   job.Ndx = TFIOPEN(NEWS_TABLE);
   ntdf = job.Dbf;
@@ -242,31 +250,67 @@ void EXPORTNEWS(int16_t confNumber) {
   const std::vector<int32_t> items = markConference(job);
   if (items.empty()) {
     closeNews(job);
-    showExportError("No news to export for selected conference");
-    return;
+    outcome.end = ExportEnd::NoItems;
+    outcome.message = MSG_NO_ITEMS;
+    return outcome;
   }
-  if (!selectItems(job, items)) {
+  // Every item as the marking pass left it is what F10 on the first page
+  // exports, its actions all "A".
+  if (choice == ExportChoice::Select && !selectItems(job, items)) {
     closeNews(job);
-    return;
+    outcome.end = ExportEnd::Abandoned;
+    return outcome;
   }
 
   BulletinNames names = BULLETINNAMES(SLOTTEXT(job.Conf.Path), SLOTTEXT(job.Conf.ANSI_Nm),
                                       SLOTTEXT(job.Conf.ASCII_Nm), BoardOptions.Codes);
-  job.ColourName = names.colour;
-  job.PlainName = names.plain;
-  for (const std::string* name : {&job.PlainName, &job.ColourName}) {
-    if (!DELETEBULLETIN(*name)) {
-      closeNews(job);
-      showExportError(failureMessage("Cannot replace ", *name));
-      return;
-    }
+  // Every export deletes both names; the dialect writes one or both.
+  std::vector<std::string> written = {names.plain};
+  if (codes == 'A') written.insert(written.begin(), names.colour);
+  BulletinSwap swap;
+  const bool prepared = swap.prepare({names.colour, names.plain}, written);
+  if (!prepared && swap.cannotReplace()) {
+    closeNews(job);
+    outcome.end = ExportEnd::Failed;
+    outcome.failedFile = swap.failedName();
+    outcome.message = failureMessage("Cannot replace ", outcome.failedFile);
+    return outcome;
   }
+  job.ColourName = swap.writeName(names.colour);
+  job.PlainName = swap.writeName(names.plain);
 
   BulletinOutput out;
   job.Out = &out;
-  bool written = exportItems(job) && putMoreAtEnd(job, out);
-  if (!out.close(job)) written = false;
+  bool written_ok = false;
+  if (prepared) {
+    written_ok = exportItems(job, true) && putMoreAtEnd(job, out);
+  } else {
+    // Nothing can be written; the walk still leaves every record included.
+    exportItems(job, false);
+    job.FailedFile = swap.failedName();
+  }
+  if (!out.close(job)) written_ok = false;
   job.Out = nullptr;
   closeNews(job);
-  if (!written) showExportError(failureMessage("Cannot write ", job.FailedFile));
+  if (written_ok && !swap.commit()) {
+    written_ok = false;
+    job.FailedFile = swap.failedName();
+  }
+  outcome.items = job.Written;
+  outcome.files = swap.replaced();
+  if (!written_ok) {
+    outcome.end = ExportEnd::Failed;
+    outcome.failedFile = swap.finalName(job.FailedFile);
+    swap.discard();
+    outcome.message = failureMessage(swap.cannotReplace() ? "Cannot replace " : "Cannot write ",
+                                     outcome.failedFile);
+    return outcome;
+  }
+  outcome.end = ExportEnd::Written;
+  return outcome;
+}
+
+void EXPORTNEWS(int16_t confNumber) {
+  const ExportOutcome outcome = EXPORTCONF(confNumber, ExportChoice::Select);
+  if (!outcome.message.empty()) showExportError(outcome.message);
 }
