@@ -122,8 +122,8 @@ TEST_F(BulletinSwapExport, FinishedExportLeavesOnlyItsBulletins) {
 // A bulletin name that is a directory cannot be replaced: nothing is written
 // and nothing removed, including the other bulletin.
 TEST_F(BulletinSwapExport, DirectoryInTheWayIsNotReplaced) {
-  for (const char* dir : {"out/NEWS", "out/NEWSA"}) {
-    SCOPED_TRACE(dir);
+  for (const char* name : {"out/NEWS", "out/NEWSA"}) {
+    SCOPED_TRACE(name);
     for (const std::string& n : entries("out")) ::remove(("out/" + n).c_str());
     std::remove("KORVELAN.dbf");
     std::remove("KORVELAN.ndx");
@@ -132,12 +132,12 @@ TEST_F(BulletinSwapExport, DirectoryInTheWayIsNotReplaced) {
     std::remove("NEWSTEXT.ndx");
     addConference({});
     addItems(bigItems(2));
-    ASSERT_EQ(::mkdir(dir, 0777), 0);
-    const std::string other = std::string(dir) == "out/NEWS" ? "out/NEWSA" : "out/NEWS";
+    ASSERT_EQ(::mkdir(name, 0777), 0);
+    const std::string other = std::string(name) == "out/NEWS" ? "out/NEWSA" : "out/NEWS";
     kvtest::writeFile(other, std::string("old"));
     const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
     EXPECT_EQ(outcome.end, ExportEnd::Failed);
-    EXPECT_EQ(outcome.message, std::string("Cannot replace ") + dir);
+    EXPECT_EQ(outcome.message, std::string("Cannot replace ") + name);
     EXPECT_EQ(fileText(other), "old");
     EXPECT_EQ(entries("out").size(), 2u);
   }
