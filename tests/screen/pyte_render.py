@@ -1,9 +1,20 @@
 """Plays terminal output files into pyte, an independent terminal emulator,
 and prints the screen after each file: one line per cell,
 "row col codepoint fg bg bold reverse"."""
+import importlib
 import sys
 
-import pyte
+
+def need(module, package):
+    """The peer module, or a plain message naming its Debian package."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        sys.exit(f"{module} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+
+
+pyte = need("pyte", "python3-pyte")
 
 
 def main():
