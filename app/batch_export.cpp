@@ -8,6 +8,7 @@
 
 #include "export/export_news.h"
 #include "settings/conf_pick.h"
+#include "settings/conf_table.h"
 #include "settings/options.h"
 
 namespace {
@@ -52,8 +53,13 @@ std::string fileList(const std::vector<std::string>& files, const std::string& c
 }  // namespace
 
 int BATCHEXPORT(const std::vector<std::string>& targets) {
-  READOPTIONS();
   const std::string cwd = currentDir();
+  // Most likely the wrong directory: said before anything is written there.
+  if (!CONFTABLEEXISTS()) {
+    std::fprintf(stderr, "korvelan: no conference table (KORVELAN.dbf) in %s\n", cwd.c_str());
+    return kBatchFailed;
+  }
+  READOPTIONS();
 
   std::vector<int> known;
   for (const ConfEntry& e : CONFENTRIES()) known.push_back(e.number);
@@ -126,7 +132,6 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
     }
     std::fflush(stdout);
   }
-  if (known.empty() && jobs.empty())
-    std::printf("no conferences to export\n");
+  if (jobs.empty()) std::printf("no conferences to export\n");
   return rc;
 }

@@ -153,6 +153,15 @@ TEST_F(BatchExport, DataDirectoryFromOptionEnvironmentOrCurrent) {
                                                  q(dir.file("missing")) + " --export all");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot use data directory"), std::string::npos) << r.err;
+
+  // A directory without a conference table is no board's: said, and left
+  // without a file.
+  ASSERT_EQ(::mkdir("empty", 0777), 0);
+  const kvtest::RunResult none = kvtest::runCommand("cd / && " + korvelan() + " -d " +
+                                                    q(dir.file("empty")) + " --export all");
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("no conference table"), std::string::npos) << none.err;
+  EXPECT_TRUE(kvtest::treeSnapshot(dir.file("empty")).empty());
 }
 
 // Exit code 2 for a conference that was asked for and not exported; the
