@@ -265,10 +265,10 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
   BulletinNames names = BULLETINNAMES(SLOTTEXT(job.Conf.Path), SLOTTEXT(job.Conf.ANSI_Nm),
                                       SLOTTEXT(job.Conf.ASCII_Nm), BoardOptions.Codes);
   // Every export deletes both names; the dialect writes one or both.
-  std::vector<std::string> written = {names.plain};
-  if (codes == 'A') written.insert(written.begin(), names.colour);
+  std::vector<std::string> writes = {names.plain};
+  if (codes == 'A') writes.insert(writes.begin(), names.colour);
   BulletinSwap swap;
-  const bool prepared = swap.prepare({names.colour, names.plain}, written);
+  const bool prepared = swap.prepare({names.colour, names.plain}, writes);
   if (!prepared && swap.cannotReplace()) {
     closeNews(job);
     outcome.end = ExportEnd::Failed;
@@ -281,24 +281,24 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
 
   BulletinOutput out;
   job.Out = &out;
-  bool written_ok = false;
+  bool writtenOk = false;
   if (prepared) {
-    written_ok = exportItems(job, true) && putMoreAtEnd(job, out);
+    writtenOk = exportItems(job, true) && putMoreAtEnd(job, out);
   } else {
     // Nothing can be written; the walk still leaves every record included.
     exportItems(job, false);
     job.FailedFile = swap.failedName();
   }
-  if (!out.close(job)) written_ok = false;
+  if (!out.close(job)) writtenOk = false;
   job.Out = nullptr;
   closeNews(job);
-  if (written_ok && !swap.commit()) {
-    written_ok = false;
+  if (writtenOk && !swap.commit()) {
+    writtenOk = false;
     job.FailedFile = swap.failedName();
   }
   outcome.items = job.Written;
   outcome.files = swap.replaced();
-  if (!written_ok) {
+  if (!writtenOk) {
     outcome.end = ExportEnd::Failed;
     outcome.failedFile = swap.finalName(job.FailedFile);
     swap.discard();
