@@ -66,7 +66,7 @@ void PROCFILE(const FindEntry& entry) {
     return;
   }
   NewsFile file;
-  if (!file.open(name)) {
+  if (!file.open(entry.path.empty() ? name : entry.path.c_str())) {
     skip(entry, std::strerror(errno));
     return;
   }

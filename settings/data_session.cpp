@@ -8,13 +8,16 @@
 #include "screen/errorbox.h"
 #include "screen/fatal.h"
 
-bool BEGINSTORE() {
+bool TRYSTORE() {
   if (TFSBEGIN(".") == 0) return true;
-  if (TfErr == TFE_SESSION_BUSY) {
-    scr::checked(scr::showError(MSG_FILES_IN_USE));
-    return false;
-  }
+  if (TfErr == TFE_SESSION_BUSY) return false;
   DBFATAL("Cannot start storing");
+}
+
+bool BEGINSTORE() {
+  if (TRYSTORE()) return true;
+  scr::checked(scr::showError(MSG_FILES_IN_USE));
+  return false;
 }
 
 void ENDSTORE() {

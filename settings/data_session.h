@@ -12,6 +12,10 @@ inline constexpr const char* MSG_FILES_IN_USE = "The news files are in use by an
 // other failure (a damaged journal left behind) is fatal.
 bool BEGINSTORE();
 
+// BEGINSTORE without the error box, for callers that report the busy files
+// their own way (the batch export).
+bool TRYSTORE();
+
 // Commits the session begun by BEGINSTORE; a failure is fatal (the session's
 // changes are rolled back on the way out).
 void ENDSTORE();

@@ -210,13 +210,23 @@ TEST(KvintakeProgram, TableCutShortIsNamedAndNeverExtended) {
   EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
 }
 
-TEST(KvintakeProgram, IgnoresArguments) {
+// Anything but its own options is refused before a file is touched: the
+// usage on standard error, exit code 64, no table made, no file read.
+TEST(KvintakeProgram, RefusesWhatItDoesNotKnow) {
   kvtest::TempDir dir;
   kvtest::writeFile("2-2.nws", std::string("T\n1\nD\nx\n"));
   const std::string bin = std::string(KV_BIN_DIR) + "/kvintake";
-  const std::string cmd = "'" + bin + "' -x /y other.nws >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(kvtest::readBack().items.size(), 1u);
+  for (const char* args : {"-x /y", "other.nws", "-d", "--from", "--from=", "--helpme", "-m"}) {
+    SCOPED_TRACE(args);
+    const std::string cmd = "'" + bin + "' " + args + " >/dev/null 2>.kv_err";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 64);
+    EXPECT_NE(fileText(".kv_err").find("Usage: kvintake"), std::string::npos);
+    ::unlink(".kv_err");
+    EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
+    EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.ndx"));
+  }
 }
 
 }  // namespace

@@ -7,9 +7,20 @@ and prints the screen after each file: one line per cell,
 The files are UTF-8, or with --cp437 the bytes of a CP437 terminal, or with
 --ascii those of a terminal that is not UTF-8 and takes the VT100
 line-drawing set (pyte honours the set only outside UTF-8)."""
+import importlib
 import sys
 
-import pyte
+
+def need(module, package):
+    """The peer module, or a plain message naming its Debian package."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        sys.exit(f"{module} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+
+
+pyte = need("pyte", "python3-pyte")
 
 
 def main():
