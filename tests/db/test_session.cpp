@@ -46,8 +46,11 @@ void createNews() {
 void addItems(int16_t dbf, int16_t ndx, int conf, int from, int n) {
   for (int i = from; i < from + n; ++i) {
     char rec[99] = {};
-    std::snprintf(rec, 5, "%4d", conf);
-    std::snprintf(rec + 5, 5, "%4d", i);
+    char num[12];
+    std::snprintf(num, sizeof num, "%4d", conf);
+    std::memcpy(rec, num, 4);
+    std::snprintf(num, sizeof num, "%4d", i);
+    std::memcpy(rec + 5, num, 4);
     std::snprintf(rec + 31, 51, "Title %d", i);
     const std::string text = "text of item " + std::to_string(i) + "\n\x1a";
     int32_t block = 0;
