@@ -4,29 +4,44 @@ ASAN    := build/asan
 FUZZ    := build/fuzz
 JOBS    := $(shell nproc)
 CMAKE   := cmake -G Ninja -Wno-dev
+# The programs alone, without tests and benchmarks.
+PROGRAMS := korvelan kvintake $(if $(wildcard kvcheck/CMakeLists.txt),kvcheck)
 
-.PHONY: all run test test-release test-asan bench fuzz install clean
+.PHONY: all programs run test test-release test-asan deps bench fuzz install clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
 $(BUILD)/build.ninja:
+	@.ci/deps build
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
-$(ASAN)/build.ninja:
-	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF
+programs: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target $(PROGRAMS)
 
-run: all
+# The help file is found beside the program (build/share/korvelan/).
+run: programs
 	mkdir -p $(BUILD)/run
-	test -e $(BUILD)/run/KORVELAN.HLP || cp app/KORVELAN.HLP $(BUILD)/run/
 	cd $(BUILD)/run && ../bin/korvelan
 
-test: test-release test-asan
+# Installs the Debian packages the tests need first (or names them), and
+# configures again so that the tests are found even when a build without
+# them came before.
+deps:
+	@.ci/deps test
 
-test-release: all
+test: deps
+	$(MAKE) --no-print-directory test-release
+	$(MAKE) --no-print-directory test-asan
+
+test-release:
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKV_REQUIRE_TESTS=ON >/dev/null
+	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test-asan: $(ASAN)/build.ninja
+test-asan:
+	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF \
+	  -DKV_REQUIRE_TESTS=ON >/dev/null
 	cmake --build $(ASAN)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
@@ -43,7 +58,7 @@ fuzz: $(FUZZ)/build.ninja
 	@for f in $(FUZZ)/fuzz/fuzz_*; do echo "== $$f"; mkdir -p $(FUZZ)/corpus/$$(basename $$f); \
 	  $$f -max_total_time=$${FUZZ_SECONDS:-30} $(FUZZ)/corpus/$$(basename $$f) || exit 1; done
 
-install: all
+install: programs
 	cmake --install $(BUILD) --prefix $${PREFIX:-/usr/local}
 
 clean:

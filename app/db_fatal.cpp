@@ -54,7 +54,14 @@ void DBFATAL(const char* message) {
   // What this run stored must reach the disk: table headers and cached
   // index nodes are written only on close.
   TFCLOSEALL();
-  DBFATALBOX(message, err);
+  if (scr::started()) {
+    DBFATALBOX(message, err);
+  } else {
+    // A run without the screen (the batch export) says it on standard error.
+    char line[256];
+    TFERRLINE(line, sizeof line, message, err);
+    std::fprintf(stderr, "korvelan: %s\n", line);
+  }
   TFLOGERROR(message, err);
   scr::end();
   std::exit(1);

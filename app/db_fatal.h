@@ -1,8 +1,9 @@
 // Korvelan's fatal database error routine.
 //
 // Every database failure in Korvelan ends here. The routine first closes
-// every open table, memo file and index (best effort) so that what this run
-// stored stays stored, then shows the error box, writes the log line to
+// every open table, memo file and index (best effort): an unfinished session
+// is rolled back, so what earlier operations stored stays as it was; then
+// it shows the error box, writes the log line to
 // database.err and ends the program with exit code 1.
 //
 // The error box: 5 rows by 40 columns, centred, error box type and colours;

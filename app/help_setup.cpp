@@ -9,13 +9,10 @@
 #include "screen/input.h"
 #include "screen/keys.h"
 
-#ifndef KV_DATADIR
-#define KV_DATADIR ""
-#endif
-
 namespace {
 
 std::string foundHelp;
+std::string installedDir;
 
 bool isFile(const std::string& path) {
   struct stat st;
@@ -61,8 +58,10 @@ std::string FINDHELPFILE(const std::string& name, const char* path, const std::s
 
 const std::string& helpFilePath() { return foundHelp; }
 
+void SETHELPDATADIR(const std::string& dir) { installedDir = dir; }
+
 void DEFINEHELP() {
-  foundHelp = fullName(FINDHELPFILE(kHelpFileName, std::getenv("PATH"), KV_DATADIR));
+  foundHelp = fullName(FINDHELPFILE(kHelpFileName, std::getenv("PATH"), installedDir));
   if (foundHelp.empty()) {
     scr::setHelpHook({});
     return;

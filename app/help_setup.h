@@ -12,6 +12,10 @@ inline constexpr const char* kHelpFileName = "KORVELAN.HLP";
 // path (split at ':'), then in dataDir. Empty when it is nowhere.
 std::string FINDHELPFILE(const std::string& name, const char* path, const std::string& dataDir);
 
+// The installed data directory DEFINEHELP looks in last (the program's
+// ../share/korvelan); none until set.
+void SETHELPDATADIR(const std::string& dir);
+
 // Looks for the help file once and installs the help hook when found.
 void DEFINEHELP();
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/db_fatal.h"
 #include "app/help_setup.h"
+#include "db/tfsession.h"
 #include "screen/errors.h"
 #include "screen/fatal.h"
 #include "screen/screen.h"
@@ -21,6 +23,10 @@ int RUNKORVELAN(scr::Backend& backend, const DisplaySwitches& switches,
     return 1;
   }
   scr::hideCursor();
+
+  // A change left unfinished by a program that died is undone before
+  // anything is read.
+  if (TFSRECOVER(".") != 0) DBFATAL("Unfinished change cannot be rolled back");
 
   READOPTIONS();
 

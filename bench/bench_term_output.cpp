@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/cell_screen.h"
+#include "screen/charset.h"
 #include "screen/headless_backend.h"
 #include "screen/scheme.h"
 #include "screen/screen.h"
@@ -95,6 +96,25 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The first frame in each character set: UTF-8 (0), CP437 bytes (1), ASCII
+// with xterm's line drawing (2): the frames switch in and out of the
+// line-drawing set at every label.
+void BM_FirstFrameInCharset(benchmark::State& state) {
+  scr::OutputStyle style;
+  style.charset = static_cast<scr::Charset>(state.range(0));
+  style.acsOn = "\x1b(0";
+  style.acsOff = "\x1b(B";
+  style.acs = scr::acsTable("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    scr::TermState ts;
+    std::string out = scr::renderFrame(nullptr, frames().menu, ts, style);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 // Only the last step is timed; the frames before it set the terminal state
 // as a running program would have left it.
 void BM_Diff(benchmark::State& state, std::initializer_list<const scr::CellScreen*> path) {
@@ -142,6 +162,7 @@ void BM_TypedCharacterFromUnknownState(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstFrame);
+BENCHMARK(BM_FirstFrameInCharset)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_MenuWindowOpens);
 BENCHMARK(BM_FirstTypedCharacter);
 BENCHMARK(BM_NextTypedCharacter);

@@ -6,6 +6,8 @@
 // free-record list, unless its record count no longer matches the extension
 // record count (another program has changed it), when the list is dropped.
 // The header is written back only at close, and only after a change.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -33,6 +35,23 @@ int16_t failOpen(int16_t hdl, int16_t err) {
 int32_t TFRECOFFSET(const TfSlot& s, int32_t recno) {
   int64_t at = s.hdrLen + static_cast<int64_t>(recno - 1) * s.recLen;
   return at + s.recLen > INT32_MAX ? -1 : static_cast<int32_t>(at);
+}
+
+int16_t tfStoreTableHeader(TfSlot& s) {
+  if (!s.changed) return 0;
+  unsigned char h[TF_HEADER];
+  if (TFLREAD(s.fd, 0, h, TF_HEADER) != TF_HEADER) return TFE_DCLOSE_READHDR;
+  TFGETDATE(&h[2], &h[3], &h[1]);
+  TFLNG2IEEE(s.recCount, h + 4);
+  if (s.extended()) {
+    h[16] = 'T';
+    h[17] = 'F';
+    TFLNG2IEEE(s.freeHead, h + 18);
+    TFLNG2IEEE(s.extCount, h + 22);
+  }
+  if (TFLWRITE(s.fd, 0, h, TF_HEADER) != TF_HEADER) return TFE_DCLOSE_WRITEHDR;
+  s.changed = false;
+  return 0;
 }
 
 int16_t TFDOPEN(const char* name) {
@@ -64,7 +83,8 @@ int16_t TFDOPEN(const char* name) {
 
   if (h[0] == 0x83 && TfForceMemo) {
     int16_t memo = TFMOPEN(name);
-    if (memo < 0) return failOpen(hdl, TFE_DOPEN_MEMO);
+    // A memo file cut short keeps its own code: it is damage, not absence.
+    if (memo < 0) return failOpen(hdl, TfErr == TFE_MOPEN_SHORT ? TFE_MOPEN_SHORT : TFE_DOPEN_MEMO);
     s.hasMemo = true;
     s.memo = memo;
   }
@@ -133,7 +153,13 @@ int16_t TFDOPEN(const char* name) {
     ++s.nFields;
   }
 
+  // A file cut short is named, never extended: an append after the gap
+  // would leave records of NUL bytes in between.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < hdrLen + static_cast<int64_t>(count) * recLen)
+    return failOpen(hdl, TFE_DOPEN_SHORT);
   if (s.recCount > 0 && TFDREAD(hdl, 1, nullptr) < 0) return failOpen(hdl, TFE_DOPEN_REC1);
+  tfNoteSeen(s);
   return hdl;
 }
 
@@ -145,23 +171,7 @@ int16_t TFDCLOSE(int16_t hdl) {
     TfErr = TFE_DCLOSE_HANDLE;
     return -1;
   }
-  int16_t err = 0;
-  if (s->changed) {
-    unsigned char h[TF_HEADER];
-    if (TFLREAD(s->fd, 0, h, TF_HEADER) != TF_HEADER) {
-      err = TFE_DCLOSE_READHDR;
-    } else {
-      TFGETDATE(&h[2], &h[3], &h[1]);
-      TFLNG2IEEE(s->recCount, h + 4);
-      if (s->extended()) {
-        h[16] = 'T';
-        h[17] = 'F';
-        TFLNG2IEEE(s->freeHead, h + 18);
-        TFLNG2IEEE(s->extCount, h + 22);
-      }
-      if (TFLWRITE(s->fd, 0, h, TF_HEADER) != TF_HEADER) err = TFE_DCLOSE_WRITEHDR;
-    }
-  }
+  int16_t err = tfStoreTableHeader(*s);
   // The memo file is closed even after a failure above: its next free block
   // number must reach the file, or later texts would overwrite earlier ones.
   if (s->hasMemo && TFMCLOSE(s->memo) != 0 && err == 0) err = TFE_DCLOSE_MEMO;

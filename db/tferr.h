@@ -21,6 +21,7 @@ constexpr int16_t TFE_DOPEN_VERSION = 703;
 constexpr int16_t TFE_DOPEN_MEMO = 704;
 constexpr int16_t TFE_DOPEN_RECBUF = 705;
 constexpr int16_t TFE_DOPEN_FIELDS = 706;
+constexpr int16_t TFE_DOPEN_SHORT = 707;        // the file is shorter than its record count says
 constexpr int16_t TFE_DOPEN_FIRSTDESC = 708;
 constexpr int16_t TFE_DOPEN_DESC = 709;
 constexpr int16_t TFE_DOPEN_REC1 = 710;
@@ -58,6 +59,7 @@ constexpr int16_t TFE_MCREATE_CLOSE = 1405;
 constexpr int16_t TFE_MOPEN_SLOT = 1700;
 constexpr int16_t TFE_MOPEN_FILE = 1701;
 constexpr int16_t TFE_MOPEN_NEXT = 1702;
+constexpr int16_t TFE_MOPEN_SHORT = 1705;       // shorter than its next free block says
 constexpr int16_t TFE_MCLOSE_NEXT = 1703;
 constexpr int16_t TFE_MCLOSE_FILE = 1704;
 constexpr int16_t TFE_DMEMOREAD_HANDLE = 1800;
@@ -121,6 +123,19 @@ constexpr int16_t TFE_IPUT_READ = 2606;
 constexpr int16_t TFE_NODE_WRITE = 3000;        // node cache
 constexpr int16_t TFE_NODE_MEMORY = 3001;
 constexpr int16_t TFE_NODE_READ = 3002;
+
+// Sessions and the journal (db/tfsession.h).
+constexpr int16_t TFE_SESSION_BUSY = 5000;      // another program holds the data files
+constexpr int16_t TFE_SESSION_LOCKFILE = 5001;  // the lock file cannot be opened
+constexpr int16_t TFE_SESSION_STATE = 5002;     // begun twice, or committed without a begin
+constexpr int16_t TFE_JOURNAL_WRITE = 5003;     // the journal cannot be written
+constexpr int16_t TFE_JOURNAL_SYNC = 5004;      // the journal cannot be synced
+constexpr int16_t TFE_JOURNAL_READ = 5005;      // a journal left behind cannot be read
+constexpr int16_t TFE_JOURNAL_DAMAGED = 5006;   // a journal left behind is damaged
+constexpr int16_t TFE_JOURNAL_UNDO = 5007;      // a file could not be put back from the journal
+constexpr int16_t TFE_SESSION_SYNC = 5008;      // a data file cannot be synced at commit
+constexpr int16_t TFE_SESSION_ORIGINAL = 5009;  // original bytes cannot be read for the journal
+constexpr int16_t TFE_JOURNAL_ROLLEDBACK = 5010; // logged, not an error: a journal left behind was undone
 
 // Form images.
 constexpr int16_t TFE_REC2FORM_HANDLE = 4000;

@@ -13,6 +13,8 @@ int TFLCREATE(const char* name) {
     TfErr = TFE_LCREATE;
     return -1;
   }
+  // In a session the file's present bytes go to the journal first.
+  if (TfSessionOpen && !tfSessionBeforeCreate(name)) return -1;
   int fd;
   do {
     ++TfSysCalls;
@@ -23,5 +25,6 @@ int TFLCREATE(const char* name) {
     return -1;
   }
   TFLPOSSET(fd, 0);
+  TFLNAMESET(fd, name);
   return fd;
 }

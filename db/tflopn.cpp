@@ -56,21 +56,28 @@ int TFLOPEN(const char* name) {
     TfErr = TFE_LOPEN;
     return -1;
   }
+  std::string opened = name;
   int fd = openExact(name);
   if (fd < 0 && errno == ENOENT) {
     std::string other;
-    if (findAnyCase(name, other)) fd = openExact(other.c_str());
+    if (findAnyCase(name, other)) {
+      fd = openExact(other.c_str());
+      opened = other;
+    }
   }
   if (fd < 0) {
     TfErr = TFE_LOPEN;
     return -1;
   }
   TFLPOSSET(fd, 0);
+  TFLNAMESET(fd, opened.c_str());
   return fd;
 }
 
 int16_t TFLCLOSE(int fd) {
+  if (TfSessionOpen) tfSessionForget(fd);
   TFLPOSFORGET(fd);
+  TFLNAMESET(fd, "");
   ++TfSysCalls;
   // A close interrupted by a signal has still released the handle on Linux.
   if (fd < 0 || (close(fd) != 0 && errno != EINTR)) {

@@ -50,6 +50,7 @@ int32_t TFLREAD(int fd, int32_t pos, void* buf, int32_t count) {
     if (n == 0) break;  // end of file
     done += static_cast<int32_t>(n);
   }
+  if (TfSessionOpen && done > 0) tfSessionOverlay(fd, at, buf, done);
   TFLPOSSET(fd, at + done);
   return done;
 }
@@ -63,6 +64,13 @@ int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count) {
   if (count < 0 || (count > 0 && !buf) || at + count > INT32_MAX) {
     TfErr = TFE_LWRITE;
     return -1;
+  }
+  if (TfSessionOpen) {
+    const int32_t taken = tfSessionWrite(fd, at, buf, count);
+    if (taken < 0) return -1;
+    TFLPOSSET(fd, at + taken);
+    if (taken < count) TfErr = TFE_LWRITE;
+    return taken;
   }
   const char* p = static_cast<const char*>(buf);
   int32_t done = 0;

@@ -5,7 +5,7 @@
 //   block 0, byte 4     0x1A, written at creation
 //   rest of block 0     zero bytes, added when the first text is appended
 //   block 1 on          texts, each from a block boundary: its characters
-//                       (seven-bit), then 0x1A 0x1A
+//                       (CP437 bytes as they are), then 0x1A 0x1A
 // A new file is exactly 01 00 00 00 1A.
 #include <string>
 

@@ -3,11 +3,22 @@
 // Block 0, bytes 0-3 of a memo file hold the next free block number
 // (little-endian). It is read at open and written back at close when it has
 // changed; the texts themselves are written at once.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "db/tferr.h"
 #include "db/tfmemo.h"
 #include "db/tfslot.h"
+
+int16_t tfStoreMemoNext(TfSlot& s) {
+  if (s.nextFree == s.nextFreeOpen) return 0;
+  unsigned char next[4];
+  TFLNG2IEEE(s.nextFree, next);
+  if (TFLWRITE(s.fd, 0, next, 4) != 4) return TFE_MCLOSE_NEXT;
+  s.nextFreeOpen = s.nextFree;
+  return 0;
+}
 
 int16_t TFMOPEN(const char* name) {
   int16_t hdl = TFGETFSTRUCT();
@@ -32,12 +43,21 @@ int16_t TFMOPEN(const char* name) {
     TfErr = TFE_MOPEN_NEXT;
     return -1;
   }
+  // The last text starts in the block before the next free one: a file that
+  // does not reach it has lost texts, and new ones would land after a gap.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<int64_t>(n - 1) * TF_BLOCK + 1) {
+    TFLCLOSE(fd);
+    TfErr = TFE_MOPEN_SHORT;
+    return -1;
+  }
   TfSlot& s = TfFile[hdl];
   s.kind = TF_MEMO;
   s.fd = fd;
   TFCOPYTEXT(s.name, fname.c_str(), TF_NAMELEN);
   s.nextFreeOpen = n;
   s.nextFree = n;
+  tfNoteSeen(s);
   return hdl;
 }
 
@@ -47,12 +67,7 @@ int16_t TFMCLOSE(int16_t hdl) {
     TfErr = TFE_MCLOSE_FILE;
     return -1;
   }
-  int16_t err = 0;
-  if (s->nextFree != s->nextFreeOpen) {
-    unsigned char next[4];
-    TFLNG2IEEE(s->nextFree, next);
-    if (TFLWRITE(s->fd, 0, next, 4) != 4) err = TFE_MCLOSE_NEXT;
-  }
+  int16_t err = tfStoreMemoNext(*s);
   if (TFLCLOSE(s->fd) != 0 && err == 0) err = TFE_MCLOSE_FILE;
   TFPUTFSTRUCT(hdl);
   if (err) {

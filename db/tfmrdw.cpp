@@ -2,8 +2,9 @@
 // handle (TFDMEMOREAD, TFDMEMOWRITE, TFDMEMOLEN).
 //
 // A text starts at a block boundary (block n at byte 512 * n) and runs to the
-// first 0x1A or the end of the file. Writing stores its characters with the
-// top bit cleared, then 0x1A 0x1A: a text of L characters takes
+// first 0x1A or the end of the file. Its characters are CP437 text and are
+// stored and read as they are, every byte 1-255 but the end mark itself.
+// Writing stores them, then 0x1A 0x1A: a text of L characters takes
 // (L + 2 + 511) / 512 blocks, which is L / 512 + 1 except that a text of 511
 // characters (modulo 512) takes one more for its second end mark. Texts are
 // only ever appended.
@@ -68,7 +69,7 @@ int32_t scanText(int16_t hdl, int32_t block, char* out, const ScanCodes& codes) 
         if (out) out[len] = '\0';
         return -1;
       }
-      if (out) out[len] = static_cast<char>(buf[i] & 0x7F);
+      if (out) out[len] = static_cast<char>(buf[i]);
       ++len;
     }
     if (got < TF_BLOCK) break;  // end of the file
@@ -141,7 +142,7 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
     unsigned char c = p[i];
     // The character before the end mark is the last line's line feed.
     if (c == 0 || c == kEnd || p[i + 1] == kEnd) break;
-    buf[fill++] = c & 0x7F;
+    buf[fill++] = c;
     if (fill == TF_BLOCK) {
       if (TFLWRITE(s->fd, -1, buf.get(), TF_BLOCK) != TF_BLOCK) {
         TfErr = TFE_MWRITE_BLOCK;

@@ -69,6 +69,7 @@ int16_t TFIOPEN(const char* name) {
   s.expr[128] = 0;
   s.curLevel = s.posLevel = s.loadedLevel = 0;
   s.level[0].beforeFirst = true;
+  tfNoteSeen(s);
   return hdl;
 }
 
@@ -91,6 +92,20 @@ int16_t TFIFLUSH(int16_t hdl) {
   return 0;
 }
 
+int16_t tfStoreIndexHeader(TfSlot& s) {
+  // Nodes first, header last: the header never names a root or a free
+  // block whose nodes did not reach the file. The caller has flushed.
+  if (s.root == s.rootOpen && s.freeBlock == s.freeBlockOpen) return 0;
+  uint8_t h[TF_BLOCK];
+  if (TFLREAD(s.fd, 0, h, TF_BLOCK) != TF_BLOCK) return TFE_ICLOSE_READ;
+  TFLNG2IEEE(s.root, h);
+  TFLNG2IEEE(s.freeBlock, h + 4);
+  if (TFLWRITE(s.fd, 0, h, TF_BLOCK) != TF_BLOCK) return TFE_ICLOSE_WRITE;
+  s.rootOpen = s.root;
+  s.freeBlockOpen = s.freeBlock;
+  return 0;
+}
+
 int16_t TFICLOSE(int16_t hdl) {
   TfSlot* s = TFSLOT(hdl, TF_INDEX);
   if (!s) {
@@ -101,20 +116,8 @@ int16_t TFICLOSE(int16_t hdl) {
   }
   const int fd = s->fd;
   int16_t err = 0;
-  // Nodes first, header last: the header never names a root or a free
-  // block whose nodes did not reach the file.
-  if (TFIFLUSH(hdl) != 0) {
-    err = TFE_ICLOSE_FLUSH;
-  } else if (s->root != s->rootOpen || s->freeBlock != s->freeBlockOpen) {
-    uint8_t h[TF_BLOCK];
-    if (TFLREAD(fd, 0, h, TF_BLOCK) != TF_BLOCK) {
-      err = TFE_ICLOSE_READ;
-    } else {
-      TFLNG2IEEE(s->root, h);
-      TFLNG2IEEE(s->freeBlock, h + 4);
-      if (TFLWRITE(fd, 0, h, TF_BLOCK) != TF_BLOCK) err = TFE_ICLOSE_WRITE;
-    }
-  }
+  if (TFIFLUSH(hdl) != 0) err = TFE_ICLOSE_FLUSH;
+  else err = tfStoreIndexHeader(*s);
   freeIndex(hdl, *s);
   if (TFLCLOSE(fd) != 0 && err == 0) err = TFE_ICLOSE_CLOSE;
   if (err) {

@@ -77,6 +77,12 @@ struct TfSlot {
   int16_t posLevel = 0;        // deepest level of the last position
   int16_t loadedLevel = 0;     // deepest level holding a loaded buffer
   bool between = false;        // walk position lies between two entries
+
+  // The file as this process last left it (size, change times), so that a
+  // session can tell whether another program has changed it since.
+  int64_t seenSize = -1;
+  int64_t seenMtime = 0;
+  int64_t seenCtime = 0;
 };
 
 extern TfSlot TfFile[TF_SLOTS];
@@ -91,3 +97,13 @@ TfSlot* TFSLOT(int16_t hdl, TfKind kind);
 // Copies a NUL-terminated text into a buffer of `size` bytes, cutting it
 // to fit; the result is always NUL-terminated.
 void TFCOPYTEXT(char* dst, const char* src, int size);
+
+// Bring one slot's header up to date in its file (the writes a close would
+// make; after them the slot has nothing left to store). 0, or the TfErr code
+// of the close step that failed.
+int16_t tfStoreTableHeader(TfSlot& s);
+int16_t tfStoreMemoNext(TfSlot& s);
+int16_t tfStoreIndexHeader(TfSlot& s);  // after TFIFLUSH
+
+// Remembers the slot's file as it is now (db/tfslotsync.cpp).
+void tfNoteSeen(TfSlot& s);

@@ -2,6 +2,7 @@
 #include "db/tfsys.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 uint64_t TfSysCalls = 0;
@@ -29,4 +30,24 @@ void TFLPOSSET(int fd, int64_t at) {
 void TFLPOSFORGET(int fd) {
   auto& pos = positions();
   if (fd >= 0 && static_cast<std::size_t>(fd) < pos.size()) pos[fd] = -1;
+}
+
+namespace {
+std::vector<std::string>& names() {
+  static std::vector<std::string> n;
+  return n;
+}
+}  // namespace
+
+void TFLNAMESET(int fd, const char* name) {
+  if (fd < 0) return;
+  auto& n = names();
+  if (static_cast<std::size_t>(fd) >= n.size()) n.resize(static_cast<std::size_t>(fd) + 16);
+  n[static_cast<std::size_t>(fd)] = name ? name : "";
+}
+
+const char* TFLNAMEGET(int fd) {
+  auto& n = names();
+  if (fd < 0 || static_cast<std::size_t>(fd) >= n.size()) return "";
+  return n[static_cast<std::size_t>(fd)].c_str();
 }

@@ -16,3 +16,24 @@ extern uint64_t TfSysCalls;
 int64_t TFLPOSGET(int fd);
 void TFLPOSSET(int fd, int64_t pos);
 void TFLPOSFORGET(int fd);
+
+// The name an OS handle was opened under (TFLOPEN, TFLCREATE), for the
+// journal; empty when not known.
+void TFLNAMESET(int fd, const char* name);
+const char* TFLNAMEGET(int fd);
+
+// ---- Session hooks (db/tfsession.cpp) ---------------------------------------
+// True while a session is open; the plain-file layer then routes through the
+// hooks below.
+extern bool TfSessionOpen;
+// Writes count bytes at `at` for the session: held back where they would
+// overwrite original bytes, appended at once past the original end. Returns
+// the bytes taken, -1 with TfErr on failure.
+int32_t tfSessionWrite(int fd, int64_t at, const void* buf, int32_t count);
+// Lays the bytes held back for the file over what was read from it.
+void tfSessionOverlay(int fd, int64_t at, void* buf, int32_t got);
+// Before TFLCREATE empties or creates name: journals what it would lose.
+// False with TfErr when that cannot be made safe.
+bool tfSessionBeforeCreate(const char* name);
+// The handle is being closed.
+void tfSessionForget(int fd);

@@ -1,5 +1,5 @@
 // The state of one export run, shared by the export driver and the layout
-// writers. Lives for one call of EXPORTNEWS.
+// writers. Lives for one call of EXPORTCONF.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ struct EXPORTJOB {
   std::string PlainName;     // plain ASCII file
   bool FooterDone = false;   // the credit footer has been written
   std::string FailedFile;    // bulletin file that could not be written, if any
+  int Written = 0;           // items the export pass wrote
   // The export's open bulletin files; without them each item opens and
   // closes the files itself.
   BulletinOutput* Out = nullptr;

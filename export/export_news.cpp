@@ -10,6 +10,7 @@
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
 #include "export/bulletin_output.h"
+#include "export/bulletin_swap.h"
 #include "export/colour_codes.h"
 #include "export/export_job.h"
 #include "export/export_select.h"
@@ -22,6 +23,7 @@
 #include "settings/conf_table.h"
 #include "screen/errorbox.h"
 #include "screen/fatal.h"
+#include "settings/data_session.h"
 #include "settings/options.h"
 
 namespace {
@@ -156,10 +158,12 @@ void copyTrimmed(std::string& to, const char* slot, size_t size) {
 
 // Export pass over the whole index, last key first. False when a bulletin
 // file could not be written (job.FailedFile); the walk then goes on without
-// writing, so that every record it passes still leaves included.
-bool exportItems(EXPORTJOB& job) {
+// writing, so that every record it passes still leaves included, as it
+// does when `write` is false.
+bool exportItems(EXPORTJOB& job, bool write) {
   job.FooterDone = false;
-  LayoutBody body = layoutOf(job.Conf.Format[0]);
+  job.Written = 0;
+  LayoutBody body = write ? layoutOf(job.Conf.Format[0]) : nullptr;
   bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
@@ -181,6 +185,8 @@ bool exportItems(EXPORTJOB& job) {
     if (!WRITEITEM(job, body)) {
       ok = false;
       body = nullptr;
+    } else {
+      ++job.Written;
     }
   }
   return ok;
@@ -210,21 +216,15 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
   return true;
 }
 
-}  // namespace
-
-void EXPORTNEWS(int16_t confNumber) {
-  // Without a colour-code dialect no bulletin would be written, so the old
-  // ones must not be deleted either (a damaged options file leaves Codes 0).
-  const char codes = BoardOptions.Codes;
-  if (!KNOWNCODES(codes)) {
-    showExportError(MSG_NO_DIALECT);
-    return;
-  }
+// The export from the marking pass to the last bulletin, inside a session.
+ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char codes) {
+  ExportOutcome outcome;
   EXPORTJOB job;
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
-    showExportError(MSG_NO_NEWS);
-    return;
+    outcome.end = ExportEnd::NoNews;
+    outcome.message = MSG_NO_NEWS;
+    return outcome;
   }
   job.Ndx = TFIOPEN(NEWS_TABLE);
   ntdf = job.Dbf;
@@ -243,31 +243,92 @@ void EXPORTNEWS(int16_t confNumber) {
   const std::vector<int32_t> items = markConference(job);
   if (items.empty()) {
     closeNews(job);
-    showExportError("No news to export for selected conference");
-    return;
+    outcome.end = ExportEnd::NoItems;
+    outcome.message = MSG_NO_ITEMS;
+    return outcome;
   }
-  if (!selectItems(job, items)) {
+  // Every item as the marking pass left it is what F10 on the first page
+  // exports, its actions all "A".
+  if (choice == ExportChoice::Select && !selectItems(job, items)) {
     closeNews(job);
-    return;
+    outcome.end = ExportEnd::Abandoned;
+    return outcome;
   }
 
   BulletinNames names = BULLETINNAMES(SLOTTEXT(job.Conf.Path), SLOTTEXT(job.Conf.ANSI_Nm),
                                       SLOTTEXT(job.Conf.ASCII_Nm), BoardOptions.Codes);
-  job.ColourName = names.colour;
-  job.PlainName = names.plain;
-  for (const std::string* name : {&job.PlainName, &job.ColourName}) {
-    if (!DELETEBULLETIN(*name)) {
-      closeNews(job);
-      showExportError(failureMessage("Cannot replace ", *name));
-      return;
-    }
+  // Every export deletes both names; the dialect writes one or both.
+  std::vector<std::string> writes = {names.plain};
+  if (codes == 'A') writes.insert(writes.begin(), names.colour);
+  BulletinSwap swap;
+  const bool prepared = swap.prepare({names.colour, names.plain}, writes);
+  if (!prepared && swap.cannotReplace()) {
+    closeNews(job);
+    outcome.end = ExportEnd::Failed;
+    outcome.failedFile = swap.failedName();
+    outcome.message = failureMessage("Cannot replace ", outcome.failedFile);
+    return outcome;
   }
+  job.ColourName = swap.writeName(names.colour);
+  job.PlainName = swap.writeName(names.plain);
 
   BulletinOutput out;
   job.Out = &out;
-  bool written = exportItems(job) && putMoreAtEnd(job, out);
-  if (!out.close(job)) written = false;
+  bool writtenOk = false;
+  if (prepared) {
+    writtenOk = exportItems(job, true) && putMoreAtEnd(job, out);
+  } else {
+    // Nothing can be written; the walk still leaves every record included.
+    exportItems(job, false);
+    job.FailedFile = swap.failedName();
+  }
+  if (!out.close(job)) writtenOk = false;
   job.Out = nullptr;
   closeNews(job);
-  if (!written) showExportError(failureMessage("Cannot write ", job.FailedFile));
+  if (writtenOk && !swap.commit()) {
+    writtenOk = false;
+    job.FailedFile = swap.failedName();
+  }
+  outcome.items = job.Written;
+  outcome.files = swap.replaced();
+  if (!writtenOk) {
+    outcome.end = ExportEnd::Failed;
+    outcome.failedFile = swap.finalName(job.FailedFile);
+    swap.discard();
+    outcome.message = failureMessage(swap.cannotReplace() ? "Cannot replace " : "Cannot write ",
+                                     outcome.failedFile);
+    return outcome;
+  }
+  outcome.end = ExportEnd::Written;
+  return outcome;
+}
+
+}  // namespace
+
+ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
+  // Without a colour-code dialect no bulletin would be written, so the old
+  // ones must not be deleted either (a damaged options file leaves Codes 0).
+  const char codes = BoardOptions.Codes;
+  if (!KNOWNCODES(codes)) {
+    ExportOutcome outcome;
+    outcome.end = ExportEnd::NoDialect;
+    outcome.message = MSG_NO_DIALECT;
+    return outcome;
+  }
+  // Marks, deletions and Include flags of one export reach the news table
+  // together, and no other program changes it in between.
+  if (!TRYSTORE()) {
+    ExportOutcome outcome;
+    outcome.end = ExportEnd::Busy;
+    outcome.message = MSG_FILES_IN_USE;
+    return outcome;
+  }
+  ExportOutcome outcome = exportConference(confNumber, choice, codes);
+  ENDSTORE();
+  return outcome;
+}
+
+void EXPORTNEWS(int16_t confNumber) {
+  const ExportOutcome outcome = EXPORTCONF(confNumber, ExportChoice::Select);
+  if (!outcome.message.empty()) showExportError(outcome.message);
 }

@@ -4,11 +4,44 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Shown, before anything is touched, when the board settings name no
 // colour-code dialect.
 inline constexpr const char* MSG_NO_DIALECT = "Codes must be A, P, W, R or S: see File, BBS";
+// Shown when the conference has no items; its bulletins stay as they are.
+inline constexpr const char* MSG_NO_ITEMS = "No news to export for selected conference";
 
-// The whole export of conference `confNumber`. Shows its own messages in
-// the error box; returns nothing.
+// How the items to export are chosen.
+enum class ExportChoice {
+  Select,  // the selection window, page by page
+  All,     // every item, as F10 on the first page gives
+};
+
+enum class ExportEnd {
+  Written,    // the bulletins were replaced
+  NoDialect,  // the board settings name no colour-code dialect
+  NoNews,     // there is no news table
+  NoItems,    // the conference has no items
+  Abandoned,  // the operator left the selection with Esc
+  Failed,     // a bulletin could not be written or replaced
+  Busy,       // another program holds the news files; nothing touched
+};
+
+struct ExportOutcome {
+  ExportEnd end = ExportEnd::Written;
+  int items = 0;                   // items written
+  std::vector<std::string> files;  // bulletins put in place, colour-code file first
+  std::string failedFile;          // the bulletin that could not be written
+  std::string message;             // what the screen shows for it; empty: nothing
+};
+
+// One export of conference `confNumber`: the marking pass, the choice,
+// the export pass, the bulletins replaced whole. Database failures end the
+// program through the fatal database error routine.
+ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice);
+
+// The whole export of conference `confNumber` on the screen. Shows its own
+// messages in the error box; returns nothing.
 void EXPORTNEWS(int16_t confNumber);

@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   scr::KeyDecoderConfig cfg;
   cfg.backspace = (data[0] & 1) ? 0x08 : 0x7F;
+  // A terminal whose codeset is not UTF-8: single bytes above 127, some of
+  // which stand for nothing.
+  if (data[0] & 2) {
+    cfg.utf8 = false;
+    for (std::size_t b = 0; b < cfg.high.size(); ++b)
+      cfg.high[b] = (data[0] & 4) && b % 3 == 0 ? 0 : static_cast<uint8_t>(0x80 + b);
+  }
   scr::KeyDecoder d(cfg);
   // Split the input into reads at the positions the input itself names.
   std::size_t i = 1;

@@ -11,8 +11,8 @@ void DIE(const char* message) {
   // Closing may set TfErr again; the code reported is the one that
   // brought us here.
   const int16_t err = TfErr;
-  // The items already imported reach the disk first: table headers and
-  // cached index nodes are written only on close.
+  // The run's session did not finish: closing rolls it back, so the table
+  // is left as it was before the run.
   TFCLOSEALL();
   // Standard output takes the plain line end; the log keeps CR LF.
   std::printf("%s TFile Error %d\n", message, static_cast<int>(err));

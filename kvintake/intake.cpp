@@ -1,7 +1,11 @@
 // KVINTAKE's main steps.
 #include "kvintake/intake.h"
 
+#include <cstdio>
+
+#include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tfsession.h"
 #include "kvintake/die.h"
 #include "kvintake/procfile.h"
 #include "kvintake/search.h"
@@ -9,13 +13,21 @@
 
 int KVINTAKE() {
   KvSkipped = 0;
+  // The whole run is one session: killed at any moment, it leaves the news
+  // table as it was, and the next run imports every file once.
+  if (TFSBEGIN(".") != 0) {
+    if (TfErr == TFE_SESSION_BUSY) {
+      std::fputs("kvintake: the news files are in use by another program\n", stderr);
+      return 3;
+    }
+    DIE("Error starting the import");
+  }
   OPENNEWSTEXT(DIE);
   SEARCHENGINE("*.nws", FA_ARCH, PROCFILE);
-  // The header and the cached index nodes reach the disk only here; a
-  // failure would lose this run's items, so it is not passed over.
   if (TFDCLOSE(ntdf) == -1) DIE("Error closing news file");
   ntdf = -1;
   if (ntnf != -1 && TFICLOSE(ntnf) == -1) DIE("Error closing news index");
   ntnf = -1;
+  if (TFSCOMMIT() != 0) DIE("Error storing the import");
   return KvSkipped > 0 ? 2 : 0;
 }

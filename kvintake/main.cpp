@@ -1,14 +1,54 @@
-// KVINTAKE: adds every news text file (*.nws) of the current directory to
-// the news table. No arguments; exit code 0, 1 after a fatal database
-// error, 2 when some files had to be skipped.
+// KVINTAKE: adds every news text file (*.nws) of the current directory, or
+// of --from DIR2, to the news table of the data directory (-d DIR,
+// $KORVELAN_DIR, else the current one). Exit code 0, 1 after a fatal
+// database error or a directory that cannot be used, 2 when some files had
+// to be skipped, 3 when another program holds the news files, 64 for a
+// command line it does not know.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
+
+#include <dirent.h>
 
 #include "db/tfile.h"
 #include "kvintake/intake.h"
+#include "kvintake/search.h"
+
+#ifndef KV_VERSION
+#define KV_VERSION ""
+#endif
 
 namespace {
+
+constexpr int kUsageError = 64;
+
+const char* const kUsage = "Usage: kvintake [-d DIR] [--from DIR2]\n"
+                           "       kvintake --help | --version\n";
+
+const char* const kHelp =
+    "\n"
+    "Adds every news text file (*.nws, letter case ignored, in name order)\n"
+    "to the news table, one news item per file.\n"
+    "\n"
+    "  -d DIR       the data directory: NEWSTEXT.dbf/.dbt/.ndx and\n"
+    "               database.err are there. kvintake changes into DIR at\n"
+    "               start. Default: $KORVELAN_DIR, else the current directory.\n"
+    "  --from DIR2  read the news files of DIR2 (default: the current\n"
+    "               directory, also with -d)\n"
+    "  --help       show this text\n"
+    "  --version    show the name and version\n"
+    "\n"
+    "Exit codes: 0 every file imported, 1 a database error (logged in\n"
+    "database.err) or a directory that cannot be used, 2 some files were\n"
+    "skipped (each named on standard error), 3 another program holds the\n"
+    "news files, 64 an unknown option.\n";
 
 [[noreturn]] void outOfMemory() {
   std::fputs("Memory allocation error\n", stderr);
@@ -16,9 +56,96 @@ namespace {
   std::exit(1);
 }
 
+int usage(const std::string& why) {
+  std::fprintf(stderr, "kvintake: %s\n%s", why.c_str(), kUsage);
+  return kUsageError;
+}
+
+// "--from=DIR2" or "--from DIR2"; false when arg is another option.
+bool valueOption(int argc, char** argv, int& i, const char* name, const char*& value,
+                 bool& missing) {
+  const char* a = argv[i];
+  const size_t n = std::strlen(name);
+  if (std::strncmp(a, name, n) != 0) return false;
+  if (a[n] == '=') {
+    value = a + n + 1;
+  } else if (a[n] == '\0') {
+    value = i + 1 < argc ? argv[++i] : nullptr;
+  } else {
+    return false;
+  }
+  missing = value == nullptr || *value == '\0';
+  return true;
+}
+
+std::string absolute(const std::string& dir) {
+  if (char* real = ::realpath(dir.c_str(), nullptr)) {
+    std::string path(real);
+    std::free(real);
+    return path;
+  }
+  return dir;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // A write past the file-size limit fails with the layer's error instead.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::string dataDir, fromDir;
+  bool help = false, version = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* value = nullptr;
+    bool missing = false;
+    if (std::strcmp(a, "--help") == 0) {
+      help = true;
+    } else if (std::strcmp(a, "--version") == 0) {
+      version = true;
+    } else if (std::strcmp(a, "-d") == 0) {
+      if (i + 1 >= argc || !*argv[i + 1]) return usage("-d needs a directory");
+      dataDir = argv[++i];
+    } else if (valueOption(argc, argv, i, "--from", value, missing)) {
+      if (missing) return usage("--from needs a directory");
+      fromDir = value;
+    } else if (a[0] == '-') {
+      return usage(std::string("unknown option ") + a);
+    } else {
+      return usage(std::string("unexpected argument ") + a);
+    }
+  }
+  if (help) {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
+  if (version) {
+    std::printf("kvintake %s\n", KV_VERSION);
+    return 0;
+  }
+
+  if (dataDir.empty()) {
+    const char* env = std::getenv("KORVELAN_DIR");
+    if (env) dataDir = env;
+  }
+  // The news files are taken from where they were named, before the data
+  // directory becomes the current one.
+  if (!dataDir.empty() && fromDir.empty()) fromDir = ".";
+  if (!fromDir.empty()) {
+    DIR* d = ::opendir(fromDir.c_str());
+    if (!d) {
+      std::fprintf(stderr, "kvintake: cannot read news directory %s: %s\n", fromDir.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    ::closedir(d);
+    KvNewsDir = absolute(fromDir);
+  }
+  if (!dataDir.empty() && ::chdir(dataDir.c_str()) != 0) {
+    std::fprintf(stderr, "kvintake: cannot use data directory %s: %s\n", dataDir.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+
   std::set_new_handler(outOfMemory);
   return KVINTAKE();
 }

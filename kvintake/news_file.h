@@ -2,8 +2,13 @@
 // LF end a line, a 0x1A byte ends the file), in pieces of at most 78
 // characters. A longer line gives several pieces; a line of exactly 78
 // characters is followed by an empty piece.
+//
+// The pieces are CP437 text. A UTF-8 file (see news_charset.h) is converted
+// as it is read, so pieces count CP437 characters; a character without a
+// CP437 form becomes "?" and is counted.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -16,17 +21,28 @@ class NewsFile {
   NewsFile(const NewsFile&) = delete;
   NewsFile& operator=(const NewsFile&) = delete;
 
-  // Opens the file for reading; false with errno set when it cannot.
+  // Opens the file for reading and tells its character set; false with
+  // errno set when it cannot.
   bool open(const char* name);
   void close();
 
   // The next piece, without its line feed; false at the end of the file.
   bool piece(std::string& out);
 
+  // True when the file is read as UTF-8.
+  bool utf8() const { return utf8_; }
+  // Characters read so far that had no CP437 form and became "?".
+  int32_t unmapped() const { return unmapped_; }
+
  private:
-  int get();  // next character after CR LF folding, EOF at the end
+  int get();   // next character after CR LF folding, EOF at the end
+  int next();  // next CP437 character, EOF at the end (or at a 0x1A)
+  bool scanUtf8();
 
   std::FILE* file_ = nullptr;
   bool ended_ = false;
+  bool utf8_ = false;
+  bool first_ = true;  // nothing read yet: a byte order mark may come
+  int32_t unmapped_ = 0;
   int pending_ = EOF;  // a character read ahead after a lone CR
 };

@@ -66,7 +66,7 @@ void PROCFILE(const FindEntry& entry) {
     return;
   }
   NewsFile file;
-  if (!file.open(name)) {
+  if (!file.open(entry.path.empty() ? name : entry.path.c_str())) {
     skip(entry, std::strerror(errno));
     return;
   }
@@ -86,6 +86,9 @@ void PROCFILE(const FindEntry& entry) {
     text += '\n';
   }
   file.close();
+  if (const int32_t n = file.unmapped(); n > 0)
+    std::fprintf(stderr, "kvintake: %s: %ld character%s no CP437 form\n", name,
+                 static_cast<long>(n), n == 1 ? " has" : "s have");
   if (text.size() > NEWS_TEXT_LIMIT + 1) text.resize(NEWS_TEXT_LIMIT + 1);
   if (!text.empty()) text += '\x1A';
 

@@ -13,7 +13,9 @@ extern int32_t KvSkipped;
 // one character past it so that the memo layer makes the cut.
 inline constexpr std::size_t NEWS_TEXT_LIMIT = 30000;
 
-// Imports the file of entry into the open news table ntdf and index ntnf:
+// Imports the file of entry into the open news table ntdf and index ntnf
+// (a UTF-8 file converted to CP437, its characters without a CP437 form
+// counted in one warning line on standard error):
 // title, time and date from lines 1 to 3, conference and sequence numbers
 // from the name, the text from line 4 on. A database failure ends the
 // program through DIE.

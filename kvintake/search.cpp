@@ -33,13 +33,23 @@ bool MASKMATCH(const char* mask, const char* name) {
   return *mask == '\0';
 }
 
+std::string KvNewsDir;
+
 namespace {
+
+std::string inNewsDir(const char* name) {
+  if (KvNewsDir.empty()) return name;
+  std::string path = KvNewsDir;
+  if (path.back() != '/') path += '/';
+  return path += name;
+}
 
 // The entry for a name when it is one the search yields.
 bool entryOf(const char* name, uint8_t attrib, FindEntry& entry) {
   if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
+  entry.path = inNewsDir(name);
   struct stat st;
-  if (::stat(name, &st) != 0) {
+  if (::stat(entry.path.c_str(), &st) != 0) {
     // A dangling link or a file gone meanwhile: let the caller meet it.
     entry.attrib = FA_ARCH;
     entry.size = 0;
@@ -77,7 +87,7 @@ void SEARCHBATCHED(const char* mask, uint8_t attrib, void (*proc)(const FindEntr
   std::vector<std::string> batch;
   batch.reserve(batchSize);
   for (;;) {
-    DIR* dir = ::opendir(".");
+    DIR* dir = ::opendir(KvNewsDir.empty() ? "." : KvNewsDir.c_str());
     if (dir == nullptr) return;
     batch.clear();
     while (dirent* e = ::readdir(dir)) {

@@ -1,4 +1,4 @@
-// SEARCHENGINE: the directory search of KVINTAKE, over the current directory.
+// SEARCHENGINE: the directory search of KVINTAKE, over the news directory.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 // One directory entry as the search yields it.
 struct FindEntry {
   std::string name;
+  std::string path;  // the name with the searched directory, to open it by
   int64_t size = 0;
   uint8_t attrib = 0;  // FA_* bits of the entry
 };
@@ -20,7 +21,10 @@ inline constexpr uint8_t FA_ARCH = 0x20;    // ordinary file
 // ignored.
 bool MASKMATCH(const char* mask, const char* name);
 
-// Calls proc once for every entry of the current directory whose name
+// The directory SEARCHENGINE reads; empty: the current one.
+extern std::string KvNewsDir;
+
+// Calls proc once for every entry of KvNewsDir whose name
 // matches mask: ordinary files always, directories when attrib holds
 // FA_DIREC, hidden entries when it holds FA_HIDDEN. Entries come in byte
 // order of their names, so an import is repeatable. Names are gathered a

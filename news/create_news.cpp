@@ -6,6 +6,7 @@
 
 #include "app/db_fatal.h"
 #include "db/tfile.h"
+#include "db/tfsession.h"
 #include "news/date_time_text.h"
 #include "news/memo_text.h"
 #include "news/text_editor.h"
@@ -16,6 +17,7 @@
 #include "screen/window.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
+#include "settings/data_session.h"
 #include "settings/options.h"
 
 namespace {
@@ -156,9 +158,14 @@ void CREATENEWS(NewsFatal fatal) {
   if (ASKTITLE(NewsRec.Title, scr::PromptStart::Empty) != 0) return;
 
   EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
-  if (EDITRUN() == 1) {
+  while (EDITRUN() == 1) {
+    // The store is one session over both tables (Seqnc and the item). While
+    // another program holds them the operator is back in the editor, the
+    // text as typed.
+    if (!BEGINSTORE()) continue;
     if (OPENNEWSTEXT(fatal) != 0) {
       closeNewsQuietly();
+      TFSROLLBACK();
       EDITCLOSE();
       return;
     }
@@ -179,10 +186,14 @@ void CREATENEWS(NewsFatal fatal) {
       NEWSKEY(confKey, seq, key);
       ok = storeItem(text, key, fatal);
     }
-    if (ok)
+    if (ok) {
       CLOSENEWSTEXT();
-    else
+      ENDSTORE();
+    } else {
+      TFSROLLBACK();
       closeNewsQuietly();
+    }
+    break;
   }
   EDITCLOSE();
 }

@@ -8,6 +8,7 @@
 #include "app/db_fatal.h"
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tfsession.h"
 #include "news/create_news.h"
 #include "news/memo_text.h"
 #include "news/text_editor.h"
@@ -15,6 +16,7 @@
 #include "screen/fatal.h"
 #include "screen/picklist.h"
 #include "screen/scheme.h"
+#include "settings/data_session.h"
 
 namespace {
 
@@ -136,11 +138,15 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
   for (const std::string& line : MEMOLINESOF(stored.c_str())) EDITLOAD(line.c_str());
   stored.clear();
 
-  if (EDITRUN() == 1) {
+  while (EDITRUN() == 1) {
+    // Only the store is a session; while another program holds the files the
+    // operator is back in the editor, the text as typed.
+    if (!BEGINSTORE()) continue;
     std::string text = MEMOTEXTOF(EDITORLINES());
     int32_t block = 0;
     if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
       fatal(MSG_NEWS_MEMO_WRITE);
+      TFSROLLBACK();
       closeNewsQuietly();
       EDITCLOSE();
       return;
@@ -148,10 +154,15 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     std::memcpy(&NewsRec.Memo, &block, sizeof block);
     if (TFDWRITE(ntdf, recno, &NewsRec) != 0) {
       fatal(MSG_NEWS_REC_WRITE);
+      TFSROLLBACK();
       closeNewsQuietly();
       EDITCLOSE();
       return;
     }
+    CLOSENEWSTEXT();
+    ENDSTORE();
+    EDITCLOSE();
+    return;
   }
   CLOSENEWSTEXT();
   EDITCLOSE();

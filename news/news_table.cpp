@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "db/tfsession.h"
+
 const TvarT TextDef[NEWS_NFIELDS] = {
     {"Conf_Nbr", 'C', 4, 0},  {"Seq_Nbr", 'C', 4, 0}, {"Fmt_Date", 'C', 20, 0},
     {"Title", 'C', 50, 0},    {"Time", 'C', 11, 0},   {"Include", 'L', 1, 0},
@@ -105,6 +107,8 @@ int16_t OPENNEWSTEXT(NewsFatal fatal) {
 
 int16_t OPENNEWSREAD(void (*show)(const char* message)) {
   ntnf = -1;
+  // Readers too see no half-done change of a program that died.
+  TFSRECOVER(".");
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
     if (show != nullptr) show(MSG_NO_NEWS);

@@ -96,6 +96,17 @@ void showMode() {
   scr::borderText(scr::Edge::Bottom, 5, ed->insertMode ? "Ins" : "Ovr", scr::scheme::formBorder);
 }
 
+// How to leave, in the bottom border's unused room right of the mode: a
+// new operator finds the save command without the help file. Left out
+// where the window is too narrow for it.
+constexpr char kKeyHint[] = "[^K^Q Save] [Esc Abandon]";
+
+void showKeyHint() {
+  const int hint = static_cast<int>(sizeof kKeyHint - 1);
+  const int offset = ed->window->endCol - ed->window->startCol - 1 - hint;
+  if (offset >= 5 + 3 + 2) scr::borderText(scr::Edge::Bottom, offset, kKeyHint, scr::scheme::formBorder);
+}
+
 void rowDown() {
   if (ed->cursorRow < ed->window->height) ++ed->cursorRow;
   else ++ed->topLine;
@@ -340,6 +351,7 @@ void EDITOPEN(int startRow, int startCol, int endRow, int endCol) {
   ed->first = ed->current = newLine();
   ed->lineCount = 1;
   showMode();
+  showKeyHint();
   scr::setCursorIn(0, 0);
 }
 
@@ -365,12 +377,16 @@ int EDITRUN() {
   redraw();
   scr::showCursor();
   placeCursor();
+  // F1 shows the editor's keys while it runs.
+  const uint16_t helpBefore = scr::helpCategory();
+  scr::setHelpCategory(EDITOR_HELP);
   for (;;) {
     ed->lastKey = scr::getKey();
     if (perform(ed->lastKey)) break;
     redraw();
     placeCursor();
   }
+  scr::setHelpCategory(helpBefore);
   scr::closeWindowsTo(ed->window->handle);
   scr::hideCursor();
   return ed->saved;

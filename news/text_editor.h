@@ -61,6 +61,9 @@ void EDITOPEN(int startRow, int startCol, int endRow, int endCol);
 // spread over as many lines as it needs; nothing of it is dropped.
 void EDITLOAD(const char* text);
 
+// The help category of the editor's keys, current while EDITRUN runs.
+inline constexpr uint16_t EDITOR_HELP = 30;
+
 // Performs keys until the operator saves (Ctrl+K Ctrl+Q or Ctrl+K Ctrl+K)
 // or abandons (Esc, or Ctrl+K Esc). Closes the window and hides the cursor;
 // 1 when the text is to be saved, 0 when it is abandoned.

@@ -1,5 +1,5 @@
-// Code page 437 and Unicode: the standard glyph table, including the
-// graphic glyphs of bytes 0x01-0x1F and 0x7F.
+// Code page 437 and Unicode for the screen: the glyph table of db/cp437.h
+// and the UTF-8 form of a cell's glyph.
 #pragma once
 #include <cstdint>
 #include <string>

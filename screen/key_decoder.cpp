@@ -177,7 +177,11 @@ std::size_t KeyDecoder::decodeOne(bool final) {
     if (b >= 0x40 && b <= 0x7E) return 1;
   }
   if (b == 0x1B) return decodeEscape(final);
-  if (b >= 0x80) return decodeUtf8(final);
+  if (b >= 0x80) {
+    if (config_.utf8) return decodeUtf8(final);
+    if (const uint8_t ch = config_.high[b - 0x80]) out_.push_back(ch);
+    return 1;
+  }
   if (uint16_t k = plainByte(b, config_.backspace)) out_.push_back(k);
   return 1;
 }

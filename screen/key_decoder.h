@@ -5,6 +5,7 @@
 // short wait, calls expire(): then a lone Esc is Esc, Esc [ and Esc O are
 // Alt-[ and Alt-O, and cut sequences and broken bytes are dropped.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -21,6 +22,11 @@ struct KeyDecoderConfig {
   // Sequences from the terminal description, checked before the built-in
   // xterm, rxvt and Linux console tables.
   std::vector<std::pair<std::string, uint16_t>> sequences;
+  // Bytes above 127: UTF-8 characters, or (utf8 false) single bytes of the
+  // terminal's codeset, high[byte - 128] the CP437 character each one is
+  // (0: none, the byte is dropped).
+  bool utf8 = true;
+  std::array<uint8_t, 128> high{};
 };
 
 class KeyDecoder {

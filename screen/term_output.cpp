@@ -99,23 +99,33 @@ class Writer {
   void moveTo(int row, int col) {
     if (st_.row == row && st_.col == col) return;
     std::string best = cup(row, col);
-    auto consider = [&](std::string s) {
-      if (s.size() < best.size()) best = std::move(s);
+    int lineDrawing = st_.lineDrawing;  // what the chosen bytes leave
+    auto consider = [&](std::string s, int drawing) {
+      if (s.size() >= best.size()) return;
+      best = std::move(s);
+      lineDrawing = drawing;
     };
+    const int now = st_.lineDrawing;
     if (st_.row == row) {
-      if (col == 0) consider("\r");
+      if (col == 0) consider("\r", now);
       if (st_.col >= 0) {
-        if (col > st_.col) consider(forward(row, st_.col, col));
-        else consider(rel(st_.col - col, 'D'));
+        if (col > st_.col) {
+          int drawing = now;
+          std::string s = forward(row, st_.col, col, drawing);
+          consider(std::move(s), drawing);
+        } else {
+          consider(rel(st_.col - col, 'D'), now);
+        }
       }
     } else if (st_.row >= 0) {
-      if (row == st_.row + 1 && col == 0) consider("\r\n");
+      if (row == st_.row + 1 && col == 0) consider("\r\n", now);
       if (st_.col == col) {
-        consider(rel(std::abs(row - st_.row), row > st_.row ? 'B' : 'A'));
-        if (row == st_.row + 1) consider("\n");
+        consider(rel(std::abs(row - st_.row), row > st_.row ? 'B' : 'A'), now);
+        if (row == st_.row + 1) consider("\n", now);
       }
     }
     out += best;
+    st_.lineDrawing = lineDrawing;
     st_.row = row;
     st_.col = col;
   }
@@ -143,7 +153,7 @@ class Writer {
     const Cell& c = next_.at(row, col);
     moveTo(row, col);
     setAttr(c.attr);
-    appendCp437Utf8(out, c.ch);
+    appendGlyph(out, c.ch, st_.lineDrawing, style_);
     // Past the last column the terminal's column is not to be trusted
     // (pending wrap on an 80-column terminal).
     st_.col = col + 1 < kScreenCols ? col + 1 : -1;
@@ -151,19 +161,22 @@ class Writer {
 
  private:
   // From column `from` to `to` on a row: CUF, or writing the cells between
-  // again when they already look right and that is shorter.
-  std::string forward(int row, int from, int to) {
+  // again when they already look right and that is shorter. `lineDrawing`
+  // becomes what the bytes returned leave.
+  std::string forward(int row, int from, int to, int& lineDrawing) {
     if (to == from) return {};
     std::string move = rel(to - from, 'C');
     if (st_.attr < 0) return move;
     const Looks cur = looksOf(static_cast<uint8_t>(st_.attr), style_);
     std::string again;
+    int drawing = lineDrawing;
     for (int c = from; c < to; ++c) {
       const Cell& cell = next_.at(row, c);
       if (!sameLooks(looksOf(cell.attr, style_), cur, style_)) return move;
-      appendCp437Utf8(again, cell.ch);
+      appendGlyph(again, cell.ch, drawing, style_);
       if (again.size() >= move.size()) return move;
     }
+    lineDrawing = drawing;
     return again;
   }
 
@@ -175,6 +188,31 @@ class Writer {
 }  // namespace
 
 int ansiColour(int pc) { return kAnsi[pc & 7]; }
+
+void appendGlyph(std::string& out, uint8_t ch, int& lineDrawing, const OutputStyle& style) {
+  switch (style.charset) {
+    case Charset::Utf8:
+      appendCp437Utf8(out, ch);
+      return;
+    case Charset::Cp437:
+      // The glyphs of control bytes would act on the terminal.
+      out += ch < 0x20 || ch == 0x7F ? asciiStandIn(ch) : static_cast<char>(ch);
+      return;
+    case Charset::Ascii:
+      break;
+  }
+  const char letter = acsLetterOf(ch);
+  const char shown = letter != 0 && !style.acsOn.empty() ? style.acs[static_cast<uint8_t>(letter)] : 0;
+  if (shown != 0) {
+    if (lineDrawing != 1) out += style.acsOn;
+    lineDrawing = 1;
+    out += shown;
+    return;
+  }
+  if (lineDrawing != 0) out += style.acsOff;
+  lineDrawing = 0;
+  out += asciiStandIn(ch);
+}
 
 std::string sgrFor(uint8_t attr, const OutputStyle& style) {
   return "\x1b[" + sgrParams(nullptr, looksOf(attr, style), style) + "m";

@@ -1,12 +1,15 @@
 // From one frame to the next: the bytes that make a terminal show the next
 // frame, given what it shows now. Pure. Only changed cells are sent, with
 // the cheapest cursor move and only the attribute changes needed; CP437 goes
-// out as UTF-8.
+// out in the terminal's character set (UTF-8, CP437 bytes, or ASCII with the
+// terminal's line-drawing set).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "screen/cell_screen.h"
+#include "screen/charset.h"
 
 namespace scr {
 
@@ -17,6 +20,11 @@ struct OutputStyle {
   bool cursorShapes = true;  // DECSCUSR for insert/overwrite
   std::string hideCursor = "\x1b[?25l";
   std::string showCursor = "\x1b[?25h";
+  Charset charset = Charset::Utf8;
+  // Charset::Ascii: the terminal's line-drawing set (terminfo smacs, rmacs
+  // and the acsc table); without smacs every glyph is an ASCII stand-in.
+  std::string acsOn, acsOff;
+  std::array<char, 128> acs{};
 };
 
 // What the terminal is known to show besides the cells.
@@ -25,7 +33,12 @@ struct TermState {
   int attr = -1;           // attribute of the current SGR state; -1: unknown
   int cursorVisible = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursorShape = -1;    // -1 unknown, else CursorShape
+  int lineDrawing = -1;    // -1 unknown, 0 off, 1 the line-drawing set is on
 };
+
+// Appends the bytes that show a CP437 glyph in the style's character set,
+// switching the line-drawing set on or off as needed.
+void appendGlyph(std::string& out, uint8_t ch, int& lineDrawing, const OutputStyle& style);
 
 // prev == nullptr repaints everything (after a clear). `state` is updated to
 // what the terminal shows after the bytes.

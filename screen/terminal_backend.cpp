@@ -15,9 +15,11 @@
 #include <cstring>
 
 #include "screen/cell_screen.h"
+#include "screen/charset.h"
 #include "screen/key_decoder.h"
 #include "screen/keys.h"
 #include "screen/term_output.h"
+#include "screen/terminal_signals.h"
 
 // The terminal description, from tinfo. Declared here so that the curses
 // macros (lines, columns, ...) stay out of this file.
@@ -32,7 +34,9 @@ namespace {
 
 constexpr int kEscapeWaitMs = 50;
 // Signals that end the program after the terminal is given back.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,
+                                   SIGALRM, SIGUSR1,   SIGUSR2, SIGPOLL, SIGPROF,
+                                   SIGVTALRM, SIGPWR, SIGXCPU, SIGSYS};
 // Keys read at end of input before giving up on the terminal.
 constexpr int kDeadInputEscapes = 200;
 
@@ -100,6 +104,21 @@ void onCrash(int sig, siginfo_t* info, void* context) {
   raise(sig);
 }
 
+// The stop handler's way of giving the terminal back; the input loop takes
+// it again after the continue.
+void suspendTerminal() {
+  if (gRestore.state != 1) return;
+  gRestore.state = 2;
+  giveBack();
+}
+
+void wakeInput() {
+  if (gWakeWrite >= 0) {
+    const char c = 0;
+    [[maybe_unused]] ssize_t n = ::write(gWakeWrite, &c, 1);
+  }
+}
+
 void onResize(int) {
   gResized = 1;
   if (gWakeWrite >= 0) {
@@ -137,6 +156,7 @@ constexpr CapKey kCapKeys[] = {
 };
 
 void writeAll(int fd, const std::string& s) {
+  StopHold hold;
   std::size_t done = 0;
   while (done < s.size()) {
     ssize_t n = ::write(fd, s.data() + done, s.size() - done);
@@ -170,6 +190,7 @@ struct TerminalBackend::Impl {
   int wake[2] = {-1, -1};
   int deadReads = 0;
   std::string enter, leave;
+  termios raw{};
 
   explicit Impl(KeyDecoderConfig cfg) : decoder(std::move(cfg)) {}
   ~Impl() {
@@ -187,7 +208,7 @@ struct TerminalBackend::Impl {
     const bool small = cols < kScreenCols || r < rows;
     if (small) {
       // A notice in the default colours; input waits until it is larger.
-      std::string s = "\x1b[0m\x1b[H\x1b[2J";
+      std::string s = style.acsOff + "\x1b[0m\x1b[H\x1b[2J";
       s += "Please make the window at least 80 columns by " + std::to_string(rows) + " rows.";
       writeAll(out, s);
       tooSmall = true;
@@ -197,6 +218,24 @@ struct TerminalBackend::Impl {
     tooSmall = false;
     state = TermState{};
     if (haveLast) writeAll(out, renderFrame(nullptr, last, state, style));
+  }
+
+  // After a continue: raw mode again, the alternate screen again when the
+  // stop gave the terminal back, and the whole frame drawn anew.
+  void resume() {
+    if (finished) return;
+    sigset_t hold, before;
+    sigemptyset(&hold);
+    for (int sig : kEndingSignals) sigaddset(&hold, sig);
+    sigaddset(&hold, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &hold, &before);
+    const bool given = gRestore.state == 0;
+    if (tcsetattr(in, TCSAFLUSH, &raw) == 0) {
+      gRestore.state = 1;
+      if (given) writeAll(out, enter);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    checkSize();
   }
 
   void drainWake() {
@@ -246,9 +285,23 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
 
   int err = 0;
   const bool haveInfo = setupterm(nullptr, 1, &err) == 0;
+  // Every screen is drawn by cursor moves; a terminal that cannot take
+  // them would show a heap of text.
+  if (haveInfo && capString("cup").empty()) {
+    const char* term = std::getenv("TERM");
+    return fail(std::string("Korvelan needs a terminal with cursor addressing; TERM=") +
+                (term ? term : "") + " has none.");
+  }
+  const std::string codeset = environmentCodeset();
+  const Charset charset = charsetOfCodeset(codeset);
   KeyDecoderConfig cfg;
+  if (charset != Charset::Utf8) {
+    cfg.utf8 = false;
+    cfg.high = highInputBytes(codeset);
+  }
   int colours = 8;
   OutputStyle style;
+  style.charset = charset;
   std::string enter = "\x1b[?1049h", leave = "\x1b[?1049l";
   if (haveInfo) {
     const std::string kbs = capString("kbs");
@@ -264,6 +317,13 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     if (std::string s = capString("rmcup"); !s.empty()) leave = s;
     if (std::string s = capString("civis"); !s.empty()) style.hideCursor = s;
     if (std::string s = capString("cnorm"); !s.empty()) style.showCursor = s;
+    if (charset == Charset::Ascii) {
+      style.acsOn = capString("smacs");
+      style.acsOff = capString("rmacs");
+      style.acs = acsTable(capString("acsc"));
+      if (style.acsOff.empty()) style.acsOn.clear();  // no way back to text
+      if (!style.acsOn.empty()) enter += capString("enacs");
+    }
   }
   // Cursor shapes only where the description says the terminal has them
   // (the Linux console and GNU screen would show the sequence).
@@ -288,7 +348,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   if (tcgetattr(0, &raw) != 0) return fail("Korvelan cannot read the terminal settings.");
   gRestore.saved = raw;
   gRestore.fd = 1;
-  std::string back = "\x1b[0m\x1b[2J";
+  std::string back = style.acsOff + "\x1b[0m\x1b[2J";
   if (style.cursorShapes) back += "\x1b[0 q";
   back += style.showCursor + leave;
   gRestore.length = std::min(back.size(), sizeof gRestore.bytes);
@@ -314,6 +374,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     wr.sa_handler = onResize;
     sigemptyset(&wr.sa_mask);
     sigaction(SIGWINCH, &wr, nullptr);
+    installStopHandlers(suspendTerminal, wakeInput);
   }
 
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -323,6 +384,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  impl->raw = raw;
   sigset_t ending, before;
   sigemptyset(&ending);
   for (int sig : kEndingSignals) sigaddset(&ending, sig);
@@ -357,6 +419,7 @@ bool TerminalBackend::wantsMono() const { return impl_->mono; }
 void TerminalBackend::present(const CellScreen& screen) {
   Impl& m = *impl_;
   if (m.finished) return;
+  if (takeContinued()) m.resume();
   if (gResized) m.checkSize();
   std::string bytes = std::move(m.pendingBell);
   m.pendingBell.clear();
@@ -380,6 +443,7 @@ std::optional<uint16_t> TerminalBackend::readKey(int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
+    if (takeContinued()) m.resume();
     if (gResized) m.checkSize();
     if (!m.tooSmall)
       if (auto k = m.decoder.next()) return k;

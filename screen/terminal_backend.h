@@ -1,6 +1,7 @@
 // The backend on a real terminal: raw mode, the alternate screen, diff-based
 // output in one write per frame, decoded keys, resize handling. The terminal
-// is given back on every way out (end, exit, SIGINT/SIGTERM/SIGHUP).
+// is given back on every way out (end, exit, any ending signal) and on a
+// stop (SIGTSTP), and taken again with a repaint on continue.
 #pragma once
 #include <memory>
 #include <string>

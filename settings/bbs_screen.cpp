@@ -9,6 +9,7 @@
 #include "screen/picklist.h"
 #include "screen/scheme.h"
 #include "screen/window.h"
+#include "settings/data_session.h"
 #include "settings/options.h"
 
 namespace sch = scr::scheme;
@@ -162,5 +163,9 @@ void BBSCONFIG() {
   // dialect or "more" choice is no setting the bulletins could use.
   if (codes[0] != '\0') BoardOptions.Codes = codes[0];
   if (sendMore[0] != '\0') BoardOptions.Send_More = sendMore[0];
+  // The settings in memory hold for this run even when the file is busy; the
+  // next save stores them.
+  if (!BEGINSTORE()) return;
   WRITEOPTIONS();
+  ENDSTORE();
 }

@@ -19,6 +19,7 @@
 #include "screen/window.h"
 #include "screen/yesno.h"
 #include "settings/conf_table.h"
+#include "settings/data_session.h"
 #include "settings/path_check.h"
 
 namespace {
@@ -69,7 +70,7 @@ class ConfScreen {
   void buildForm();
   void startNew();
   void load();
-  void save();
+  bool save();
   void remove();
   void step(bool forward);
 
@@ -102,7 +103,8 @@ void ConfScreen::load() {
   adding_ = false;
 }
 
-void ConfScreen::save() {
+bool ConfScreen::save() {
+  if (!BEGINSTORE()) return false;
   if (adding_) {
     recno_ = TFDNEWREC(files_.dbf);
     if (recno_ == -1) DBFATAL("Record write failed");
@@ -126,17 +128,20 @@ void ConfScreen::save() {
   // Brings the file's header (record count, date) up to date after every
   // save. A failed reopen leaves -1, and the next save reports it.
   files_.dbf = TFDREOPEN(files_.dbf);
+  ENDSTORE();
+  return true;
 }
 
 void ConfScreen::remove() {
   bool yes = false;
   scr::checked(scr::askYesNo("Delete this record (Enter=N)?", false, &yes));
-  if (!yes) return;
+  if (!yes || !BEGINSTORE()) return;
   char gone[CONF_KEYLEN + 1];
   std::memcpy(gone, key_, sizeof gone);
   TFIDELKEY(files_.ndx, key_, recno_);
-  TFIFLUSH(files_.ndx);  // on disk before anything else can go wrong
+  TFIFLUSH(files_.ndx);
   TFDDELREC(files_.dbf, recno_);
+  ENDSTORE();
   // Show the conference after the deleted one, else the one before it,
   // else a new one: never the deleted record, whose slot is now free.
   std::memcpy(key_, gone, sizeof key_);
@@ -280,7 +285,13 @@ void ConfScreen::run() {
       {51, "[F10 Save]"}};
   for (const auto& h : hints) checked(borderText(Edge::Bottom, h.offset, h.text, sch::formBorder));
 
+  // Opening may create the table and index.
+  if (!BEGINSTORE()) {
+    checked(closeWindow());
+    return;
+  }
   files_ = OPENCONFCREATE();
+  ENDSTORE();
   recno_ = walked(TFIFIRST(files_.ndx, key_));
   if (TFDRECCOUNT(files_.dbf) <= 0 || recno_ <= 0)
     startNew();
@@ -293,7 +304,7 @@ void ConfScreen::run() {
     int rc = form_.run(kTagNr);
     if (rc == kEscape) break;
     checked(rc);
-    save();
+    if (!save()) continue;  // the files are busy: the form stays as typed
     adding_ = false;
     switch (command_) {
       case sk::F2: startNew(); break;

@@ -11,12 +11,7 @@
 #include <string>
 
 #include "app/db_fatal.h"
-
-const TvarT ConfFields[CONF_NFIELDS] = {
-    {"Conf_Nr", 'C', 4, 0},  {"Conf_Nm", 'C', 29, 0}, {"Sysop", 'C', 29, 0},
-    {"Path", 'C', 64, 0},    {"ANSI_Nm", 'C', 8, 0},  {"ASCII_Nm", 'C', 8, 0},
-    {"Seqnc", 'C', 4, 0},    {"Format", 'C', 1, 0},
-};
+#include "db/tfsession.h"
 
 namespace {
 
@@ -86,6 +81,7 @@ ConfFiles OPENCONFCREATE() {
 }
 
 bool OPENCONF(ConfFiles& files) {
+  TFSRECOVER(".");  // no half-done change of a program that died
   files.dbf = TFDOPEN(CONF_TABLE);
   if (files.dbf == -1) return false;
   if (!layoutMatches()) {

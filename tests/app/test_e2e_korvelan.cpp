@@ -157,6 +157,16 @@ TEST(KorvelanEndToEnd, NarrowTerminalIsRefused) {
   }
 }
 
+TEST(KorvelanEndToEnd, TerminalWithoutCursorAddressingIsRefused) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  kvtest::TempDir dir;
+  TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path(), {kUtf8, {"TERM", "dumb"}});
+  ASSERT_TRUE(t.started());
+  EXPECT_EQ(t.waitForExit(), 1);
+  EXPECT_TRUE(t.waitForText("Korvelan needs a terminal with cursor addressing; TERM=dumb has none.", 1000));
+  EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
+}
+
 TEST(KorvelanEndToEnd, StandardInputNotATerminalIsRefused) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   kvtest::TempDir dir;

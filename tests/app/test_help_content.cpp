@@ -33,9 +33,9 @@ TEST(HelpContent, EveryCategoryAndCrossReferenceResolves) {
   HelpFile file;
   ASSERT_TRUE(file.load(kShipped));
   ASSERT_TRUE(file.signatureOk());
-  const uint16_t asked[] = {1,    2,    3,    4,    5,    10,  12,  120, 121,  122,
+  const uint16_t asked[] = {1,    2,    3,    4,    5,    10,   12,   120, 121, 122,
                             1200, 1201, 1202, 1203, 1204, 1205, 1210, 101, 102, 103,
-                            104,  105,  106,  112,  110,  111,  113,  114, 115};
+                            104,  105,  106,  112,  110,  111,  113,  114, 115, 30};
   for (uint16_t category : asked) {
     SCOPED_TRACE(category);
     auto at = file.find(category);
@@ -99,6 +99,28 @@ TEST(HelpContent, TextsDescribeTheScreensAsBuilt) {
       {5, "Tab the plain ASCII copy (ANSI only) and back", true},
       {5, "20000 rows View keeps", true},
       {5, "dark grey as light grey", true},
+      // Every key of the editor, and how Create and Edit lead to them.
+      {2, "In the editor Ctrl-K Ctrl-Q saves; F1 there lists all of its keys", true},
+      {3, "In the editor Ctrl-K Ctrl-Q saves; F1 there lists all of its keys", true},
+      {30, "Ctrl-K Ctrl-Q save the text and end (Ctrl-K Ctrl-K too)", true},
+      {30, "Ctrl-K Esc abandon the text at once", true},
+      {30, "Esc abandon: an empty window shows, and any key ends the editor without saving", true},
+      {30, "Arrow keys move the cursor", true},
+      {30, "Home, End start or end of the line", true},
+      {30, "PgUp, PgDn first or last row, then a page up or down", true},
+      {30, "Enter split the line at the cursor", true},
+      {30, "Ins insert or overwrite", true},
+      {30, "Backspace delete the character left of the cursor", true},
+      {30, "Del delete the character at the cursor", true},
+      {30, "Ctrl-T delete the word right of the cursor", true},
+      {30, "Ctrl-Y delete the line", true},
+      // The conference screen saves the form first on every key but Esc.
+      {111, "each first saves what the form shows", true},
+      {111, "PgDn, PgUp then show the next or previous conference", true},
+      {111, "F2 then an empty form for a new conference", true},
+      {111, "F3 then delete the conference after a question", true},
+      {111, "F10 and stay on it", true},
+      {111, "Esc leave; what was not saved is dropped", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.category) + " " + c.phrase);

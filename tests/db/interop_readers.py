@@ -1,13 +1,24 @@
 """A table with memo texts written by the layer, read back field for field
 and text for text by python3-dbfread and python3-dbf."""
 import datetime
+import importlib
 import json
 import subprocess
 import sys
 import tempfile
 
-import dbf
-import dbfread
+
+def need(module, package):
+    """The peer module, or a plain message naming its Debian package."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        sys.exit(f"{module} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+
+
+dbf = need("dbf", "python3-dbf")
+dbfread = need("dbfread", "python3-dbfread")
 
 
 def expected_records(tool, where):

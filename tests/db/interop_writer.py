@@ -1,12 +1,23 @@
 """A dBASE III table with memo texts written by python3-dbf, opened and read
 by the layer, field for field and text for text."""
 import datetime
+import importlib
 import json
 import subprocess
 import sys
 import tempfile
 
-import dbf
+
+def need(module, package):
+    """The peer module, or a plain message naming its Debian package."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        sys.exit(f"{module} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+
+
+dbf = need("dbf", "python3-dbf")
 
 PEOPLE = [
     ("Grace Hopper", datetime.date(1906, 12, 9), True, "compiler\n" * 120, 85.25),

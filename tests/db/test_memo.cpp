@@ -1,4 +1,4 @@
-// Memo files: creation, block arithmetic, end marks, seven-bit text, limits.
+// Memo files: creation, block arithmetic, end marks, eight-bit text, limits.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,7 +88,8 @@ TEST(Memo, WhatIsStoredOfAText) {
       {"ab\n\x1a", "ab"},                  // the last line's line feed goes
       {"ab", "ab"},                        // ends at the NUL
       {"one\ntwo\n\x1a" "after", "one\ntwo"},
-      {"\xb3" "x\xff\x80", std::string("\x33x\x7f\0", 4)},  // seven-bit: 0x80 becomes 0
+      {"\xb3" "x\xff\x80", "\xb3" "x\xff\x80"},  // CP437 bytes stay as they are
+      {"Caf\x82 \xf1" "1h\n\x1a" "cut", "Caf\x82 \xf1" "1h"},
       {"line\n", "line\n"},
   };
   for (const Case& c : cases) {
@@ -105,6 +106,32 @@ TEST(Memo, WhatIsStoredOfAText) {
     EXPECT_EQ(std::string(back), c.stored.substr(0, c.stored.find('\0')));
     TFMCLOSE(h);
   }
+}
+
+// Every byte from 1 to 255 but the end mark goes through unchanged, also
+// across a block boundary, and reads back the same through the length scan.
+TEST(Memo, EveryByteButTheEndMarkIsKept) {
+  kvtest::TempDir dir;
+  int16_t h = freshMemo();
+  std::string text;
+  for (int round = 0; round < 3; ++round)
+    for (int b = 1; b < 256; ++b)
+      if (b != 0x1A) text += static_cast<char>(b);
+  int32_t block = 0;
+  ASSERT_EQ(TFMWRITE(h, &block, text.c_str()), 0);
+  ASSERT_EQ(TFMCLOSE(h), 0);
+  Bytes b = readFile("M.dbt");
+  ASSERT_EQ(b.size(), 512 + text.size() + 2);
+  EXPECT_EQ(std::string(b.begin() + 512, b.begin() + 512 + static_cast<long>(text.size())), text);
+
+  h = TFMOPEN("M");
+  std::string back(text.size() + 1, '?');
+  ASSERT_EQ(TFMREAD(h, block, back.data()), 0);
+  EXPECT_EQ(back.c_str(), text);
+  int16_t len = -1;
+  ASSERT_EQ(TFMLEN(h, block, &len), 0);
+  EXPECT_EQ(len, static_cast<int16_t>(text.size()));
+  TFMCLOSE(h);
 }
 
 TEST(Memo, EmptyTextWritesNothing) {

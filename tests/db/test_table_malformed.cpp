@@ -65,11 +65,15 @@ TEST(TableMalformed, OpeningGivesTheCodeOfWhatIsWrong) {
       {"first descriptor cut", [](Bytes& f, Bytes&) { f = cut(f, 50); }, TFE_DOPEN_FIRSTDESC},
       {"third descriptor cut", [](Bytes& f, Bytes&) { f = cut(f, 32 + 64 + 10); }, TFE_DOPEN_DESC},
       {"terminator missing at the end", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr - 1); }, TFE_DOPEN_DESC},
-      {"header length far past the file", [](Bytes& f, Bytes&) { f[8] = 0xFF; f[9] = 0xFF; f = cut(f, 257); }, TFE_DOPEN_REC1},
+      {"header length far past the file", [](Bytes& f, Bytes&) { f[8] = 0xFF; f[9] = 0xFF; f = cut(f, 257); }, TFE_DOPEN_SHORT},
       {"field wider than the record", [](Bytes& f, Bytes&) { f[32 + 16] = 200; }, TFE_DOPEN_FIRSTDESC},
       {"later field past the record", [](Bytes& f, Bytes&) { f[10] = 50; f[11] = 0; }, TFE_DOPEN_DESC},
-      {"records missing", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr); }, TFE_DOPEN_REC1},
-      {"first record cut", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr + 50); }, TFE_DOPEN_REC1},
+      {"records missing", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr); }, TFE_DOPEN_SHORT},
+      {"first record cut", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr + 50); }, TFE_DOPEN_SHORT},
+      {"count names records past the end", [](Bytes& f, Bytes&) { dbtest::put32(f, 4, 5); dbtest::put32(f, 22, 5); }, TFE_DOPEN_SHORT},
+      {"second record cut", [](Bytes& f, Bytes&) { f.resize(f.size() - 1); }, TFE_DOPEN_SHORT},
+      {"memo shorter than its next free block", [](Bytes&, Bytes& m) { dbtest::put32(m, 0, 9); }, TFE_MOPEN_SHORT},
+      {"memo cut inside its last text's block", [](Bytes&, Bytes& m) { m = cut(m, 1024); }, TFE_MOPEN_SHORT},
       {"memo file empty", [](Bytes&, Bytes& m) { m.clear(); }, TFE_DOPEN_MEMO},
       {"memo header cut", [](Bytes&, Bytes& m) { m = cut(m, 3); }, TFE_DOPEN_MEMO},
       {"memo next free block 0", [](Bytes&, Bytes& m) { dbtest::put32(m, 0, 0); }, TFE_DOPEN_MEMO},
@@ -94,7 +98,7 @@ TEST(TableMalformed, DamageFoundLaterGivesTheOperationsCode) {
   kvtest::TempDir dir;
   Bytes dbf, dbt;
   goodNewsTable(dbf, dbt);
-  char rec[99], text[64];
+  char text[64];
   int32_t block = 0;
   int16_t len = 0;
   struct Case {
@@ -103,12 +107,12 @@ TEST(TableMalformed, DamageFoundLaterGivesTheOperationsCode) {
     std::function<int32_t(int16_t)> op;
     int16_t code;
   } cases[] = {
-      {"count names records past the end", [](Bytes& f, Bytes&) { dbtest::put32(f, 4, 5); dbtest::put32(f, 22, 5); },
-       [&](int16_t h) { return TFDREAD(h, 3, rec); }, TFE_DREAD_IO},
-      {"second record cut", [](Bytes& f, Bytes&) { f.resize(f.size() - 1); },
-       [&](int16_t h) { return TFDREAD(h, 2, rec); }, TFE_DREAD_IO},
-      {"memo shorter than its next free block", [](Bytes&, Bytes& m) { dbtest::put32(m, 0, 9); },
-       [&](int16_t h) { return TFDMEMOWRITE(h, &block, "new\n\x1a"); }, TFE_MWRITE_SHORTFILE},
+      {"memo file cut after it was opened", [](Bytes&, Bytes&) {},
+       [&](int16_t h) {
+         kvtest::writeFile("NEWSTEXT.dbt", cut(kvtest::readFile("NEWSTEXT.dbt"), 600));
+         return TFDMEMOWRITE(h, &block, "new\n\x1a");
+       },
+       TFE_MWRITE_SHORTFILE},
       {"text without an end runs past 30000", [](Bytes&, Bytes& m) { m.resize(512); m.resize(512 + 30010, 'x'); },
        [&](int16_t h) { return TFDMEMOLEN(h, 1, &len); }, TFE_MLEN_LONG},
       {"memo block number past 32-bit offsets", [](Bytes&, Bytes&) {},

@@ -7,11 +7,22 @@ positions). The ANSI bulletin is decoded by pyte, a terminal emulator, and
 both images rendered by ansilove are decoded here; every listed cell must
 show its colours in all three. Exits 0 when every check holds.
 """
+import importlib
 import struct
 import sys
 import zlib
 
-import pyte
+
+def need(module, package):
+    """The peer module, or a plain message naming its Debian package."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        sys.exit(f"{module} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+
+
+pyte = need("pyte", "python3-pyte")
 
 # ansilove's VGA palette for PC colours 0-15.
 VGA = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),

@@ -3,13 +3,24 @@
 Runs the real program in a temporary directory of news files and checks
 every field and memo text as the two readers see them.
 """
+import importlib
 import os
 import subprocess
 import sys
 import tempfile
 
-import dbf
-import dbfread
+
+def need(module, package):
+    """The peer module, or a plain message naming its Debian package."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        sys.exit(f"{module} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+
+
+dbf = need("dbf", "python3-dbf")
+dbfread = need("dbfread", "python3-dbfread")
 
 BIN = os.path.join(os.environ["KV_BIN_DIR"], "kvintake")
 

@@ -96,6 +96,37 @@ TEST(KvintakeProgram, SkippedFilesGiveExitTwo) {
   EXPECT_EQ(kvtest::readBack().items.size(), 1u);
 }
 
+// A UTF-8 news file is stored as CP437, its fields and pieces measured in
+// CP437 characters; characters without a CP437 form become "?" and give one
+// warning line for the file, which leaves the exit code alone.
+TEST(KvintakeProgram, Utf8FilesAreStoredAsCp437) {
+  kvtest::TempDir dir;
+  std::string e60, e60cp;
+  for (int i = 0; i < 60; ++i) e60 += "\xC3\xA9", e60cp += '\x82';
+  kvtest::writeFile("7-12.nws", "Caf\xC3\xA9 \xE2\x82\xAC\n\xC2\xB1" "1h\n12. M\xC3\xA4rz\n"
+                                "\xE2\x95\x94\xE2\x95\x90 \xE2\x86\x92 \xF0\x9F\x98\x80\n" +
+                                    e60 + e60 + "\n");
+  kvtest::writeFile("7-13.nws", "Caf\x82\n\xF1" "1h\n" "D\n\xC9\xCD\n");
+  kvtest::writeFile("7-14.nws", e60 + "\n1\nD\n\xE2\x82\xAC\n");
+  kvtest::writeFile("news.nws", std::string("T\n1\nD\nx\n"));
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 2) << "the skipped file's code stands";
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kvintake: 7-12.nws: 3 characters have no CP437 form\n"
+            "kvintake: 7-14.nws: 1 character has no CP437 form\n"
+            "kvintake: news.nws skipped: no \"-\" before the \".\" in the name\n");
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{
+                         want("   7", "  12", "Caf\x82 ?", "\xF1" "1h", "12. M\x84rz",
+                              ("\xC9\xCD ? ?\n" + e60cp + std::string(18, '\x82') + "\n" +
+                               std::string(42, '\x82'))
+                                  .c_str()),
+                         want("   7", "  13", "Caf\x82", "\xF1" "1h", "D", "\xC9\xCD"),
+                         want("   7", "  14", e60cp.substr(0, 50), "1", "D", "?"),
+                     }));
+}
+
 TEST(KvintakeProgram, RefusedTableIsFatalAndLogged) {
   kvtest::TempDir dir;
   ASSERT_EQ(runKvintake().code, 0);  // creates the table
@@ -134,14 +165,17 @@ TEST(KvintakeProgram, MissingIndexFailsAtTheFirstKey) {
   EXPECT_EQ(TFDCLOSE(t), 0);
 }
 
-TEST(KvintakeProgram, ItemsBeforeAFatalErrorStay) {
+TEST(KvintakeProgram, FatalErrorLeavesTheTableAsBeforeTheRun) {
   // The memo file may grow to 4 blocks: three short texts fit, the fourth
-  // cannot be written.
+  // cannot be written, and the run's session is rolled back whole.
   kvtest::TempDir dir;
   ASSERT_EQ(runKvintake().code, 0);
   for (const char* name : {"1-1.nws", "1-2.nws", "1-3.nws", "1-4.nws", "1-5.nws"}) {
     kvtest::writeFile(name, std::string("Title ") + name + "\n1\nD\nText of " + name + "\n");
   }
+  const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  const kvtest::Bytes dbt = kvtest::readFile("NEWSTEXT.dbt");
+  const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
   const Result r = runKvintake(4 * 512);
   EXPECT_EQ(r.code, 1);
   const std::string prefix = "Error writing News memo TFile Error ";
@@ -150,27 +184,49 @@ TEST(KvintakeProgram, ItemsBeforeAFatalErrorStay) {
   EXPECT_GE(code, 1806);
   EXPECT_LE(code, 1812);
   EXPECT_EQ(fileText("database.err"), r.out.substr(0, r.out.size() - 1) + "\r\n");
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), dbt);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.ndx"), ndx);
+  EXPECT_FALSE(kvtest::fileExists("KORVELAN.JNL"));
 
-  const kvtest::Stored s = kvtest::readBack();
-  EXPECT_EQ(s.items, (std::vector<Item>{
-                         want("   1", "   1", "Title 1-1.nws", "1", "D", "Text of 1-1.nws"),
-                         want("   1", "   2", "Title 1-2.nws", "1", "D", "Text of 1-2.nws"),
-                         want("   1", "   3", "Title 1-3.nws", "1", "D", "Text of 1-3.nws"),
-                     }));
-  EXPECT_EQ(s.keys, kvtest::keysOf(s));
-
-  // Once there is room again, a new run adds all five after them.
+  // Once there is room again, a new run imports all five once.
   ASSERT_EQ(runKvintake().code, 0);
-  EXPECT_EQ(kvtest::readBack().items.size(), 8u);
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items.size(), 5u);
+  EXPECT_EQ(s.keys, kvtest::keysOf(s));
 }
 
-TEST(KvintakeProgram, IgnoresArguments) {
+TEST(KvintakeProgram, TableCutShortIsNamedAndNeverExtended) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));
+  kvtest::writeFile("1-2.nws", std::string("T\n1\nD\ny\n"));
+  ASSERT_EQ(runKvintake().code, 0);
+  kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  dbf.resize(dbf.size() - 50);  // the last record half gone, the header intact
+  kvtest::writeFile("NEWSTEXT.dbf", dbf);
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "Conference database open failure TFile Error 707\n");
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+}
+
+// Anything but its own options is refused before a file is touched: the
+// usage on standard error, exit code 64, no table made, no file read.
+TEST(KvintakeProgram, RefusesWhatItDoesNotKnow) {
   kvtest::TempDir dir;
   kvtest::writeFile("2-2.nws", std::string("T\n1\nD\nx\n"));
   const std::string bin = std::string(KV_BIN_DIR) + "/kvintake";
-  const std::string cmd = "'" + bin + "' -x /y other.nws >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(kvtest::readBack().items.size(), 1u);
+  for (const char* args : {"-x /y", "other.nws", "-d", "--from", "--from=", "--helpme", "-m"}) {
+    SCOPED_TRACE(args);
+    const std::string cmd = "'" + bin + "' " + args + " >/dev/null 2>.kv_err";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 64);
+    EXPECT_NE(fileText(".kv_err").find("Usage: kvintake"), std::string::npos);
+    ::unlink(".kv_err");
+    EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
+    EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.ndx"));
+  }
 }
 
 }  // namespace

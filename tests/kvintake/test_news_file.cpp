@@ -57,6 +57,51 @@ TEST(NewsFile, Pieces) {
   for (const auto& c : cases) EXPECT_EQ(piecesOf(c.content), c.want) << c.what;
 }
 
+// UTF-8 files are converted to CP437 as they are read; anything else is
+// CP437 bytes as they stand.
+TEST(NewsFile, CharacterSets) {
+  kvtest::TempDir dir;
+  std::string e78, e78cp;
+  for (int i = 0; i < 78; ++i) e78 += "\xC3\xA9", e78cp += '\x82';
+  const struct {
+    const char* what;
+    std::string content;
+    bool utf8;
+    int unmapped;
+    Pieces want;
+  } cases[] = {
+      {"plain ASCII", "Cafe\n", false, 0, {"Cafe"}},
+      {"UTF-8 letters and signs", "Caf\xC3\xA9 \xC3\xB1\xC3\xBC \xC2\xA3\xC2\xB1\n", true, 0,
+       {"Caf\x82 \xA4\x81 \x9C\xF1"}},
+      {"UTF-8 box characters", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x91\n", true, 0, {"\xC9\xCD\xBA"}},
+      {"no CP437 form", "\xE2\x82\xAC 5\n\xF0\x9F\x98\x80\n", true, 2, {"? 5", "?"}},
+      {"glyphs of control bytes", "\xE2\x86\x92\xE2\x98\xBA\xE2\x8C\x82\xC3\xA9\n", true, 3,
+       {"???\x82"}},
+      {"ASCII controls stay", "a\tb\x01\xC3\xA9\n", true, 0, {"a\tb\x01\x82"}},
+      {"byte order mark dropped", "\xEF\xBB\xBFTitle\n\xEF\xBB\xBF\n", true, 1, {"Title", "?"}},
+      {"78 CP437 characters from 156 bytes", e78 + "\nz\n", true, 0, {e78cp, "", "z"}},
+      {"CP437 bytes", "Caf\x82 \xCD\xBA\n", false, 0, {"Caf\x82 \xCD\xBA"}},
+      {"cut character", "Caf\xC3\n", false, 0, {"Caf\xC3"}},
+      {"overlong form", "\xC0\xAF\xC3\xA9\n", false, 0, {"\xC0\xAF\xC3\xA9"}},
+      {"surrogate", "\xED\xA0\x80\n", false, 0, {"\xED\xA0\x80"}},
+      {"past U+10FFFF", "\xF4\x90\x80\x80\n", false, 0, {"\xF4\x90\x80\x80"}},
+      {"0x1A ends a UTF-8 file", "\xC3\xA9\n\x1A\xFF\n", true, 0, {"\x82"}},
+      {"CR LF in UTF-8", "\xC3\xA9\r\n\xC3\xA9\r\xC3\xA9\n", true, 0, {"\x82", "\x82\r\x82"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvtest::writeFile("f.nws", c.content);
+    NewsFile f;
+    ASSERT_TRUE(f.open("f.nws"));
+    EXPECT_EQ(f.utf8(), c.utf8);
+    Pieces got;
+    std::string p;
+    while (f.piece(p)) got.push_back(p);
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(f.unmapped(), c.unmapped);
+  }
+}
+
 TEST(NewsFile, MissingFileDoesNotOpen) {
   kvtest::TempDir dir;
   NewsFile f;

@@ -9,6 +9,11 @@
 #include <tuple>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "db/tfsession.h"
 #include "news/create_news.h"
 #include "news/date_time_text.h"
 #include "tests/news/test_create_news_board.h"
@@ -266,6 +271,63 @@ TEST(SeqncValue, LeadingDigitsAfterBlanks) {
   const std::pair<const char*, int> cases[] = {
       {"   1", 1}, {"  12", 12}, {"9999", 9999}, {"    ", 0}, {"12 4", 12}, {" x12", 0}, {"0007", 7}};
   for (auto [text, value] : cases) EXPECT_EQ(SEQNCVALUE(text), value) << '"' << text << '"';
+}
+
+}  // namespace
+}  // namespace kvnews
+
+namespace kvnews {
+namespace {
+
+// Another program holds the data files: the save shows the message and the
+// operator is back in the editor with the text; once the other program is
+// gone, saving again stores the item.
+TEST_F(CreateNews, BusyFilesSendTheOperatorBackToTheEditorWithTheText) {
+  addConference(2, "   1");
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    if (TFSBEGIN(".") != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  TfLockWaitMs = 100;
+
+  choose(2);
+  for (uint16_t k : creation("Held files", {"kept line"})) backend.addKey(k);
+  bool released = false;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    bool busy = false;
+    for (int r = 0; r < b.rows(); ++r)
+      busy = busy || b.rowText(r).find("The news files are in use by another program") !=
+                         std::string::npos;
+    if (busy && !released) {
+      EXPECT_EQ(dataFiles(), before);
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+      released = true;
+      b.addKey(scr::key::Esc);  // the message box
+      for (uint16_t k : kSave) b.addKey(k);
+      return;
+    }
+    b.addKey(scr::key::Esc);
+  });
+  CREATENEWS(recordFatal);
+  backend.setIdle(nullptr);
+  TfLockWaitMs = 5000;
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_TRUE(released);
+  EXPECT_TRUE(fatals.empty());
+  const std::vector<StoredItem> items = storedItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(trimmed(items[0].rec.Title), "Held files");
+  EXPECT_EQ(items[0].text, "kept line");
+  EXPECT_EQ(seqncOf(2), "   2");
 }
 
 }  // namespace

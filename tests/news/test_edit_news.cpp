@@ -126,10 +126,13 @@ TEST_F(EditNews, PickedItemGetsNewTitleAndText) {
 }
 
 // Saving unchanged hands over the lines and the editor's empty last line;
-// the memo keeps the lines, so saving again stores the same text again.
+// the memo keeps the lines byte for byte, so saving again stores the same
+// text again.
 TEST_F(EditNews, SavingUnchangedKeepsTheText) {
   const std::vector<std::vector<std::string>> texts = {
-      {"a", "b"}, {}, {"", "x"}, {std::string(60, 'w'), "  trailing  "}};
+      {"a", "b"}, {}, {"", "x"}, {std::string(60, 'w'), "  trailing  "},
+      // CP437 text above 127 (and glyphs of control bytes) shown and kept.
+      {"Caf\x82 \xA4\x81\x9C\xF1", "\xC9\xCD\xBA \x7F\x01\xFF"}};
   for (size_t t = 0; t < texts.size(); ++t) {
     SCOPED_TRACE(t);
     int seq = static_cast<int>(t) + 1;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/box.h"
+#include "screen/input.h"
 #include "screen/window.h"
 #include "tests/news/test_text_editor_harness.h"
 
@@ -116,6 +118,51 @@ TEST(EditorLook, BordersColoursAndPause) {
     EXPECT_EQ(out.idle.rows, rowsOf(c.showsText ? Lines{"hello"} : Lines{})) << c.name;
     EXPECT_TRUE(out.idle.cursorVisible) << c.name;
   }
+}
+
+// The bottom border: the mode at its place, the way out in the room the
+// frame leaves right of it, every other cell the frame's own; a window too
+// narrow for the hint has none.
+TEST(EditorLook, KeyHintInTheBottomBorder) {
+  const scr::BoxChars& box = *scr::boxChars(3);
+  struct Case {
+    int right;
+    bool hint;
+  } cases[] = {{kEditRight, true}, {kEditLeft + 36, true}, {kEditLeft + 35, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    kvtest::HeadlessScreen hs;
+    EditorGuard guard;
+    EDITOPEN(kEditTop, kEditLeft, kEditBottom, c.right);
+    const int width = c.right - kEditLeft + 1;
+    std::string want(static_cast<size_t>(width), static_cast<char>(box.bottom));
+    want.front() = static_cast<char>(box.bottomLeft);
+    want.back() = static_cast<char>(box.bottomRight);
+    want.replace(5, 3, "Ins");
+    const std::string hint = "[^K^Q Save] [Esc Abandon]";
+    if (c.hint) want.replace(static_cast<size_t>(width - 2) - hint.size(), hint.size(), hint);
+    EXPECT_EQ(kvtest::textAt(kEditBottom, kEditLeft, width), want);
+    for (int col = kEditLeft; col <= c.right; ++col) EXPECT_EQ(kvtest::attrAt(kEditBottom, col), 0x71) << col;
+    hs.backend.addKey(CtrlK);
+    hs.backend.addKey(CtrlQ);
+    EDITRUN();
+  }
+}
+
+// F1 in the editor asks for the editor's keys; afterwards the category is
+// the one of the screen that ran the editor.
+TEST(EditorLook, HelpCategoryWhileEditing) {
+  kvtest::HeadlessScreen hs;
+  EditorGuard guard;
+  std::vector<uint16_t> seen;
+  scr::setHelpHook([&] { seen.push_back(scr::helpCategory()); });
+  scr::setHelpCategory(2);
+  EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
+  for (uint16_t key : {k::F1, k::forChar('a'), k::F1, CtrlK, CtrlQ}) hs.backend.addKey(key);
+  EXPECT_EQ(EDITRUN(), 1);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{EDITOR_HELP, EDITOR_HELP}));
+  EXPECT_EQ(scr::helpCategory(), 2);
+  EXPECT_EQ(handOut(), (Lines{"a"}));
 }
 
 TEST(EditorLook, RunClosesTheWindowAndHidesTheCursor) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/cell_screen.h"
+#include "screen/charset.h"
 #include "screen/cp437.h"
 #include "screen/headless_backend.h"
 #include "screen/screen.h"
@@ -66,17 +67,50 @@ std::vector<scr::CellScreen> frames(int rows) {
   return out;
 }
 
-void compare(int rows, bool colour) {
+// xterm's line-drawing set, as its terminal description gives it.
+const char kXtermAcsc[] = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
+// What a terminal of the character set shows for a cell: the glyph, or on
+// an ASCII terminal the VT100 line drawing (an emulator's own table, not
+// ours) and the ASCII stand-ins.
+char32_t shownAs(uint8_t ch, scr::Charset charset, bool lineDrawing) {
+  static const std::u32string kLetters = U"qxlkmjtuvwna0";
+  static const std::u32string kVt100 = U"─│┌┐└┘├┤┴┬┼▒█";
+  switch (charset) {
+    case scr::Charset::Utf8:
+      return scr::cp437ToUnicode(ch);
+    case scr::Charset::Cp437:
+      if (ch < 0x20 || ch == 0x7F) return static_cast<char32_t>(scr::asciiStandIn(ch));
+      return scr::cp437ToUnicode(ch);
+    case scr::Charset::Ascii:
+      break;
+  }
+  if (const char l = scr::acsLetterOf(ch); l != 0 && lineDrawing)
+    return kVt100.at(kLetters.find(static_cast<char32_t>(l)));
+  return static_cast<char32_t>(scr::asciiStandIn(ch));
+}
+
+void compare(int rows, bool colour, scr::Charset charset = scr::Charset::Utf8,
+             bool lineDrawing = true) {
   kvtest::TempDir dir;
   const auto fs = frames(rows);
   scr::OutputStyle style;
   style.colour = colour;
+  style.charset = charset;
+  if (lineDrawing) {
+    style.acsOn = "\x1b(0";
+    style.acsOff = "\x1b(B";
+    style.acs = scr::acsTable(kXtermAcsc);
+  }
   // pyte takes 90-97 for bold plus colour and keeps the bold, unlike the
   // terminals; with bold for bright foregrounds both agree exactly.
   style.brightColours = false;
   style.cursorShapes = false;
   scr::TermState state;
-  std::string cmd = "/usr/bin/python3 " KV_SOURCE_DIR "/tests/screen/pyte_render.py " + std::to_string(rows);
+  std::string cmd = "/usr/bin/python3 " KV_SOURCE_DIR "/tests/screen/pyte_render.py ";
+  if (charset == scr::Charset::Cp437) cmd += "--cp437 ";
+  if (charset == scr::Charset::Ascii) cmd += "--ascii ";
+  cmd += std::to_string(rows);
   for (std::size_t i = 0; i < fs.size(); ++i) {
     const std::string bytes = scr::renderFrame(i ? &fs[i - 1] : nullptr, fs[i], state, style);
     const std::string name = dir.file("frame" + std::to_string(i));
@@ -105,7 +139,7 @@ void compare(int rows, bool colour) {
     ASSERT_GE(frame, 0);
     const scr::Cell& want = fs[frame].at(r, c);
     SCOPED_TRACE("frame " + std::to_string(frame) + " cell " + std::to_string(r) + "," + std::to_string(c));
-    ASSERT_EQ(static_cast<char32_t>(cp), scr::cp437ToUnicode(want.ch));
+    ASSERT_EQ(static_cast<char32_t>(cp), shownAs(want.ch, charset, lineDrawing)) << int(want.ch);
     const int f = want.attr & 15, b = (want.attr >> 4) & 7;
     if (colour) {
       ASSERT_EQ(fg, kNames[kAnsi[f & 7]]);
@@ -124,5 +158,11 @@ void compare(int rows, bool colour) {
 TEST(TermOutputPeer, PyteShowsEveryFrameInColour) { compare(25, true); }
 TEST(TermOutputPeer, PyteShowsEveryFrameWithoutColour) { compare(25, false); }
 TEST(TermOutputPeer, PyteShowsEveryFrameOnATallScreen) { compare(40, true); }
+TEST(TermOutputPeer, PyteShowsEveryFrameAsCp437Bytes) { compare(25, true, scr::Charset::Cp437); }
+TEST(TermOutputPeer, PyteShowsEveryFrameInAsciiWithLineDrawing) {
+  compare(25, true, scr::Charset::Ascii);
+  compare(25, false, scr::Charset::Ascii);
+}
+TEST(TermOutputPeer, PyteShowsEveryFrameInPlainAscii) { compare(25, true, scr::Charset::Ascii, false); }
 
 }  // namespace

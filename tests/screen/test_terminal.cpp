@@ -24,12 +24,15 @@
 #include <thread>
 #include <vector>
 
+#include "screen/box.h"
 #include "screen/errors.h"
 #include "screen/form.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/terminal_backend.h"
 #include "screen/window.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -63,6 +66,7 @@ class Pty {
       dup2(slave_, 2);
       close(master_);
       setenv("TERM", "xterm", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);  // the output follows the locale
       unsetenv("NO_COLOR");
       std::exit(body());
     }
@@ -255,7 +259,8 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGPIPE,
+                                           SIGALRM, SIGUSR1, SIGUSR2, SIGPROF));
 
 // A real hang-up: the terminal is gone, so giving it back fails; the
 // program still ends by the hang-up and nothing crashes.
@@ -619,3 +624,151 @@ TEST(Terminal, ResizeTooSmallShowsNoticeThenRepaints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows a terminal shows after these bytes, played into pyte (an
+// independent emulator) as a terminal of the given mode ("", "--cp437",
+// "--ascii") decodes them.
+std::vector<std::u32string> shownRows(const std::string& bytes, const std::string& mode) {
+  kvtest::TempDir dir;
+  kvtest::writeFile(dir.file("out"), bytes);
+  const std::string cmd = "/usr/bin/python3 " KV_SOURCE_DIR "/tests/screen/pyte_render.py " + mode +
+                          " 25 " + dir.file("out");
+  std::vector<std::u32string> rows(25, std::u32string(80, U' '));
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return rows;
+  std::string text;
+  char buf[65536];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  EXPECT_EQ(pclose(p), 0) << "pyte not available?";
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    int r = -1, c = -1;
+    long cp = 0;
+    if (f >> r >> c >> cp && r >= 0 && r < 25 && c >= 0 && c < 80)
+      rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = static_cast<char32_t>(cp);
+  }
+  return rows;
+}
+
+// A framed window and a text of letters, signs and box characters, then
+// two keys; the keys are reported after the end.
+int drawTextAndReadKeys() {
+  auto t = scr::TerminalBackend::openOrExit({});
+  scr::start(*t);
+  scr::WindowSpec w;
+  w.rect = {2, 2, 6, 30};
+  w.box = 1;
+  w.border = 0x71;
+  w.attr = 0x17;
+  scr::openWindow(w);
+  scr::writeAt(1, 1, "Caf\x82 \xA4\x81\x9C\xF1 \xCD\xBA\xC9 \x01", 0x1F);
+  std::string keys;
+  for (int i = 0; i < 2; ++i) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, " %04X", scr::getKey());
+    keys += buf;
+  }
+  scr::end();
+  std::printf("KEYS%s\n", keys.c_str());
+  return 0;
+}
+
+// What the program wrote on the alternate screen up to now.
+std::string screenBytes(const std::string& output) {
+  const auto in = output.find("\x1b[?1049h");
+  return in == std::string::npos ? std::string() : output.substr(in);
+}
+
+}  // namespace
+
+// The locale's codeset decides what reaches the terminal: UTF-8, CP437
+// bytes, or ASCII with the terminal's own line drawing; what comes in is
+// read in the same set. "é" is typed in the terminal's own set each time.
+TEST(Terminal, OutputAndInputFollowTheCodeset) {
+  struct Case {
+    const char* locale;
+    const char* mode;
+    std::string typed;
+    const char32_t* text;   // row 3 from column 3 as the terminal shows it
+    const char32_t* frame;  // row 2 from column 2
+  } cases[] = {
+      {"C.UTF-8", "", "\xC3\xA9", U"Café ñü£± ═║╔ ☺", U"╔═══"},
+      // A CP437 locale is rarely installed: its name says it all the same.
+      {"en_US.IBM437", "--cp437", "\x82", U"Café ñü£± ═║╔ o", U"╔═══"},
+      {"en_US.CP437@euro", "--cp437", "\x82", U"Café ñü£± ═║╔ o", U"╔═══"},
+      // ISO-8859-1: é is 0xE9 there; box characters in xterm's line drawing.
+      {"en_US.ISO-8859-1", "--ascii", "\xE9", U"Cafe nuL+ ─│┌ o", U"┌───"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("LC_ALL", c.locale, 1);
+      return drawTextAndReadKeys();
+    });
+    ASSERT_TRUE(pty.waitFor("Caf"));
+    pty.settle(200);
+    const std::string bytes = screenBytes(pty.output);
+    pty.send(c.typed + "x");
+    const int status = pty.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(pty.output.find("KEYS 0082 2D78"), std::string::npos) << pty.output;
+    ASSERT_FALSE(bytes.empty());
+    const std::vector<std::u32string> rows = shownRows(bytes, c.mode);
+    const std::u32string text = c.text, frame = c.frame;
+    EXPECT_EQ(rows[4].substr(4, text.size()), text);
+    EXPECT_EQ(rows[2].substr(2, frame.size()), frame);
+    // No control byte acts but the sequences (Esc), CR, LF and the bell.
+    for (char ch : bytes) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (b < 0x20) {
+        EXPECT_TRUE(b == 0x1B || b == '\r' || b == '\n' || b == '\a') << int(b);
+      }
+      EXPECT_NE(b, 0x7F);
+      if (std::string(c.mode) == "--ascii") {
+        EXPECT_LT(b, 0x80) << int(b);
+      }
+    }
+  }
+}
+
+// An ASCII terminal without a line-drawing set gets stand-ins for the box
+// characters too.
+TEST(Terminal, AsciiWithoutLineDrawing) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "xterm-r5", 1);  // no smacs
+    return drawTextAndReadKeys();
+  });
+  ASSERT_TRUE(pty.waitFor("Caf"));
+  pty.settle(200);
+  const std::vector<std::u32string> rows = shownRows(screenBytes(pty.output), "--ascii");
+  pty.send("\xE9xy");  // ASCII has no 0xE9: dropped
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(pty.output.find("KEYS 2D78 1579"), std::string::npos) << pty.output;
+  EXPECT_EQ(rows[4].substr(4, 15), U"Cafe nuL+ =|+ o");
+  EXPECT_EQ(rows[2].substr(2, 4), U"+===");
+}
+
+// Without cursor addressing no screen can be drawn: a clear refusal.
+TEST(Terminal, NoCursorAddressingIsRefused) {
+  Pty pty(25, 80);
+  pty.spawn([] {
+    setenv("TERM", "dumb", 1);
+    auto t = scr::TerminalBackend::openOrExit({});
+    return 0;
+  });
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(pty.output, "Korvelan needs a terminal with cursor addressing; TERM=dumb has none.\r\n");
+  EXPECT_TRUE(cooked(pty.slaveSettings()));
+}

@@ -5,9 +5,20 @@ One line per live record, in file order:
 Values are exactly as stored (dbfread strips trailing blanks of C fields).
 The field names, types and widths are checked first; a mismatch exits 2.
 """
+import importlib
 import sys
 
-from dbfread import DBF
+
+def need(module, package):
+    """The peer module, or a plain message naming its Debian package."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        sys.exit(f"{module} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+
+
+DBF = need("dbfread", "python3-dbfread").DBF
 
 FIELDS = [("CONF_NR", 4), ("CONF_NM", 29), ("SYSOP", 29), ("PATH", 64),
           ("ANSI_NM", 8), ("ASCII_NM", 8), ("SEQNC", 4), ("FORMAT", 1)]

@@ -132,7 +132,9 @@ TmuxSession::TmuxSession(const std::string& program, const std::vector<std::stri
             "set -g escape-time 0\n"
             "set -g history-limit 0\n";
   }
-  std::string command;
+  // The program's output follows the locale; a UTF-8 one unless the caller
+  // names another (a later assignment wins).
+  std::string command = "LC_ALL=C.UTF-8 ";
   for (const auto& [name, value] : env) command += name + "=" + shellQuote(value) + " ";
   command += shellQuote(program);
   for (const auto& a : args) {

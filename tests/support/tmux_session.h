@@ -33,7 +33,8 @@ class TmuxSession {
   static bool available();
 
   // Starts program with args in directory dir on a width x height terminal.
-  // env entries are NAME=value pairs set for the program. shellRedirect is
+  // env entries are NAME=value pairs set for the program (LC_ALL is
+  // C.UTF-8 unless they name it). shellRedirect is
   // appended to the command line as is (for example "< /dev/null").
   TmuxSession(const std::string& program, const std::vector<std::string>& args, int width,
               int height, const std::string& dir,

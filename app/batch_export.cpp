@@ -1,0 +1,142 @@
+#include "app/batch_export.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "export/export_news.h"
+#include "settings/conf_pick.h"
+#include "settings/conf_table.h"
+#include "settings/options.h"
+
+namespace {
+
+std::string currentDir() {
+  char buf[4096];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+// A bulletin's name as a reader of the line finds it: relative names are
+// relative to the data directory, the current one.
+std::string shownName(const std::string& name, const std::string& cwd) {
+  if (name.empty() || name.front() == '/') return name;
+  std::string rel = name;
+  while (rel.rfind("./", 0) == 0) rel.erase(0, 2);
+  return cwd == "/" ? "/" + rel : cwd + "/" + rel;
+}
+
+std::string dirOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// "/srv/news/NEWS.ANS, NEWS.ASC": a second file in the same directory is
+// named without it.
+std::string fileList(const std::vector<std::string>& files, const std::string& cwd) {
+  std::string list;
+  std::string firstDir;
+  for (const std::string& f : files) {
+    const std::string shown = shownName(f, cwd);
+    if (list.empty()) {
+      list = shown;
+      firstDir = dirOf(shown);
+    } else {
+      list += ", ";
+      list += dirOf(shown) == firstDir ? shown.substr(firstDir.size()) : shown;
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+int BATCHEXPORT(const std::vector<std::string>& targets) {
+  const std::string cwd = currentDir();
+  // Most likely the wrong directory: said before anything is written there.
+  if (!CONFTABLEEXISTS()) {
+    std::fprintf(stderr, "korvelan: no conference table (KORVELAN.dbf) in %s\n", cwd.c_str());
+    return kBatchFailed;
+  }
+  READOPTIONS();
+
+  std::vector<int> known;
+  for (const ConfEntry& e : CONFENTRIES()) known.push_back(e.number);
+  std::sort(known.begin(), known.end());
+  known.erase(std::unique(known.begin(), known.end()), known.end());
+
+  // Each conference once, in the order asked; "all" gives the table's in
+  // number order.
+  struct Job {
+    int number;
+    bool asked;  // named on the command line, not through "all"
+  };
+  std::vector<Job> jobs;
+  auto add = [&jobs](int n, bool asked) {
+    for (Job& j : jobs)
+      if (j.number == n) {
+        j.asked = j.asked || asked;
+        return;
+      }
+    jobs.push_back({n, asked});
+  };
+  for (const std::string& t : targets) {
+    if (t == "all") {
+      for (int n : known) add(n, false);
+    } else {
+      add(std::stoi(t), true);
+    }
+  }
+
+  int rc = kBatchOk;
+  for (const Job& job : jobs) {
+    if (!std::binary_search(known.begin(), known.end(), job.number)) {
+      std::fprintf(stderr, "korvelan: conference %d: no such conference\n", job.number);
+      rc = kBatchFailed;
+      continue;
+    }
+    const ExportOutcome out = EXPORTCONF(static_cast<int16_t>(job.number), ExportChoice::All);
+    switch (out.end) {
+      case ExportEnd::Written:
+        if (out.files.empty())
+          std::printf("conference %d: %d item%s, no bulletin written\n", job.number, out.items,
+                      out.items == 1 ? "" : "s");
+        else
+          std::printf("conference %d: %d item%s -> %s\n", job.number, out.items,
+                      out.items == 1 ? "" : "s", fileList(out.files, cwd).c_str());
+        break;
+      case ExportEnd::NoNews:
+      case ExportEnd::NoItems:
+        if (job.asked) {
+          std::fprintf(stderr, "korvelan: conference %d: no items to export\n", job.number);
+          rc = kBatchFailed;
+        } else {
+          std::printf("conference %d: no items, bulletins left as they are\n", job.number);
+        }
+        break;
+      case ExportEnd::Busy:
+        // The wait is over and so is the run; conferences already written stay.
+        std::fprintf(stderr, "korvelan: the news files are in use by another program\n");
+        std::fflush(stdout);
+        return kBatchBusy;
+      case ExportEnd::NoDialect:
+        // The same for every conference: said once.
+        std::fprintf(stderr, "korvelan: %s\n", out.message.c_str());
+        std::fflush(stdout);
+        return kBatchFailed;
+      case ExportEnd::Failed:
+      case ExportEnd::Abandoned: {
+        // The whole name: the screen's message shortens long ones.
+        const bool replace = out.message.rfind("Cannot replace", 0) == 0;
+        std::fprintf(stderr, "korvelan: conference %d: cannot %s %s\n", job.number,
+                     replace ? "replace" : "write", shownName(out.failedFile, cwd).c_str());
+        rc = kBatchFailed;
+        break;
+      }
+    }
+    std::fflush(stdout);
+  }
+  if (jobs.empty()) std::printf("no conferences to export\n");
+  return rc;
+}

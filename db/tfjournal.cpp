@@ -1,0 +1,201 @@
+// The journal's records: writing them, reading them back, undoing them.
+// Layout and invariants: db/tfjournal.h.
+#include "db/tfjournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'V', 'J', 'N', 'L', '0', '1', '\n'};
+
+std::array<uint32_t, 256> crcTable() {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+
+void put16(std::string& out, uint32_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void put32(std::string& out, uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+uint32_t get32(const std::string& in, size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data() + at);
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint32_t saltedCrc(uint32_t salt, const char* data, size_t len) {
+  unsigned char s[4] = {static_cast<unsigned char>(salt), static_cast<unsigned char>(salt >> 8),
+                        static_cast<unsigned char>(salt >> 16),
+                        static_cast<unsigned char>(salt >> 24)};
+  return TFCRC32(data, len, TFCRC32(s, 4));
+}
+
+// The record starting at `at`, when it is whole and passes its checksum.
+bool recordAt(const std::string& in, size_t at, uint32_t salt, TfJournalRecord& r, size_t& next) {
+  if (in.size() - at < TF_JOURNAL_RECORD + 4) return false;
+  const auto kind = static_cast<unsigned char>(in[at]);
+  // The fixed bytes first: cheap, and they keep the search past a torn
+  // record from summing up every stretch of garbage.
+  if (kind < TF_JLENGTH || kind > TF_JCREATED || in[at + 1] != 0 || get32(in, at + 12) != 0)
+    return false;
+  const size_t nameLen = static_cast<unsigned char>(in[at + 2]) |
+                         static_cast<size_t>(static_cast<unsigned char>(in[at + 3])) << 8;
+  const uint32_t value = get32(in, at + 4);
+  const uint32_t dataLen = get32(in, at + 8);
+  const size_t body = TF_JOURNAL_RECORD + nameLen + static_cast<size_t>(dataLen);
+  if (in.size() - at < body + 4) return false;
+  if (saltedCrc(salt, in.data() + at, body) != get32(in, at + body)) return false;
+  if (nameLen == 0) return false;
+  r.kind = static_cast<TfJournalKind>(kind);
+  r.name.assign(in, at + TF_JOURNAL_RECORD, nameLen);
+  r.value = value;
+  const auto* d = reinterpret_cast<const uint8_t*>(in.data() + at + TF_JOURNAL_RECORD + nameLen);
+  r.data.assign(d, d + dataLen);
+  next = at + body + 4;
+  return true;
+}
+
+// A name the journal may point at: a plain name inside the data directory.
+bool plainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." &&
+         name.find('\0') == std::string::npos;
+}
+
+bool writeAll(int fd, const uint8_t* p, size_t len, off_t at) {
+  while (len > 0) {
+    ssize_t n = pwrite(fd, p, len, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    len -= static_cast<size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t TFCRC32(const void* data, size_t len, uint32_t crc) {
+  static const std::array<uint32_t, 256> table = crcTable();
+  const auto* p = static_cast<const unsigned char*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < len; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::string tfJournalHeader(uint32_t salt) {
+  std::string h(kMagic, sizeof kMagic);
+  put32(h, salt);
+  put32(h, TFCRC32(h.data(), h.size()));
+  return h;
+}
+
+void tfJournalAppend(std::string& out, uint32_t salt, TfJournalKind kind, const std::string& name,
+                     uint32_t value, const uint8_t* data, uint32_t len) {
+  const size_t start = out.size();
+  out.push_back(static_cast<char>(kind));
+  out.push_back('\0');
+  put16(out, static_cast<uint32_t>(name.size()));
+  put32(out, value);
+  put32(out, len);
+  put32(out, 0);
+  out += name;
+  if (len > 0) out.append(reinterpret_cast<const char*>(data), len);
+  put32(out, saltedCrc(salt, out.data() + start, out.size() - start));
+}
+
+TfJournalRead tfJournalParse(const std::string& bytes, std::vector<TfJournalRecord>& records) {
+  records.clear();
+  if (bytes.size() < TF_JOURNAL_HEADER) return TfJournalRead::Empty;
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
+      TFCRC32(bytes.data(), 12) != get32(bytes, 12))
+    return TfJournalRead::Damaged;
+  const uint32_t salt = get32(bytes, 8);
+  size_t at = TF_JOURNAL_HEADER;
+  while (at < bytes.size()) {
+    TfJournalRecord r;
+    size_t next = 0;
+    if (!recordAt(bytes, at, salt, r, next)) {
+      // A torn tail ends the sound part; a sound record anywhere after it
+      // means the part that was synced has been damaged since.
+      for (size_t later = at + 1; later + TF_JOURNAL_RECORD + 4 <= bytes.size(); ++later) {
+        TfJournalRecord probe;
+        size_t skip = 0;
+        if (recordAt(bytes, later, salt, probe, skip)) return TfJournalRead::Damaged;
+      }
+      break;
+    }
+    if (!plainName(r.name)) return TfJournalRead::Damaged;
+    records.push_back(std::move(r));
+    at = next;
+  }
+  return TfJournalRead::Sound;
+}
+
+bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records) {
+  const std::string base = dir.empty() || dir == "." ? "" : dir + "/";
+  std::set<std::string> restored;
+  // Newest first, so that where a range was taken twice the oldest bytes
+  // are the ones left.
+  for (auto r = records.rbegin(); r != records.rend(); ++r) {
+    if (r->kind != TF_JBYTES) continue;
+    const std::string path = base + r->name;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) continue;  // removed since: nothing to put back into
+    if (fd < 0 || !writeAll(fd, r->data.data(), r->data.size(), static_cast<off_t>(r->value))) {
+      if (fd >= 0) ::close(fd);
+      TfErr = TFE_JOURNAL_UNDO;
+      return false;
+    }
+    ::close(fd);
+    restored.insert(r->name);
+  }
+  for (const auto& r : records) {
+    const std::string path = base + r.name;
+    if (r.kind == TF_JLENGTH) {
+      if (::truncate(path.c_str(), static_cast<off_t>(r.value)) != 0 && errno != ENOENT) {
+        TfErr = TFE_JOURNAL_UNDO;
+        return false;
+      }
+      restored.insert(r.name);
+    } else if (r.kind == TF_JCREATED) {
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        TfErr = TFE_JOURNAL_UNDO;
+        return false;
+      }
+      restored.erase(r.name);
+    }
+  }
+  for (const auto& name : restored) {
+    const std::string path = base + name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) continue;
+    if (fd < 0 || ::fsync(fd) != 0) {
+      if (fd >= 0) ::close(fd);
+      TfErr = TFE_JOURNAL_UNDO;
+      return false;
+    }
+    ::close(fd);
+  }
+  return true;
+}

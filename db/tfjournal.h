@@ -1,0 +1,79 @@
+// The rollback journal of a data directory, KORVELAN.JNL. Internal to db/.
+//
+// While a session changes the files of a directory, the journal holds what
+// is needed to put every file back as it was when the session began. Other
+// readers of the tables (dBASE tools, dbfread, GDAL) never look at it.
+//
+// Byte layout, all numbers little-endian:
+//
+//   Header, 16 bytes:
+//     0  8  magic "KVJNL01\n"
+//     8  4  salt: a number drawn for this journal
+//    12  4  CRC-32 of bytes 0-11
+//
+//   Record, 16 + name + data + 4 bytes:
+//     0  1  kind: 1 length, 2 original bytes, 3 created
+//     1  1  zero
+//     2  2  length of the file name
+//     4  4  kind 1: the file's length when the session first touched it;
+//           kind 2: byte offset of the original bytes; kind 3: zero
+//     8  4  number of data bytes (kind 2 only, else zero)
+//    12  4  zero
+//    16  .. the file name, relative to the data directory, no NUL
+//     .  .. the data bytes
+//     .  4  CRC-32 of the salt (4 bytes) and the record up to here
+//
+// Invariants kept by the session (db/tfsession.cpp):
+// 1. A file's length record is written before any byte is appended to it,
+//    and a created record before the file is created.
+// 2. No original byte of a file is overwritten before its kind 2 record has
+//    been synced to the disk.
+// 3. A file is truncated to its recorded length only after its original
+//    bytes are back, and the journal is removed only after every restored
+//    file is synced.
+// So after any crash the records that pass their checksum undo the session.
+// Records at the end that fail it were never synced (invariant 2: their
+// ranges were never overwritten) and are passed over; a failing record
+// followed by sound ones means the synced part itself is damaged, and
+// nothing is touched then.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr const char* TF_JOURNAL_NAME = "KORVELAN.JNL";
+inline constexpr int TF_JOURNAL_HEADER = 16;
+inline constexpr int TF_JOURNAL_RECORD = 16;  // fixed part before the name
+
+enum TfJournalKind : uint8_t { TF_JLENGTH = 1, TF_JBYTES = 2, TF_JCREATED = 3 };
+
+struct TfJournalRecord {
+  TfJournalKind kind = TF_JLENGTH;
+  std::string name;
+  uint32_t value = 0;          // length (kind 1) or offset (kind 2)
+  std::vector<uint8_t> data;   // kind 2
+};
+
+// CRC-32 (the IEEE polynomial, as zip and PNG use it), continued from crc.
+uint32_t TFCRC32(const void* data, size_t len, uint32_t crc = 0);
+
+// The header of a new journal with the given salt.
+std::string tfJournalHeader(uint32_t salt);
+// Appends one record to out.
+void tfJournalAppend(std::string& out, uint32_t salt, TfJournalKind kind, const std::string& name,
+                     uint32_t value, const uint8_t* data, uint32_t len);
+
+enum class TfJournalRead {
+  Sound,     // records holds every record (a torn tail left out)
+  Empty,     // shorter than a header: nothing was ever synced
+  Damaged,   // a bad header, or a bad record before sound ones
+};
+
+// Reads a journal's bytes into records.
+TfJournalRead tfJournalParse(const std::string& bytes, std::vector<TfJournalRecord>& records);
+
+// Undoes the records in dir: original bytes back, lengths restored, created
+// files removed, every file synced. Returns false (TfErr set) when a file
+// could not be put back; the journal must then stay.
+bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records);

@@ -1,0 +1,155 @@
+// Keeping the open slots and their files in step across sessions.
+//
+// A session ends with every open table, memo file and index stored as a
+// close would store it, so that the commit covers the headers too. When
+// another program's session has changed a file since this process last
+// left it, the slot's header state is read again at the next begin, so that
+// stale counts or roots never overwrite what the other program stored.
+#include "db/tfslotsync.h"
+
+#include <sys/stat.h>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "db/tfnode.h"
+#include "db/tfslot.h"
+#include "db/tftable.h"
+
+namespace {
+
+bool statOf(int fd, struct stat& st) { return fd >= 0 && ::fstat(fd, &st) == 0; }
+
+int64_t nanos(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool changedSince(const TfSlot& s) {
+  struct stat st {};
+  if (!statOf(s.fd, st)) return false;
+  return st.st_size != s.seenSize || nanos(st.st_mtim) != s.seenMtime ||
+         nanos(st.st_ctim) != s.seenCtime;
+}
+
+// Nothing held in memory that the file does not have yet.
+bool nothingPending(const TfSlot& s) {
+  switch (s.kind) {
+    case TF_TABLE: return !s.changed;
+    case TF_MEMO: return s.nextFree == s.nextFreeOpen;
+    case TF_INDEX:
+      if (s.root != s.rootOpen || s.freeBlock != s.freeBlockOpen) return false;
+      for (const auto& l : s.level)
+        if (l.loaded && l.changed) return false;
+      return true;
+    default: return true;
+  }
+}
+
+void reloadTable(TfSlot& s) {
+  unsigned char h[TF_HEADER];
+  if (TFLREAD(s.fd, 0, h, TF_HEADER) != TF_HEADER) return;
+  s.recCount = TFIEEE2LNG(h + 4);
+  if (s.extended()) {
+    s.freeHead = TFIEEE2LNG(h + 18);
+    s.extCount = TFIEEE2LNG(h + 22);
+    if (s.extCount != s.recCount) {
+      s.extCount = s.recCount;
+      s.freeHead = 0;
+    }
+    if (s.freeHead < 0 || s.freeHead > s.extCount || s.recLen < TF_FREELINK) s.freeHead = 0;
+  }
+  s.changed = false;
+}
+
+void reloadMemo(TfSlot& s) {
+  unsigned char next[4];
+  if (TFLREAD(s.fd, 0, next, 4) != 4) return;
+  const int32_t n = TFIEEE2LNG(next);
+  if (n >= 1) s.nextFree = s.nextFreeOpen = n;
+}
+
+void reloadIndex(TfSlot& s) {
+  // The cached path may name blocks the other program has rewritten.
+  for (auto& l : s.level) tfDropLevel(l);
+  s.curLevel = s.posLevel = s.loadedLevel = 0;
+  s.between = false;
+  s.level[0].beforeFirst = true;
+  uint8_t h[8];
+  if (TFLREAD(s.fd, 0, h, 8) != 8) return;
+  const int32_t root = TFIEEE2LNG(h);
+  const int32_t next = TFIEEE2LNG(h + 4);
+  if (root < 1 || next <= root) return;
+  s.root = s.rootOpen = root;
+  s.freeBlock = s.freeBlockOpen = next;
+}
+
+void reload(TfSlot& s) {
+  if (s.kind == TF_TABLE) reloadTable(s);
+  else if (s.kind == TF_MEMO) reloadMemo(s);
+  else if (s.kind == TF_INDEX) reloadIndex(s);
+}
+
+}  // namespace
+
+void tfNoteSeen(TfSlot& s) {
+  struct stat st {};
+  if (!statOf(s.fd, st)) return;
+  s.seenSize = st.st_size;
+  s.seenMtime = nanos(st.st_mtim);
+  s.seenCtime = nanos(st.st_ctim);
+}
+
+int16_t tfStoreSlots() {
+  // Indexes and tables first; each memo file after the table whose texts it
+  // holds, as a close would order them.
+  for (int16_t h = 1; h < TF_SLOTS; ++h) {
+    TfSlot& s = TfFile[h];
+    int16_t err = 0;
+    if (s.kind == TF_INDEX) {
+      if (TFIFLUSH(h) != 0) err = TFE_ICLOSE_FLUSH;
+      else err = tfStoreIndexHeader(s);
+    } else if (s.kind == TF_TABLE) {
+      err = tfStoreTableHeader(s);
+    }
+    if (err) {
+      TfErr = err;
+      return -1;
+    }
+  }
+  for (int16_t h = 1; h < TF_SLOTS; ++h) {
+    TfSlot& s = TfFile[h];
+    if (s.kind != TF_MEMO) continue;
+    if (int16_t err = tfStoreMemoNext(s)) {
+      TfErr = err;
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void tfNoteSlotsSeen() {
+  for (int16_t h = 1; h < TF_SLOTS; ++h)
+    if (TfFile[h].kind != TF_FREE) tfNoteSeen(TfFile[h]);
+}
+
+void tfReloadChangedSlots() {
+  for (int16_t h = 1; h < TF_SLOTS; ++h) {
+    TfSlot& s = TfFile[h];
+    if (s.kind == TF_FREE || !changedSince(s) || !nothingPending(s)) continue;
+    reload(s);
+    tfNoteSeen(s);
+  }
+}
+
+void tfReloadAllSlots() {
+  for (int16_t h = 1; h < TF_SLOTS; ++h) {
+    TfSlot& s = TfFile[h];
+    if (s.kind == TF_FREE) continue;
+    if (s.kind == TF_MEMO) s.nextFree = s.nextFreeOpen;
+    if (s.kind == TF_INDEX) {
+      s.root = s.rootOpen;
+      s.freeBlock = s.freeBlockOpen;
+    }
+    reload(s);
+    tfNoteSeen(s);
+  }
+}

@@ -1,0 +1,42 @@
+// An index file walked straight from its blocks (layout in db/tfnode.h),
+// never through the layer's node cache: a damaged tree, a cycle of child
+// blocks included, is reported instead of being followed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kvcheck/data_file.h"
+
+namespace kvc {
+
+struct IndexEntry {
+  std::string key;  // key-length bytes as stored
+  int32_t recno = 0;
+  int32_t block = 0;  // the leaf that holds it
+};
+
+struct IndexScan {
+  bool usable = false;  // the header is sound: the tree was walked
+  int keyLen = 0;
+  int keyType = 0;      // 0 character, 1 numeric
+  int maxEntries = 0;
+  int entrySize = 0;
+  int32_t root = 0, nextFree = 0;
+  std::vector<IndexEntry> entries;  // leaf entries in walk order
+  int32_t nodes = 0;                // nodes reached
+  int minDepth = -1, maxDepth = -1;  // of the leaves holding entries, root 0
+};
+
+// Walks the index in `file` (readable) and adds a finding, prefixed with
+// the file's name, for each fault of its header or tree: key order across
+// the whole walk and against the keys the inner nodes carry, entry counts,
+// child blocks outside the file or at or past the next free block, blocks
+// reached twice, empty nodes below the root, depth past the layer's levels.
+IndexScan SCANINDEX(const DataFile& file, std::vector<std::string>& findings);
+
+// Order of two stored keys of the index's type: <0, 0, >0.
+int KEYORDER(const IndexScan& ix, const std::string& a, const std::string& b);
+
+}  // namespace kvc

@@ -1,0 +1,25 @@
+// Beginning and ending Korvelan's sessions, with the operator's messages.
+#include "settings/data_session.h"
+
+#include "app/db_fatal.h"
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "db/tfsession.h"
+#include "screen/errorbox.h"
+#include "screen/fatal.h"
+
+bool TRYSTORE() {
+  if (TFSBEGIN(".") == 0) return true;
+  if (TfErr == TFE_SESSION_BUSY) return false;
+  DBFATAL("Cannot start storing");
+}
+
+bool BEGINSTORE() {
+  if (TRYSTORE()) return true;
+  scr::checked(scr::showError(MSG_FILES_IN_USE));
+  return false;
+}
+
+void ENDSTORE() {
+  if (TFSCOMMIT() != 0) DBFATAL("Error storing changes");
+}

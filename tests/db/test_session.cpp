@@ -1,0 +1,410 @@
+// Sessions: commit stores what the layer stores without one, rollback and a
+// journal left behind put back every byte, the lock keeps a second process
+// out and dies with its holder, and a change by another process is seen.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "db/tfjournal.h"
+#include "db/tfsession.h"
+#include "db_test_util.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+using kvtest::Bytes;
+
+namespace {
+
+const char* const kFiles[] = {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx"};
+
+struct Snapshot {
+  Bytes files[3];
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot() {
+  Snapshot s;
+  for (int i = 0; i < 3; ++i) s.files[i] = kvtest::readFile(kFiles[i]);
+  return s;
+}
+
+void createNews() {
+  auto fields = dbtest::newsFields();
+  ASSERT_EQ(TFDCREATE("NEWSTEXT", 7, fields.data()), 0);
+  ASSERT_EQ(TFICREATE("NEWSTEXT", 8, 'C', 0, "Conf_Seq"), 0);
+}
+
+// Adds n items of conference conf: a text, a key, a record each.
+void addItems(int16_t dbf, int16_t ndx, int conf, int from, int n) {
+  for (int i = from; i < from + n; ++i) {
+    char rec[99] = {};
+    char num[12];
+    std::snprintf(num, sizeof num, "%4d", conf);
+    std::memcpy(rec, num, 4);
+    std::snprintf(num, sizeof num, "%4d", i);
+    std::memcpy(rec + 5, num, 4);
+    std::snprintf(rec + 31, 51, "Title %d", i);
+    const std::string text = "text of item " + std::to_string(i) + "\n\x1a";
+    int32_t block = 0;
+    ASSERT_EQ(TFDMEMOWRITE(dbf, &block, text.c_str()), 0);
+    std::memcpy(rec + 95, &block, 4);
+    const int32_t no = TFDNEWREC(dbf);
+    ASSERT_GT(no, 0);
+    char key[9];
+    std::memcpy(key, rec, 4);
+    std::memcpy(key + 4, rec + 5, 4);
+    key[8] = 0;
+    ASSERT_EQ(TFIPUTKEY(ndx, key, no), 0);
+    ASSERT_EQ(TFDWRITE(dbf, no, rec), 0);
+  }
+}
+
+// A table of `items` items, stored and closed.
+void storedNews(int items) {
+  createNews();
+  int16_t dbf = TFDOPEN("NEWSTEXT");
+  int16_t ndx = TFIOPEN("NEWSTEXT");
+  ASSERT_GT(dbf, 0);
+  ASSERT_GT(ndx, 0);
+  addItems(dbf, ndx, 1, 1, items);
+  ASSERT_EQ(TFDCLOSE(dbf), 0);
+  ASSERT_EQ(TFICLOSE(ndx), 0);
+}
+
+int countKeys() {
+  int16_t ndx = TFIOPEN("NEWSTEXT");
+  char key[16];
+  int n = 0;
+  for (int32_t r = TFIFIRST(ndx, key); r > 0; r = TFINEXT(ndx, key)) ++n;
+  TFICLOSE(ndx);
+  return n;
+}
+
+// The changes a session under test makes: appends that split index nodes,
+// a record and a key removed, a record rewritten.
+void changeNews() {
+  int16_t dbf = TFDOPEN("NEWSTEXT");
+  int16_t ndx = TFIOPEN("NEWSTEXT");
+  ASSERT_GT(dbf, 0);
+  addItems(dbf, ndx, 2, 1, 80);
+  ASSERT_EQ(TFIDELKEY(ndx, "   1   3", 3), 0);
+  ASSERT_EQ(TFDDELREC(dbf, 3), 0);
+  char rec[99] = {};
+  ASSERT_EQ(TFDREAD(dbf, 5, rec), 0);
+  std::memcpy(rec + 31, "Changed", 8);
+  ASSERT_EQ(TFDWRITE(dbf, 5, rec), 0);
+  ASSERT_EQ(TFDCLOSE(dbf), 0);
+  ASSERT_EQ(TFICLOSE(ndx), 0);
+}
+
+}  // namespace
+
+TEST(Session, CommitStoresExactlyWhatTheLayerStoresWithoutOne) {
+  Snapshot plain, journaled;
+  {
+    kvtest::TempDir dir;
+    storedNews(40);
+    changeNews();
+    plain = snapshot();
+  }
+  kvtest::TempDir dir;
+  storedNews(40);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  EXPECT_TRUE(TFSACTIVE());
+  changeNews();
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  EXPECT_FALSE(TFSACTIVE());
+  journaled = snapshot();
+  EXPECT_TRUE(plain == journaled);
+  EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
+  EXPECT_EQ(countKeys(), 40 - 1 + 80);
+}
+
+TEST(Session, CommitStoresHeadersOfFilesLeftOpen) {
+  kvtest::TempDir dir;
+  storedNews(3);
+  int16_t dbf = TFDOPEN("NEWSTEXT");
+  int16_t ndx = TFIOPEN("NEWSTEXT");
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  addItems(dbf, ndx, 1, 4, 40);
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  // What another reader sees now, before any close.
+  const Snapshot committed = snapshot();
+  EXPECT_EQ(dbtest::le32(committed.files[0], 4), 43u);
+  EXPECT_EQ(countKeys(), 43);
+  ASSERT_EQ(TFDCLOSE(dbf), 0);
+  ASSERT_EQ(TFICLOSE(ndx), 0);
+  EXPECT_TRUE(snapshot() == committed) << "closing after the commit writes nothing more";
+}
+
+TEST(Session, RollbackPutsBackEveryByteAndClosesStoreNothing) {
+  kvtest::TempDir dir;
+  storedNews(40);
+  kvtest::writeFile("KORVELAN.dbf", Bytes{'o', 'l', 'd'});
+  const Snapshot before = snapshot();
+  int16_t dbf = TFDOPEN("NEWSTEXT");
+  int16_t ndx = TFIOPEN("NEWSTEXT");
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  addItems(dbf, ndx, 3, 1, 60);
+  ASSERT_EQ(TFIFLUSH(ndx), 0);
+  // A file emptied and one created inside the session.
+  int fd = TFLCREATE("KORVELAN.dbf");
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(TFLWRITE(fd, 0, "new bytes", 9), 9);
+  TFLCLOSE(fd);
+  fd = TFLCREATE("EXTRA.dbf");
+  ASSERT_GE(fd, 0);
+  TFLCLOSE(fd);
+  TFSROLLBACK();
+  EXPECT_FALSE(TFSACTIVE());
+  EXPECT_EQ(TFDRECCOUNT(dbf), 40) << "the open table reads its header again";
+  ASSERT_EQ(TFDCLOSE(dbf), 0);
+  ASSERT_EQ(TFICLOSE(ndx), 0);
+  EXPECT_TRUE(snapshot() == before);
+  EXPECT_EQ(kvtest::readFile("KORVELAN.dbf"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_FALSE(kvtest::fileExists("EXTRA.dbf"));
+  EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
+}
+
+TEST(Session, CloseAllInsideASessionRollsItBack) {
+  kvtest::TempDir dir;
+  storedNews(10);
+  const Snapshot before = snapshot();
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  int16_t dbf = TFDOPEN("NEWSTEXT");
+  int16_t ndx = TFIOPEN("NEWSTEXT");
+  addItems(dbf, ndx, 1, 11, 30);
+  TfErr = 1234;
+  TFCLOSEALL();  // the fatal path
+  EXPECT_EQ(TfErr, 1234);
+  EXPECT_FALSE(TFSACTIVE());
+  EXPECT_TRUE(snapshot() == before);
+}
+
+namespace {
+
+// Writes a journal by hand: what a session that died after syncing it and
+// overwriting its files would have left.
+struct LeftJournal {
+  uint32_t salt = 77;
+  std::string bytes = tfJournalHeader(77);
+  void length(const char* name, uint32_t len) {
+    tfJournalAppend(bytes, salt, TF_JLENGTH, name, len, nullptr, 0);
+  }
+  void original(const char* name, uint32_t at, const Bytes& b) {
+    tfJournalAppend(bytes, salt, TF_JBYTES, name, at, b.data(), static_cast<uint32_t>(b.size()));
+  }
+  void created(const char* name) { tfJournalAppend(bytes, salt, TF_JCREATED, name, 0, nullptr, 0); }
+  void write() const { kvtest::writeFile(TF_JOURNAL_NAME, Bytes(bytes.begin(), bytes.end())); }
+};
+
+// A crash in the middle of a commit: the table's first page overwritten,
+// records appended, a new file made.
+Bytes crashedCommit(LeftJournal& j) {
+  storedNews(5);
+  const Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  j.length("NEWSTEXT.dbf", static_cast<uint32_t>(dbf.size()));
+  j.original("NEWSTEXT.dbf", 0, Bytes(dbf.begin(), dbf.begin() + 512));
+  j.created("NEWTABLE.dbf");
+  Bytes damaged = dbf;
+  for (size_t i = 4; i < 40; ++i) damaged[i] = 0xEE;
+  damaged.resize(dbf.size() + 3000, 'x');
+  kvtest::writeFile("NEWSTEXT.dbf", damaged);
+  kvtest::writeFile("NEWTABLE.dbf", Bytes{1, 2, 3});
+  return dbf;
+}
+
+std::string logText() {
+  Bytes b = kvtest::readFile("database.err");
+  return std::string(b.begin(), b.end());
+}
+
+}  // namespace
+
+TEST(Session, JournalLeftBehindIsRolledBackAndLogged) {
+  for (const bool torn : {false, true}) {
+    SCOPED_TRACE(torn ? "with a torn last record" : "whole");
+    kvtest::TempDir dir;
+    LeftJournal j;
+    const Bytes original = crashedCommit(j);
+    if (torn) {
+      // A record that never reached the disk whole: its range was never
+      // overwritten, so it is passed over.
+      j.original("NEWSTEXT.dbt", 0, Bytes(512, 0x55));
+      j.bytes.resize(j.bytes.size() - 100);
+    }
+    j.write();
+    const Bytes memo = kvtest::readFile("NEWSTEXT.dbt");
+    ASSERT_EQ(TFSBEGIN("."), 0);
+    ASSERT_EQ(TFSCOMMIT(), 0);
+    EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), original);
+    EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), memo);
+    EXPECT_FALSE(kvtest::fileExists("NEWTABLE.dbf"));
+    EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
+    EXPECT_EQ(logText(), "Unfinished change rolled back from KORVELAN.JNL TFile Error 5010\r\n");
+  }
+}
+
+TEST(Session, RecoverOutsideASessionUndoesTheJournalToo) {
+  kvtest::TempDir dir;
+  LeftJournal j;
+  const Bytes original = crashedCommit(j);
+  j.write();
+  ASSERT_EQ(TFSRECOVER("."), 0);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), original);
+  EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
+  EXPECT_EQ(TFSRECOVER("."), 0) << "nothing left to do";
+}
+
+TEST(Session, DamagedJournalStopsBeforeAnyFileIsTouched) {
+  struct Case {
+    const char* what;
+    void (*damage)(std::string&);
+  } cases[] = {
+      {"bad magic", [](std::string& b) { b[0] = 'X'; }},
+      {"bad header checksum", [](std::string& b) { b[9] ^= 1; }},
+      {"a bad record before a sound one", [](std::string& b) { b[16 + 20] ^= 0x40; }},
+      {"a record naming a file elsewhere",
+       [](std::string& b) { tfJournalAppend(b, 77, TF_JLENGTH, "../x.dbf", 0, nullptr, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvtest::TempDir dir;
+    LeftJournal j;
+    crashedCommit(j);
+    c.damage(j.bytes);
+    j.write();
+    const Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+    EXPECT_EQ(TFSBEGIN("."), -1);
+    EXPECT_EQ(TfErr, TFE_JOURNAL_DAMAGED);
+    EXPECT_FALSE(TFSACTIVE());
+    EXPECT_EQ(TFSRECOVER("."), -1);
+    EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+    EXPECT_TRUE(kvtest::fileExists("NEWTABLE.dbf"));
+    EXPECT_TRUE(kvtest::fileExists(TF_JOURNAL_NAME));
+  }
+}
+
+TEST(Session, UnreadableJournalStopsBeforeAnyFileIsTouched) {
+  kvtest::TempDir dir;
+  storedNews(2);
+  const Snapshot before = snapshot();
+  ASSERT_EQ(::mkdir(TF_JOURNAL_NAME, 0755), 0);  // opens, but cannot be read
+  EXPECT_EQ(TFSBEGIN("."), -1);
+  EXPECT_EQ(TfErr, TFE_JOURNAL_READ);
+  EXPECT_FALSE(TFSACTIVE());
+  EXPECT_TRUE(snapshot() == before);
+  ::rmdir(TF_JOURNAL_NAME);
+}
+
+TEST(Session, JournalCutInsideItsHeaderHeldNothing) {
+  kvtest::TempDir dir;
+  storedNews(2);
+  const Snapshot before = snapshot();
+  kvtest::writeFile(TF_JOURNAL_NAME, Bytes{'K', 'V', 'J'});
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  EXPECT_TRUE(snapshot() == before);
+  EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
+}
+
+namespace {
+
+// A child process that holds a session until killed; returns its pid once
+// the lock is taken.
+pid_t holdSession() {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    if (TFSBEGIN(".") != 0) _exit(1);
+    int16_t dbf = TFDOPEN("NEWSTEXT");
+    int16_t ndx = TFIOPEN("NEWSTEXT");
+    addItems(dbf, ndx, 9, 1, 50);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c;
+  const bool ok = read(ready[0], &c, 1) == 1;
+  close(ready[0]);
+  return ok ? pid : -1;
+}
+
+}  // namespace
+
+TEST(Session, SecondProcessWaitsThenGivesUpAndGetsTheLockOnceTheHolderDies) {
+  kvtest::TempDir dir;
+  storedNews(4);
+  const Snapshot before = snapshot();
+  const pid_t holder = holdSession();
+  ASSERT_GT(holder, 0);
+  TfLockWaitMs = 300;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TFSBEGIN("."), -1);
+  EXPECT_EQ(TfErr, TFE_SESSION_BUSY);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(TFSRECOVER("."), 0) << "a live session's journal is left alone";
+  EXPECT_TRUE(kvtest::fileExists(TF_JOURNAL_NAME));
+
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  ASSERT_EQ(TFSBEGIN("."), 0) << "the kernel dropped the dead holder's lock";
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  TfLockWaitMs = 5000;
+  EXPECT_TRUE(snapshot() == before) << "the dead holder's changes were rolled back";
+  EXPECT_EQ(countKeys(), 4);
+}
+
+TEST(Session, ChangesByAnotherProcessAreSeenByHandlesOpenBeforeTheSession) {
+  kvtest::TempDir dir;
+  storedNews(3);
+  int16_t dbf = TFDOPEN("NEWSTEXT");
+  int16_t ndx = TFIOPEN("NEWSTEXT");
+  char key[16];
+  ASSERT_EQ(TFIFIRST(ndx, key), 1);  // a cached path the other process will change
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (TFSBEGIN(".") != 0) _exit(1);
+    int16_t d = TFDOPEN("NEWSTEXT");
+    int16_t n = TFIOPEN("NEWSTEXT");
+    addItems(d, n, 5, 1, 40);
+    TFDCLOSE(d);
+    TFICLOSE(n);
+    _exit(TFSCOMMIT() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  EXPECT_EQ(TFDRECCOUNT(dbf), 43);
+  addItems(dbf, ndx, 7, 1, 2);
+  ASSERT_EQ(TFDCLOSE(dbf), 0);
+  ASSERT_EQ(TFICLOSE(ndx), 0);
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  EXPECT_EQ(countKeys(), 45);
+  int16_t again = TFDOPEN("NEWSTEXT");
+  EXPECT_EQ(TFDRECCOUNT(again), 45);
+  TFDCLOSE(again);
+}
+
+TEST(Session, BeginTwiceAndCommitWithoutBeginAreRefused) {
+  kvtest::TempDir dir;
+  EXPECT_EQ(TFSCOMMIT(), -1);
+  EXPECT_EQ(TfErr, TFE_SESSION_STATE);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  EXPECT_EQ(TFSBEGIN("."), -1);
+  EXPECT_EQ(TfErr, TFE_SESSION_STATE);
+  EXPECT_TRUE(TFSACTIVE());
+  EXPECT_EQ(TFSCOMMIT(), 0);
+}

@@ -1,0 +1,96 @@
+// kvintake killed with SIGKILL at many of its file changes, over a news
+// table holding the items of an earlier, finished run: after every kill the
+// table is either exactly as before the run or exactly as a whole run leaves
+// it, and a second run then imports every file once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "db/tfsession.h"
+#include "stored_items.h"
+#include "support/crash_run.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char* const kNews[] = {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx"};
+
+kvtest::DirFiles newsFiles() {
+  kvtest::DirFiles f;
+  for (const char* n : kNews) f[n] = kvtest::readFile(n);
+  return f;
+}
+
+void writeNewsFiles(int conf, int count) {
+  for (int i = 1; i <= count; ++i) {
+    const std::string name = std::to_string(conf) + "-" + std::to_string(i) + ".nws";
+    kvtest::writeFile(name, "Item " + std::to_string(i) + " of " + std::to_string(conf) +
+                                "\n10:00\nJan 1\n" + std::string(static_cast<size_t>(i % 900), 'x') +
+                                "\nlast line\n");
+  }
+}
+
+void removeNewsFiles(int conf, int count) {
+  for (int i = 1; i <= count; ++i)
+    ::unlink((std::to_string(conf) + "-" + std::to_string(i) + ".nws").c_str());
+}
+
+// Every stored item once, and the index holding exactly their keys.
+void expectSound(size_t items) {
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items.size(), items);
+  EXPECT_EQ(s.keys, kvtest::keysOf(s));
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const auto& i : s.items) EXPECT_TRUE(seen.insert({i.conf, i.seq}).second) << i;
+}
+
+}  // namespace
+
+TEST(KvintakeCrash, KilledAtAnyWriteLeavesTheTableBeforeOrAfterTheWholeRun) {
+  kvtest::TempDir dir;
+  const std::vector<std::string> kvintake = {std::string(KV_BIN_DIR) + "/kvintake"};
+  // The earlier run: 600 items in three conferences.
+  for (int conf = 1; conf <= 3; ++conf) writeNewsFiles(conf, 200);
+  ASSERT_EQ(kvtest::runKilled(kvintake, 0).code, 0);
+  for (int conf = 1; conf <= 3; ++conf) removeNewsFiles(conf, 200);
+  const kvtest::DirFiles before = newsFiles();
+
+  writeNewsFiles(5, 300);
+  writeNewsFiles(7, 150);
+  const kvtest::DirFiles start = kvtest::saveDir();
+  long total = 0;
+  ASSERT_EQ(kvtest::runKilled(kvintake, 0, &total).code, 0);
+  const kvtest::DirFiles after = newsFiles();
+  ASSERT_GT(total, 100);
+
+  int rolledBack = 0, finished = 0;
+  for (long k : kvtest::killPoints(total, 6, 44)) {
+    SCOPED_TRACE("killed before file change " + std::to_string(k) + " of " +
+                 std::to_string(total));
+    kvtest::restoreDir(start);
+    const kvtest::CrashRun r = kvtest::runKilled(kvintake, k);
+    ASSERT_TRUE(r.killed);
+    // What the next program sees, once it has rolled back what was left.
+    ASSERT_EQ(TFSRECOVER("."), 0);
+    EXPECT_FALSE(kvtest::fileExists("KORVELAN.JNL"));
+    const kvtest::DirFiles now = newsFiles();
+    if (now == after) {
+      ++finished;  // killed after the commit point
+      continue;
+    }
+    ASSERT_TRUE(now == before) << "neither the earlier table nor the finished run";
+    ++rolledBack;
+    expectSound(600);
+    ASSERT_EQ(kvtest::runKilled(kvintake, 0).code, 0);
+    EXPECT_TRUE(newsFiles() == after) << "the second run imports every file once";
+  }
+  EXPECT_GT(rolledBack, 40);
+  EXPECT_GE(finished, 1);
+  kvtest::restoreDir(start);
+  ASSERT_EQ(kvtest::runKilled(kvintake, 0).code, 0);
+  expectSound(600 + 300 + 150);
+}
