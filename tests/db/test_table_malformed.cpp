@@ -48,7 +48,7 @@ TEST(TableMalformed, OpeningGivesTheCodeOfWhatIsWrong) {
   kvtest::TempDir dir;
   Bytes dbf, dbt;
   goodNewsTable(dbf, dbt);
-  const size_t hdr = 257;
+  constexpr size_t hdr = 257;
   struct Case {
     const char* what;
     std::function<void(Bytes&, Bytes&)> damage;
@@ -64,12 +64,12 @@ TEST(TableMalformed, OpeningGivesTheCodeOfWhatIsWrong) {
       {"no descriptors", [](Bytes& f, Bytes&) { f = cut(f, 32); }, TFE_DOPEN_FIRSTDESC},
       {"first descriptor cut", [](Bytes& f, Bytes&) { f = cut(f, 50); }, TFE_DOPEN_FIRSTDESC},
       {"third descriptor cut", [](Bytes& f, Bytes&) { f = cut(f, 32 + 64 + 10); }, TFE_DOPEN_DESC},
-      {"terminator missing at the end", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr - 1); }, TFE_DOPEN_DESC},
+      {"terminator missing at the end", [](Bytes& f, Bytes&) { f = cut(f, hdr - 1); }, TFE_DOPEN_DESC},
       {"header length far past the file", [](Bytes& f, Bytes&) { f[8] = 0xFF; f[9] = 0xFF; f = cut(f, 257); }, TFE_DOPEN_SHORT},
       {"field wider than the record", [](Bytes& f, Bytes&) { f[32 + 16] = 200; }, TFE_DOPEN_FIRSTDESC},
       {"later field past the record", [](Bytes& f, Bytes&) { f[10] = 50; f[11] = 0; }, TFE_DOPEN_DESC},
-      {"records missing", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr); }, TFE_DOPEN_SHORT},
-      {"first record cut", [hdr](Bytes& f, Bytes&) { f = cut(f, hdr + 50); }, TFE_DOPEN_SHORT},
+      {"records missing", [](Bytes& f, Bytes&) { f = cut(f, hdr); }, TFE_DOPEN_SHORT},
+      {"first record cut", [](Bytes& f, Bytes&) { f = cut(f, hdr + 50); }, TFE_DOPEN_SHORT},
       {"count names records past the end", [](Bytes& f, Bytes&) { dbtest::put32(f, 4, 5); dbtest::put32(f, 22, 5); }, TFE_DOPEN_SHORT},
       {"second record cut", [](Bytes& f, Bytes&) { f.resize(f.size() - 1); }, TFE_DOPEN_SHORT},
       {"memo shorter than its next free block", [](Bytes&, Bytes& m) { dbtest::put32(m, 0, 9); }, TFE_MOPEN_SHORT},
