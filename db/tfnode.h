@@ -48,8 +48,24 @@
 //   dropped, since the blocks are handed out anew from 2.
 // - The header is written last, at close, and only when every changed node
 //   reached the file: it never names a root or free block that was not written.
+//
+// Block cache. Beneath the levels every index keeps up to TfIndexCacheBlocks
+// blocks (block 0, the header, never) exactly as the file holds them, so that
+// a path read once costs no system call again. What the levels write goes
+// through it:
+// - outside a session straight on to the file, in the order above (the
+//   cached copy is only updated), so the file sees the same writes as
+//   without the cache;
+// - inside a session it stays in the cache, dirty, until TFIFLUSH, TFICLOSE,
+//   the commit or eviction writes it: the journal keeps the files as they
+//   were until commit, so the order in which blocks get there is free, and
+//   the bytes they end with are the same. A rollback drops them.
+// Other handles of the same file see what one of them wrote: a block is
+// looked for in their caches before it is read, and a write takes their
+// copies away.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -89,13 +105,25 @@ constexpr int32_t TF_LASTBLOCK = INT32_MAX / TF_BLOCK - 1;
 extern uint64_t TfNodeReads;
 extern uint64_t TfNodeWrites;
 
-// Reads / writes count blocks starting at block; false on failure or a
-// short transfer. TfErr is left as the file layer set it.
-bool tfReadBlocks(int fd, int32_t block, uint8_t* buf, int count);
-bool tfWriteBlocks(int fd, int32_t block, const uint8_t* buf, int count);
+// Blocks held by each index's block cache at most: by default 32 MiB, the
+// whole index of a board of a million items; taken only as blocks are read.
+extern int32_t TfIndexCacheBlocks;
+
+// Reads one block, from the cache when held; writes count blocks from block
+// on. False on failure or a short transfer; TfErr is left as the file layer
+// set it.
+bool tfReadBlocks(TfSlot& s, int32_t block, uint8_t* buf);
+bool tfWriteBlocks(TfSlot& s, int32_t block, const uint8_t* buf, int count);
+
+// Writes the cache's dirty blocks to the file, in block order, contiguous
+// ones in one transfer; false when one cannot be written (TfErr as the file
+// layer set it).
+bool tfCacheFlush(TfSlot& s);
+// Forgets every cached block, written or not.
+void tfCacheDrop(TfSlot& s);
 
 // Writes a cached node in its stored form (inner count one lower).
-bool tfWriteNode(const TfSlot& s, const uint8_t* node, int32_t block);
+bool tfWriteNode(TfSlot& s, const uint8_t* node, int32_t block);
 // Turns a node just read into its in-memory form; false when it is malformed
 // (more entries than the header allows).
 bool tfNodeLoaded(const TfSlot& s, uint8_t* node);
@@ -108,7 +136,54 @@ bool tfWriteBelow(TfSlot& s, int lvl);
 // Forgets one level without writing it.
 void tfDropLevel(TfLevel& l);
 
+// Character keys in signed-byte order, eight bytes at a time: with the top
+// bit of each byte flipped, unsigned order is the signed order, and a word
+// loaded most significant byte first compares like its bytes in turn.
+inline int tfCharCmp(const char* stored, const char* given, int len) {
+  int i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, stored + i, 8);
+    std::memcpy(&b, given + i, 8);
+    if (a == b) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      a = __builtin_bswap64(a);
+      b = __builtin_bswap64(b);
+    }
+    a ^= 0x8080808080808080ull;
+    b ^= 0x8080808080808080ull;
+    return a < b ? 0 : 2;
+  }
+  for (; i < len; ++i) {
+    const auto a = static_cast<signed char>(stored[i]);
+    const auto b = static_cast<signed char>(given[i]);
+    if (a != b) return a < b ? 0 : 2;
+  }
+  return 1;
+}
+
+// The same for removal, where a NUL in the stored key ends it as a match:
+// whole words while the stored one holds no NUL, then byte by byte.
+inline int tfDelCharCmp(const char* stored, const char* given, int len) {
+  int i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, stored + i, 8);
+    if ((a - 0x0101010101010101ull) & ~a & 0x8080808080808080ull) break;  // a NUL in it
+    std::memcpy(&b, given + i, 8);
+    if (a == b) continue;
+    return tfCharCmp(stored + i, given + i, 8);
+  }
+  for (; i < len; ++i) {
+    if (stored[i] == 0) return 1;
+    const auto a = static_cast<signed char>(stored[i]);
+    const auto b = static_cast<signed char>(given[i]);
+    if (a != b) return a < b ? 0 : 2;
+  }
+  return 1;
+}
+
 // Key comparison of the index's own type, 0 <, 1 =, 2 >.
 inline int tfKeyCmp(const TfSlot& s, const char* stored, const char* given) {
-  return s.keyType ? TFNCMP(stored, given) : TFCCMP(stored, given, s.keyLen);
+  return s.keyType ? TFNCMP(stored, given) : tfCharCmp(stored, given, s.keyLen);
 }

@@ -89,6 +89,10 @@ int16_t TFIFLUSH(int16_t hdl) {
     }
     l.changed = false;
   }
+  if (!tfCacheFlush(*s)) {
+    TfErr = TFE_IFLUSH_WRITE;
+    return -1;
+  }
   return 0;
 }
 

@@ -70,7 +70,7 @@ bool largestUnder(TfSlot& s, int32_t block, uint8_t* out) {
     for (auto& l : s.level)
       if (l.loaded && l.block == block) node = l.node.get();
     if (!node) {
-      if (!tfReadBlocks(s.fd, block, tmp, 1) || !tfNodeLoaded(s, tmp)) return false;
+      if (!tfReadBlocks(s, block, tmp) || !tfNodeLoaded(s, tmp)) return false;
       node = tmp;
     }
     const int n = tfCount(node);
@@ -211,7 +211,7 @@ Up split(Put& p, int lvl, int place, const uint8_t* e, int q) {
   std::memcpy(two + TF_BLOCK, root.get(), TF_BLOCK);
   if (tfInner(two)) two[0] = static_cast<uint8_t>(two[0] - 1);
   two[TF_BLOCK] = 1;  // one key on disk
-  if (!tfWriteBlocks(s.fd, newBlock, two, 2)) {
+  if (!tfWriteBlocks(s, newBlock, two, 2)) {
     TfErr = TFE_IPUT_WRITENEW;
     return Up::Fail;
   }
@@ -286,16 +286,14 @@ Up putAt(Put& p, int lvl, int32_t block) {
 
   // The place: the first entry greater than the new pair, or the same pair.
   const int keyed = inner ? n - 1 : n;
-  int place = keyed + 1;
-  bool same = false;
-  for (int i = 1; i <= keyed; ++i) {
-    const int c = cmpPair(s, tfEntry(node, es, i), p.key, p.recno);
-    if (c != 0) {
-      place = i;
-      same = c == 1;
-      break;
-    }
+  int lo = 1, hi = keyed + 1;  // entries are in order: halve the range
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (cmpPair(s, tfEntry(node, es, mid), p.key, p.recno) == 0) lo = mid + 1;
+    else hi = mid;
   }
+  const int place = lo;
+  const bool same = place <= keyed && cmpPair(s, tfEntry(node, es, place), p.key, p.recno) == 1;
   l.pos = static_cast<int16_t>(place);
 
   if (!inner) {
@@ -348,7 +346,7 @@ struct Del {
 };
 
 int delCmp(const TfSlot& s, const char* stored, const char* given) {
-  return s.keyType ? TFNCMP(stored, given) : TFDELCCMP(stored, given, s.keyLen);
+  return s.keyType ? TFNCMP(stored, given) : tfDelCharCmp(stored, given, s.keyLen);
 }
 
 // Removes entry i from the node of level lvl.
@@ -692,12 +690,12 @@ int32_t TFIFINDKEY(int16_t hdl, char* key) {
     }
     const bool inner = tfInner(node);
     const int keyed = inner ? n - 1 : n;
-    int pos = keyed + 1;
-    for (int i = 1; i <= keyed; ++i) {
-      if (tfKeyCmp(*s, tfKey(tfEntry(node, es, i)), want) != 0) {
-        pos = i;
-        break;
-      }
+    // The first entry not below the key; entries are in order.
+    int pos = 1, hi = keyed + 1;
+    while (pos < hi) {
+      const int mid = (pos + hi) / 2;
+      if (tfKeyCmp(*s, tfKey(tfEntry(node, es, mid)), want) == 0) pos = mid + 1;
+      else hi = mid;
     }
     l.pos = static_cast<int16_t>(pos);
     if (inner) {

@@ -39,7 +39,7 @@ bool nothingPending(const TfSlot& s) {
       if (s.root != s.rootOpen || s.freeBlock != s.freeBlockOpen) return false;
       for (const auto& l : s.level)
         if (l.loaded && l.changed) return false;
-      return true;
+      return s.blocks.dirty == 0;
     default: return true;
   }
 }
@@ -70,6 +70,7 @@ void reloadMemo(TfSlot& s) {
 void reloadIndex(TfSlot& s) {
   // The cached path may name blocks the other program has rewritten.
   for (auto& l : s.level) tfDropLevel(l);
+  tfCacheDrop(s);
   s.curLevel = s.posLevel = s.loadedLevel = 0;
   s.between = false;
   s.level[0].beforeFirst = true;
@@ -96,6 +97,8 @@ void tfNoteSeen(TfSlot& s) {
   s.seenSize = st.st_size;
   s.seenMtime = nanos(st.st_mtim);
   s.seenCtime = nanos(st.st_ctim);
+  s.fileDev = static_cast<uint64_t>(st.st_dev);
+  s.fileIno = static_cast<uint64_t>(st.st_ino);
 }
 
 int16_t tfStoreSlots() {

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "db/tfile.h"
+#include "db/tfnode.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,6 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // ...except that removal stops at one in the stored key.
                       CmpCase{std::string("A\0\0\0", 4), "AZZZ", 4, 0, 1},
                       CmpCase{std::string("B\0\0\0", 4), "AZZZ", 4, 2, 2}));
+
+// The word-at-a-time comparisons the index uses give the byte-wise result
+// for every length, with the first difference or NUL at every place.
+TEST(Compare, WholeWordsAgreeWithByteByByte) {
+  std::mt19937 rng(7);
+  const char bytes[] = {'\0', '\x01', ' ', 'A', 'B', '\x7F', '\x80', '\xFF'};
+  char stored[100], given[100];
+  for (int round = 0; round < 20000; ++round) {
+    const int len = 1 + static_cast<int>(rng() % 100);
+    for (int i = 0; i < len; ++i) stored[i] = given[i] = bytes[rng() % 8];
+    // Mostly equal up to a random place, where they may differ.
+    const int at = static_cast<int>(rng() % static_cast<unsigned>(len));
+    for (int i = at; i < len; ++i) given[i] = bytes[rng() % 8];
+    if (rng() % 4 == 0) std::memset(stored + at, 0, size_t(len - at));  // a short stored key
+    SCOPED_TRACE(std::to_string(len) + " " + std::to_string(at));
+    ASSERT_EQ(tfCharCmp(stored, given, len), TFCCMP(stored, given, len));
+    ASSERT_EQ(tfDelCharCmp(stored, given, len), TFDELCCMP(stored, given, len));
+  }
+}
 
 TEST(NumericKeys, CompareAsNumbers) {
   const std::vector<double> ordered{-1e300, -2.5, -0.001, 0.0, 0.001, 1.0, 2.0, 10.0, 1e300};

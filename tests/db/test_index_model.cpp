@@ -1,6 +1,7 @@
 // Random additions and removals checked step by step against an in-memory
 // multiset of (key, record number), with the index closed and reopened at
-// random points.
+// random points; also inside sessions with a block cache of a few blocks,
+// so that changed blocks are pushed out to the file between commits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tfnode.h"
+#include "db/tfsession.h"
 #include "db/tfslot.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,6 +32,8 @@ struct Config {
   int target;       // size the index swings around
   int minDepth;     // tree depth that must have occurred
   unsigned seed;
+  int cacheBlocks = 0;  // block cache size; 0 keeps the default
+  bool session = false; // every stretch between reopens is one session
 };
 
 // Independent model of the key order: signed bytes over the whole length,
@@ -86,8 +91,18 @@ class IndexModel : public ::testing::TestWithParam<Config> {
 
   std::string got() const { return std::string(buf.data(), c.keyLen); }
 
+  int savedCacheBlocks = TfIndexCacheBlocks;
+  void SetUp() override {
+    if (c.cacheBlocks) TfIndexCacheBlocks = c.cacheBlocks;
+  }
+  void TearDown() override { TfIndexCacheBlocks = savedCacheBlocks; }
+
   void reopen() {
     ASSERT_EQ(TFICLOSE(h), 0) << TfErr;
+    if (c.session) {
+      ASSERT_EQ(TFSCOMMIT(), 0) << TfErr;
+      ASSERT_EQ(TFSBEGIN("."), 0) << TfErr;
+    }
     h = TFIOPEN("MODEL");
     ASSERT_GT(h, 0);
   }
@@ -173,7 +188,15 @@ class IndexModel : public ::testing::TestWithParam<Config> {
 
 TEST_P(IndexModel, AgreesWithAMultisetAfterEveryStep) {
   kvtest::TempDir dir;
+  struct EndSession {  // a failed step leaves the session, inside the directory
+    ~EndSession() {
+      if (TFSACTIVE()) TFSROLLBACK();
+    }
+  } endSession;
   ASSERT_EQ(TFICREATE("MODEL", c.keyLen, c.type, 0, "Model"), 0);
+  if (c.session) {
+    ASSERT_EQ(TFSBEGIN("."), 0) << TfErr;
+  }
   h = TFIOPEN("MODEL");
   ASSERT_GT(h, 0);
   for (int i = 0; i < c.keyPool; ++i) keys.push_back(makeKey());
@@ -230,6 +253,9 @@ TEST_P(IndexModel, AgreesWithAMultisetAfterEveryStep) {
   reopen();
   checkWalks();
   EXPECT_EQ(TFICLOSE(h), 0);
+  if (c.session) {
+    EXPECT_EQ(TFSCOMMIT(), 0) << TfErr;
+  }
   EXPECT_GE(maxDepth, c.minDepth);
 }
 
@@ -241,7 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
         Config{"Key60", 60, 'C', 4000, 30, 20, 300, 4, 23},
         // News keys: 29 entries a node.
         Config{"Key8", 8, 'C', 3000, 200, 10, 900, 3, 37},
-        Config{"Numeric", 8, 'N', 2500, 300, 6, 700, 2, 41}),
+        Config{"Numeric", 8, 'N', 2500, 300, 6, 700, 2, 41},
+        // A cache smaller than one path, inside sessions.
+        Config{"Key100SmallCacheInSessions", 100, 'C', 3000, 40, 12, 250, 4, 13, 3, true},
+        Config{"Key8SmallCacheInSessions", 8, 'C', 3000, 200, 10, 900, 3, 43, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
