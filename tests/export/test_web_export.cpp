@@ -218,6 +218,27 @@ TEST_F(WebExportBoard, AFailedWebFileLeavesEveryOldFile) {
   EXPECT_EQ(stored(1).size(), 3u);
 }
 
+TEST_F(WebExportBoard, OneFileForBothBulletinsStillHeadsEveryItem) {
+  // The plain copy lies between the colour-code items: no item's end in
+  // the file is known, so the headings come first, then the whole picture.
+  Conference c = conference(1);
+  c.ansi = c.ascii = "NEWS";
+  addConference(c);
+  addItems({{1, 1, "Older", {"Old news."}}, {1, 2, "Newer", {"New news."}}});
+  ASSERT_TRUE(WRITEWEBOPTION(true));
+  ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
+  const std::string page = fileText("out/NEWS.HTML");
+  const size_t newer = page.find("<h2 class=\"sr\">Newer</h2>");
+  const size_t older = page.find("<h2 class=\"sr\">Older</h2>");
+  ASSERT_NE(newer, std::string::npos);
+  ASSERT_NE(older, std::string::npos);
+  EXPECT_LT(newer, older);
+  EXPECT_GT(page.find("New news."), older);
+  EXPECT_GT(page.find("Old news."), older);
+  EXPECT_NE(fileText("out/NEWS.XML").find("<id>urn:korvelan:Your%20BBS:1:1</id>"),
+            std::string::npos);
+}
+
 TEST_F(WebExportBoard, BatchExportWritesTheSamePageAndNamesTheFiles) {
   board('A');
   WRITEOPTIONS();
