@@ -76,6 +76,10 @@ class BulletinDecoder {
   void feed(std::string_view bytes);
   // True once no later byte can change the picture (cap reached, or SUB).
   bool done() const { return stopped_; }
+  // Where the next glyph lands: its row, and its column (80 when the row
+  // is full and the next glyph wraps).
+  size_t cursorRow() const { return row_; }
+  int cursorCol() const { return col_; }
   // The picture; a code left open at the end is shown as its text (but a
   // lone Ctrl-A as nothing).
   BulletinPicture finish();

@@ -58,6 +58,9 @@ bool BulletinOutput::flush(EXPORTJOB& job) {
 }
 
 bool BulletinOutput::itemDone(EXPORTJOB& job) {
+  marks_.push_back({job.Item.RecNo, oneFile_ ? off_t{-1}
+                                             : colour_.stored() +
+                                                   static_cast<off_t>(colour_.text().bytes().size())});
   size_t waiting = colour_.text().bytes().size();
   if (two_) waiting += plain_.text().bytes().size();
   if (!oneFile_ && waiting < kFlushAt) return true;

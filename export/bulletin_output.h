@@ -12,10 +12,20 @@
 // done, plain copy first, as it would item by item.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 #include "export/bulletin_file.h"
 #include "export/export_job.h"
+
+// Where an item ends in the colour-code file: the web export cuts the
+// bulletin's picture there.
+struct ItemMark {
+  int32_t recNo;  // the item's news record
+  off_t end;      // colour-code file length after it; -1 when not known
+};
 
 class BulletinOutput {
  public:
@@ -38,6 +48,11 @@ class BulletinOutput {
   // Writes what waits and closes the files. False when that failed.
   bool close(EXPORTJOB& job);
 
+  // One mark per item ended, in file order. When both names lead to one
+  // file the plain copy lies between the colour-code items, and no end is
+  // known.
+  const std::vector<ItemMark>& marks() const { return marks_; }
+
  private:
   bool flush(EXPORTJOB& job);
 
@@ -45,4 +60,5 @@ class BulletinOutput {
   std::string colourName_;
   bool two_ = false;
   bool oneFile_ = false;  // both names lead to the same file
+  std::vector<ItemMark> marks_;
 };

@@ -19,6 +19,7 @@
 #include "export/layout_rules.h"
 #include "export/paper_item.h"
 #include "export/simple_item.h"
+#include "export/web_export.h"
 #include "news/news_table.h"
 #include "settings/conf_table.h"
 #include "screen/errorbox.h"
@@ -260,8 +261,11 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   // Every export deletes both names; the dialect writes one or both.
   std::vector<std::string> writes = {names.plain};
   if (codes == 'A') writes.insert(writes.begin(), names.colour);
+  std::vector<std::string> replaces = {names.colour, names.plain};
+  const WebExport web(job.Conf, names);
+  web.addNames(replaces, writes);
   BulletinSwap swap;
-  const bool prepared = swap.prepare({names.colour, names.plain}, writes);
+  const bool prepared = swap.prepare(replaces, writes);
   if (!prepared && swap.cannotReplace()) {
     closeNews(job);
     outcome.end = ExportEnd::Failed;
@@ -283,6 +287,7 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
     job.FailedFile = swap.failedName();
   }
   if (!out.close(job)) writtenOk = false;
+  if (writtenOk && !web.write(job, swap, out.marks())) writtenOk = false;
   job.Out = nullptr;
   closeNews(job);
   if (writtenOk && !swap.commit()) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/errorbox.h"
 #include "screen/errors.h"
 #include "screen/fatal.h"
 #include "screen/form.h"
@@ -11,6 +12,7 @@
 #include "screen/window.h"
 #include "settings/data_session.h"
 #include "settings/options.h"
+#include "settings/web_option.h"
 
 namespace sch = scr::scheme;
 
@@ -110,6 +112,8 @@ void BBSCONFIG() {
   char dateFmt[2], timeFmt[2];
   formatText(dateFmt, BoardOptions.Date_Fmt);
   formatText(timeFmt, BoardOptions.Time_Fmt);
+  const bool webWas = WEBEXPORTON();
+  char web[2] = {webWas ? 'Y' : 'N', '\0'};
 
   using scr::kFieldMixed, scr::kFieldTrim, scr::kFieldUpper;
   scr::Form form;
@@ -150,8 +154,12 @@ void BBSCONFIG() {
     if (chosen >= 0) BoardOptions.Time_Fmt = static_cast<int16_t>(chosen);
     return rc;
   };
+  // Beside the time format, where the window has room; stored in its own
+  // file, not in the options record.
+  scr::FieldDef webField =
+      field(8, "Web Pages.", 3, 31, 3, 41, "<YN>", web, sizeof web, kFieldUpper, 107);
   for (const scr::FieldDef* f : {&bbs, &sysop, &codesField, &moreField, &moreCode, &dateField,
-                                 &timeField}) {
+                                 &timeField, &webField}) {
     scr::checked(form.addField(*f));
   }
 
@@ -167,5 +175,8 @@ void BBSCONFIG() {
   // next save stores them.
   if (!BEGINSTORE()) return;
   WRITEOPTIONS();
+  const bool webOn = web[0] == '\0' ? webWas : web[0] == 'Y';
+  const bool webStored = webOn == webWas || WRITEWEBOPTION(webOn);
   ENDSTORE();
+  if (!webStored) scr::checked(scr::showError(std::string("Cannot write ") + WebOptionFileName));
 }

@@ -35,7 +35,8 @@ TEST(HelpContent, EveryCategoryAndCrossReferenceResolves) {
   ASSERT_TRUE(file.signatureOk());
   const uint16_t asked[] = {1,    2,    3,    4,    5,    10,   12,   120, 121, 122,
                             1200, 1201, 1202, 1203, 1204, 1205, 1210, 101, 102, 103,
-                            104,  105,  106,  112,  110,  111,  113,  114, 115, 30};
+                            104,  105,  106,  112,  110,  111,  113,  114, 115, 30,
+                            107};
   for (uint16_t category : asked) {
     SCOPED_TRACE(category);
     auto at = file.find(category);

@@ -26,6 +26,7 @@ inline void failOnFatal(const char* message) { ADD_FAILURE() << "database failur
 
 struct Conference {
   int number = 1;
+  std::string name;
   std::string sysop;
   std::string path = "out";
   std::string ansi = "NEWSA";
@@ -94,6 +95,7 @@ class ExportBoard : public ::testing::Test {
     ConfFiles files = OPENCONFCREATE();
     ConfRec rec{};
     CONFKEY(c.number, rec.Conf_Nr);
+    std::strcpy(rec.Conf_Nm, c.name.c_str());
     std::strcpy(rec.Sysop, c.sysop.c_str());
     std::strcpy(rec.Path, c.path.c_str());
     std::strcpy(rec.ANSI_Nm, c.ansi.c_str());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,6 +88,10 @@ TEST_F(BbsScreen, WindowTitleLabelsAndFieldsAtTheirCells) {
     EXPECT_EQ(b.rowText(8)[19], '0');
     EXPECT_EQ(b.rowText(8).substr(22, 12), "Time Format.");
     EXPECT_EQ(b.rowText(8)[34], '0');
+    EXPECT_EQ(b.rowText(8).substr(37, 10), "Web Pages.");
+    EXPECT_EQ(b.attrAt(8, 37), 0x1E);
+    EXPECT_EQ(b.rowText(8)[47], 'N');
+    EXPECT_EQ(b.attrAt(8, 47), 0x17);
     // Shadow right of the window.
     EXPECT_EQ(b.attrAt(5, 61), 0x08);
     b.addKey(k::Esc);
@@ -135,8 +141,9 @@ TEST_F(BbsScreen, CompletedFormStoresAndWritesOnlyWhatChanged) {
       {"Date format 3", toDate + std::vector{k::Down, k::Down, k::Down, k::Enter, k::Esc,
                                              k::CtrlEnter},
        71, std::string("\3\0", 2)},
-      // The Tab pushed after the choice in the last field completes the form.
-      {"Time format 5 (End)", toDate + std::vector{k::Esc, k::Tab, k::End, k::Enter}, 73,
+      // The Tab pushed after the choice moves on to Web Pages; Tab in that
+      // last field completes the form.
+      {"Time format 5 (End)", toDate + std::vector{k::Esc, k::Tab, k::End, k::Enter, k::Tab}, 73,
        std::string("\5\0", 2)},
       {"digit typed after Esc in the date list is not stored",
        toDate + std::vector{k::Esc, ch('4'), k::CtrlEnter}, 71, std::string("\0\0", 2)},
@@ -317,5 +324,61 @@ TEST_F(BbsScreen, DialectListStartsOnTheBoardsDialect) {
     run(toCodes);
     EXPECT_EQ(highlighted, entry);
     backend.setIdle(nullptr);
+  }
+}
+
+TEST_F(BbsScreen, WebPagesSwitchLivesInItsOwnFile) {
+  // Through the time list (left with Esc) into Web Pages.
+  const std::vector<uint16_t> toWeb = toDate + std::vector{k::Esc, k::Tab, k::Esc, k::Tab};
+  struct Case {
+    const char* name;
+    const char* before;  // KORVELAN.WEB before, nullptr for none
+    std::vector<uint16_t> keys;
+    const char* after;   // nullptr: no file
+  };
+  const Case cases[] = {
+      {"old board, form completed untouched: no new file", nullptr,
+       std::vector{k::CtrlEnter}, nullptr},
+      {"switched on", nullptr, toWeb + std::vector{ch('y'), k::CtrlEnter}, "Y\r\n"},
+      {"switched off again", "Y\r\n", toWeb + std::vector{ch('n'), k::Tab}, "N\r\n"},
+      {"a letter the field refuses keeps it", "Y\r\n", toWeb + std::vector{ch('x'), k::CtrlEnter},
+       "Y\r\n"},
+      {"Esc on the form stores nothing", "N", toWeb + std::vector{ch('y'), k::Esc}, "N"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink("KORVELAN.WEB");
+    if (c.before) kvtest::writeFile("KORVELAN.WEB", std::string(c.before));
+    DEFAULTOPTIONS();
+    const Bytes options = optionsFile();
+    run(c.keys);
+    EXPECT_EQ(optionsFile(), options);
+    if (c.after) {
+      ASSERT_TRUE(kvtest::fileExists("KORVELAN.WEB"));
+      const Bytes web = kvtest::readFile("KORVELAN.WEB");
+      EXPECT_EQ(std::string(web.begin(), web.end()), c.after);
+    } else {
+      EXPECT_FALSE(kvtest::fileExists("KORVELAN.WEB"));
+    }
+  }
+}
+
+TEST_F(BbsScreen, WebPagesFieldShowsTheStoredSwitch) {
+  struct Case {
+    const char* file;  // nullptr for none
+    char shown;
+  };
+  const Case cases[] = {{nullptr, 'N'}, {"Y\r\n", 'Y'}, {"y", 'Y'}, {"N\r\n", 'N'}, {"", 'N'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    ::unlink("KORVELAN.WEB");
+    if (c.file) kvtest::writeFile("KORVELAN.WEB", std::string(c.file));
+    char shown = 0;
+    backend.setIdle([&](scr::HeadlessBackend& b) {
+      shown = static_cast<char>(b.charAt(8, 47));
+      b.addKey(k::Esc);
+    });
+    BBSCONFIG();
+    EXPECT_EQ(shown, c.shown);
   }
 }

@@ -1,0 +1,107 @@
+#include "export/web_page.h"
+
+#include <algorithm>
+
+#include "export/web_text.h"
+
+namespace {
+
+constexpr const char* kPalette[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA",
+                                      "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
+                                      "#555555", "#5555FF", "#55FF55", "#55FFFF",
+                                      "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+
+std::string styleSheet() {
+  std::string css =
+      "body{margin:0;padding:1em;background:#000000;color:#AAAAAA;"
+      "font-family:monospace}\n"
+      "h1{font-size:1.25em;margin:0 0 1em 0}\n"
+      "pre{margin:0;width:80ch;font-family:monospace;line-height:1.2;"
+      "background:#000000;color:#AAAAAA}\n"
+      ".sr{position:absolute;width:1px;height:1px;margin:-1px;padding:0;"
+      "overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap;border:0}\n";
+  for (int c = 0; c < 16; ++c) css += ".f" + std::to_string(c) + "{color:" + kPalette[c] + "}\n";
+  for (int c = 0; c < 8; ++c)
+    css += ".b" + std::to_string(c) + "{background-color:" + kPalette[c] + "}\n";
+  css +=
+      ".k{animation:kvblink 1s steps(1) infinite}\n"
+      "@keyframes kvblink{50%{color:transparent}}\n"
+      "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
+  return css;
+}
+
+// A cell that shows nothing on the page's black.
+bool emptyCell(const BulletinCell& c) {
+  return (c.glyph == ' ' || c.glyph == 0 || c.glyph == 0xFF) && (c.attr & 0x70) == 0;
+}
+
+void putRow(std::string& out, const BulletinRow& row) {
+  int end = kBulletinCols;
+  while (end > 0 && emptyCell(row[static_cast<size_t>(end - 1)])) --end;
+  for (int at = 0; at < end;) {
+    const uint8_t attr = row[static_cast<size_t>(at)].attr;
+    int runEnd = at;
+    std::string cells;
+    while (runEnd < end && row[static_cast<size_t>(runEnd)].attr == attr) {
+      const char g = static_cast<char>(row[static_cast<size_t>(runEnd)].glyph);
+      PUTWEBTEXT(cells, std::string_view(&g, 1));
+      ++runEnd;
+    }
+    if (attr == 0x07) {
+      out += cells;
+    } else {
+      out += "<span class=\"f" + std::to_string(attr & 0x0F) + " b" +
+             std::to_string((attr >> 4) & 0x07) + ((attr & 0x80) ? " k" : "") + "\">";
+      out += cells;
+      out += "</span>";
+    }
+    at = runEnd;
+  }
+  out += '\n';
+}
+
+void putRows(std::string& out, const BulletinPicture& pic, size_t from, size_t to) {
+  if (from >= to) return;
+  // The line feed after <pre> is dropped by every parser; the first row
+  // then starts on the block's first line even when it begins with one.
+  out += "<pre>\n";
+  for (size_t r = from; r < to; ++r) putRow(out, pic.rows[r]);
+  out += "</pre>\n";
+}
+
+}  // namespace
+
+const char* WEBCOLOUR(int pc) { return kPalette[pc & 15]; }
+
+std::string WEBPAGE(const WebPageText& text, const BulletinPicture& pic,
+                    const std::vector<WebPageItem>& items) {
+  std::string heading = WEBTEXT(text.board);
+  if (!heading.empty() && !text.conference.empty()) heading += " - ";
+  heading += WEBTEXT(text.conference);
+
+  std::string out;
+  out.reserve(pic.rows.size() * 100 + 4096);
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"Korvelan\">\n<title>";
+  out += heading;
+  out += "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body>\n<main>\n<h1>";
+  out += heading;
+  out += "</h1>\n";
+
+  const size_t rows = pic.rows.size();
+  if (items.empty()) putRows(out, pic, 0, rows);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const size_t from = i == 0 ? 0 : std::min(items[i].firstRow, rows);
+    const size_t to = i + 1 < items.size() ? std::min(items[i + 1].firstRow, rows) : rows;
+    out += "<article>\n<h2 class=\"sr\">";
+    out += WEBTEXT(items[i].title);
+    out += "</h2>\n";
+    putRows(out, pic, from, to);
+    out += "</article>\n";
+  }
+  if (pic.cut) out += "<p>The bulletin goes on past the rows shown here.</p>\n";
+  out += "</main>\n</body>\n</html>\n";
+  return out;
+}

@@ -1,0 +1,258 @@
+// The web files beside the bulletins: named from the ASCII name, written
+// only when the board asks, replaced together with the bulletins (a failure
+// leaves the old ones), the feed's dates read from the board's formats.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "export/atom_feed.h"
+#include "export/feed_time.h"
+#include "export/web_export.h"
+#include "settings/web_option.h"
+#include "tests/export/export_fixture.h"
+#include "tests/export/file_size_limit.h"
+#include "tests/support/program_run.h"
+#include "tests/support/tmux_session.h"
+
+namespace kvexport {
+namespace {
+
+// Every name in a directory, hidden ones (temporary files) too.
+std::vector<std::string> dirList(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(path.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WebNames, FromTheAsciiNameBesideTheBulletins) {
+  struct Case {
+    const char *path, *ansi, *ascii;
+    char codes;
+    const char *page, *feed;  // empty: not written
+  };
+  const Case cases[] = {
+      {"out", "NEWSA", "NEWS", 'A', "out/NEWS.HTML", "out/NEWS.XML"},
+      {"/srv/bbs/", "NEWS.ANS", "NEWS.ASC", 'A', "/srv/bbs/NEWS.HTML", "/srv/bbs/NEWS.XML"},
+      {"", "", "BULL", 'W', "BULL.HTML", "BULL.XML"},
+      {"out  ", "NEWSA", "NEWS.TXT  ", 'P', "out/NEWS.HTML", "out/NEWS.XML"},
+      // A bulletin keeps its name: no web file takes it.
+      {"out", "NEWSA", "NEWS.XML", 'A', "", ""},
+      {"out", "news.html", "NEWS", 'A', "", ""},
+      {"out", "NEWSA", "", 'A', "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ansi) + " " + c.ascii);
+    ConfRec conf{};
+    std::strcpy(conf.Path, c.path);
+    std::strcpy(conf.ANSI_Nm, c.ansi);
+    std::strcpy(conf.ASCII_Nm, c.ascii);
+    const WebNames names = WEBNAMES(conf, BULLETINNAMES(c.path, c.ansi, c.ascii, c.codes));
+    EXPECT_EQ(names.page, c.page);
+    EXPECT_EQ(names.feed, c.feed);
+  }
+}
+
+TEST(FeedTime, ItemTextsInEveryFormatBecomeRfc3339) {
+  ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  ::tzset();
+  struct Case {
+    const char *date, *time;
+    int boardFmt;
+    const char* want;  // nullptr: the date cannot be read
+  };
+  const Case cases[] = {
+      {"December 3, 1988", "16:30:57.89", 0, "1988-12-03T16:30:57.89+01:00"},
+      {"3 Dec 88", "16:30:57", 1, "1988-12-03T16:30:57+01:00"},
+      {"12-3-88", "4:30 PM", 2, "1988-12-03T16:30:00+01:00"},
+      {"12/3/88", "4:30p", 3, "1988-12-03T16:30:00+01:00"},
+      // The board's format decides between month and day first.
+      {"3/12/88", "4:30", 4, "1988-12-03T04:30:00+01:00"},
+      {"3/12/88", "4:30", 3, "1988-03-12T04:30:00+01:00"},
+      {"12/03/88", "04:30", 5, "1988-12-03T04:30:00+01:00"},
+      {"June 30, 2027", "12:05 AM", 0, "2027-06-30T00:05:00+02:00"},
+      {"1 Jul 26", "12:30p", 0, "2026-07-01T12:30:00+02:00"},
+      // Another format than the board's, a locale's other separators.
+      {"7/4/79", "16.30.57,01", 0, "2079-07-04T16:30:57.01+02:00"},
+      {"29 Feb 80", "garbled", 1, "1980-02-29T00:00:00+01:00"},
+      {"2/29/81", "", 3, nullptr},
+      {"Smarch 3, 1988", "16:30", 0, nullptr},
+      {"13/13/88", "16:30", 4, nullptr},
+      {"", "16:30", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.time);
+    const std::optional<NewsMoment> t = FEEDMOMENT(c.date, c.time, c.boardFmt);
+    ASSERT_EQ(t.has_value(), c.want != nullptr);
+    if (t) {
+      EXPECT_EQ(RFC3339(*t), c.want);
+    }
+  }
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST(AtomFeed, SharedSequenceNumbersStillGiveDistinctIds) {
+  AtomFeed feed;
+  feed.board = "Night: Owl";
+  feed.confNumber = "7";
+  feed.now = "2026-12-31T10:00:00+01:00";
+  feed.entries = {{"5", "a", feed.now, ""}, {"5", "b", feed.now, ""}, {"4", "c", feed.now, ""}};
+  const std::string xml = ATOMFEED(feed);
+  for (const char* id : {"<id>urn:korvelan:Night%3A%20Owl:7</id>",
+                         "<id>urn:korvelan:Night%3A%20Owl:7:5</id>",
+                         "<id>urn:korvelan:Night%3A%20Owl:7:5.2</id>",
+                         "<id>urn:korvelan:Night%3A%20Owl:7:4</id>"})
+    EXPECT_NE(xml.find(id), std::string::npos) << id;
+}
+
+class WebExportBoard : public ExportBoard {
+ protected:
+  void SetUp() override {
+    ExportBoard::SetUp();
+    ASSERT_EQ(::mkdir("out", 0777), 0);
+  }
+  void board(char codes) {
+    BoardOptions.Codes = codes;
+    Conference c = conference(1);
+    c.ascii = codes == 'A' ? "NEWS.ASC" : "NEWS";
+    c.ansi = codes == 'A' ? "NEWS.ANS" : "";
+    addConference(c);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; ++i) lines.push_back("Line " + std::to_string(i) + " of the news.");
+    addItems({{1, 1, "Older", lines}, {1, 2, "Newer", {"Short."}}});
+  }
+};
+
+TEST_F(WebExportBoard, OnlyWhenSwitchedOnAndTheBulletinsStayTheSame) {
+  for (char codes : {'A', 'P', 'W', 'R', 'S'}) {
+    SCOPED_TRACE(codes);
+    ASSERT_EQ(std::system("rm -rf out/* NEWSTEXT.* KORVELAN.*"), 0);
+    board(codes);
+    std::vector<std::string> bulletins;
+    std::vector<kvtest::Bytes> off;
+    ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
+    bulletins = dirList("out");
+    for (const std::string& b : bulletins) off.push_back(kvtest::readFile("out/" + b));
+
+    ASSERT_TRUE(WRITEWEBOPTION(true));
+    const ExportOutcome on = EXPORTCONF(1, ExportChoice::All);
+    ASSERT_EQ(on.end, ExportEnd::Written) << on.message;
+    ASSERT_GE(on.files.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(on.files.end() - 2, on.files.end()),
+              (std::vector<std::string>{"out/NEWS.HTML", "out/NEWS.XML"}));
+    for (size_t i = 0; i < bulletins.size(); ++i)
+      EXPECT_EQ(kvtest::readFile("out/" + bulletins[i]), off[i]) << bulletins[i];
+    std::vector<std::string> want = bulletins;
+    want.insert(want.end(), {"NEWS.HTML", "NEWS.XML"});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dirList("out"), want);  // no temporary file left
+
+    // The page shows the colour-code file decoded in the board's dialect:
+    // its codes are colours, none shows as text.
+    const std::string page = fileText("out/NEWS.HTML");
+    EXPECT_NE(page.find("<span class=\"f15 b0\">Your Name</span>"), std::string::npos);
+    for (const char* code : {"@X", "@0F@", "|15", "\x01", "\x1b"})
+      EXPECT_EQ(page.find(code), std::string::npos) << code;
+    const size_t newer = page.find("<h2 class=\"sr\">Newer</h2>");
+    const size_t older = page.find("<h2 class=\"sr\">Older</h2>");
+    ASSERT_NE(newer, std::string::npos);
+    ASSERT_NE(older, std::string::npos);
+    EXPECT_LT(newer, older);
+    // Each item's lines under its own heading.
+    EXPECT_LT(page.find("Short."), older);
+    EXPECT_GT(page.find("Line 19 of the news."), older);
+
+    ASSERT_TRUE(WRITEWEBOPTION(false));
+  }
+}
+
+TEST_F(WebExportBoard, AFailedWebFileLeavesEveryOldFile) {
+  board('A');
+  ASSERT_TRUE(WRITEWEBOPTION(true));
+  ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
+  const std::vector<std::string> files = dirList("out");
+  std::vector<kvtest::Bytes> old;
+  for (const std::string& f : files) old.push_back(kvtest::readFile("out/" + f));
+  addItems({{1, 3, "Newest", {"More news."}}});
+
+  auto unchanged = [&] {
+    EXPECT_EQ(dirList("out"), files);
+    for (size_t i = 0; i < files.size(); ++i)
+      EXPECT_EQ(kvtest::readFile("out/" + files[i]), old[i]) << files[i];
+  };
+  {
+    // The page outgrows what the disk takes; the bulletins would fit.
+    const auto page = std::find(files.begin(), files.end(), "NEWS.HTML");
+    ASSERT_NE(page, files.end());
+    const size_t pageSize = old[static_cast<size_t>(page - files.begin())].size();
+    FileSizeLimit limit(pageSize - 100);
+    ASSERT_TRUE(limit.ok());
+    const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
+    EXPECT_EQ(outcome.end, ExportEnd::Failed);
+    EXPECT_EQ(outcome.message, "Cannot write out/NEWS.HTML");
+  }
+  unchanged();
+  // A directory where the feed goes cannot be replaced.
+  ASSERT_EQ(::rename("out/NEWS.XML", "keep.xml"), 0);
+  ASSERT_EQ(::mkdir("out/NEWS.XML", 0777), 0);
+  const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
+  EXPECT_EQ(outcome.end, ExportEnd::Failed);
+  EXPECT_EQ(outcome.message, "Cannot replace out/NEWS.XML");
+  ASSERT_EQ(::rmdir("out/NEWS.XML"), 0);
+  ASSERT_EQ(::rename("keep.xml", "out/NEWS.XML"), 0);
+  unchanged();
+  // The news is still all there for the next export.
+  EXPECT_EQ(stored(1).size(), 3u);
+}
+
+TEST_F(WebExportBoard, OneFileForBothBulletinsStillHeadsEveryItem) {
+  // The plain copy lies between the colour-code items: no item's end in
+  // the file is known, so the headings come first, then the whole picture.
+  Conference c = conference(1);
+  c.ansi = c.ascii = "NEWS";
+  addConference(c);
+  addItems({{1, 1, "Older", {"Old news."}}, {1, 2, "Newer", {"New news."}}});
+  ASSERT_TRUE(WRITEWEBOPTION(true));
+  ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
+  const std::string page = fileText("out/NEWS.HTML");
+  const size_t newer = page.find("<h2 class=\"sr\">Newer</h2>");
+  const size_t older = page.find("<h2 class=\"sr\">Older</h2>");
+  ASSERT_NE(newer, std::string::npos);
+  ASSERT_NE(older, std::string::npos);
+  EXPECT_LT(newer, older);
+  EXPECT_GT(page.find("New news."), older);
+  EXPECT_GT(page.find("Old news."), older);
+  EXPECT_NE(fileText("out/NEWS.XML").find("<id>urn:korvelan:Your%20BBS:1:1</id>"),
+            std::string::npos);
+}
+
+TEST_F(WebExportBoard, BatchExportWritesTheSamePageAndNamesTheFiles) {
+  board('A');
+  WRITEOPTIONS();
+  ASSERT_TRUE(WRITEWEBOPTION(true));
+  ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
+  const kvtest::Bytes page = kvtest::readFile("out/NEWS.HTML");
+  const kvtest::RunResult r =
+      kvtest::runCommand("cd / && " + kvtest::shellQuote(kvtest::binPath("korvelan")) + " -d " +
+                         kvtest::shellQuote(dir.path()) + " --export 1");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "conference 1: 2 items -> " + dir.file("out/NEWS.ANS") +
+                       ", NEWS.ASC, NEWS.HTML, NEWS.XML\n");
+  EXPECT_EQ(kvtest::readFile("out/NEWS.HTML"), page);
+}
+
+}  // namespace
+}  // namespace kvexport
