@@ -89,6 +89,11 @@ int32_t TFILAST(int16_t hdl, char* key);
 int32_t TFIPREV(int16_t hdl, char* key);
 int16_t TFGETNODE(int16_t hdl, int32_t block);
 int16_t TFPUTNODE(int16_t hdl);
+// Walks the whole tree as the handle sees it (changes not yet written
+// included) and checks the invariants of db/tfnode.h: 0 when they hold,
+// else -1 with TfErr naming the first one broken (TFE_ICHECK_*). Moves no
+// walk position.
+int16_t TFICHECK(int16_t hdl);
 int TFCCMP(const char* stored, const char* given, int len);     // 0 <, 1 =, 2 >
 int TFDELCCMP(const char* stored, const char* given, int len);
 int TFNCMP(const char* stored, const char* given);

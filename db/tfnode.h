@@ -23,31 +23,38 @@
 //     8  kl  key bytes
 //  8+kl   1  zero
 //
-// Tree invariants.
-// - A node is inner when its first entry names a child. An inner node with
-//   k keys has k + 1 entries: entry i (i <= k) names a child and carries the
-//   record number and key of the largest entry in that child's subtree; the
-//   last entry names the rightmost child and its key is never compared (it
-//   may be stale, but never smaller than the subtree's true largest key).
-// - In memory the count of an inner node counts that last entry too: one is
+// Tree invariants, numbered as TFICHECK (db/tfncheck.cpp) reports them.
+//  I1 Counts. No node holds more than the header's maximum entries (the
+//     last entry of an inner node included); only the root may be empty.
+//  I2 Kinds. A node is inner when its first entry names a child: then every
+//     entry names one; no entry of a leaf does (child 0).
+//  I3 Order. The leaf entries, walked left to right, go up strictly by key
+//     (signed bytes over the whole key length, or as doubles) and, among
+//     equal keys, by record number: the same pair is stored once.
+//  I4 Carried pairs. In an inner node with k keys (k + 1 entries), entry
+//     i <= k carries a (key, record number) pair that no pair of its child's
+//     subtree is above, and that every pair of the later subtrees is above.
+//     The last entry names the rightmost child; its key is never compared
+//     (it may be stale).
+//  I5 Blocks. Every child block lies between 1 and the next free block and
+//     is reached once: no block twice, no cycle, at most 32 levels.
+// Rules the code keeps beside them:
+// - In memory the count of an inner node counts its last entry too: one is
 //   added when the node is loaded, taken off again while it is written.
-// - Entries are ordered by key (signed bytes over the whole key length, or as
-//   doubles) and, among equal keys, by record number. Same key and record
-//   number is stored once.
-// - No node holds more than the header's maximum entries (last entry of an
-//   inner node included); nodes are never merged, so leaves may sit at
-//   different depths after removals; blocks of removed nodes are abandoned
-//   until the whole index becomes empty (root 1, next free 2 again).
-// - The cache holds one node per level, level 0 the root, 32 levels. A block
-//   is held by at most one level (a deeper level's copy is taken over when a
-//   removal has shortened the path), and never by a level above the one it
-//   is loaded into. A changed node reaches the file when its level loads
-//   another block (after the changed nodes of the deeper levels: children
-//   before parents), at flush and at close; abandoned nodes are never written
-//   again, and when the index becomes empty every level but the root is
-//   dropped, since the blocks are handed out anew from 2.
-// - The header is written last, at close, and only when every changed node
-//   reached the file: it never names a root or free block that was not written.
+// - Nodes are never merged, so leaves may sit at different depths after
+//   removals; blocks of removed nodes are abandoned until the whole index
+//   becomes empty (root 1, next free 2 again).
+// - The node cache holds one node per level, level 0 the root, 32 levels. A
+//   block is held by at most one level (a deeper level's copy is taken over
+//   when a removal has shortened the path), and never by a level above the
+//   one it is loaded into. A changed node reaches the file when its level
+//   loads another block (after the changed nodes of the deeper levels:
+//   children before parents), at flush and at close; abandoned nodes are
+//   never written again, and when the index becomes empty every level but
+//   the root is dropped, since the blocks are handed out anew from 2.
+// - The header is written last, at close or commit, and only when every
+//   changed node reached the file: it never names a root or free block that
+//   was not written.
 //
 // Block cache. Beneath the levels every index keeps up to TfIndexCacheBlocks
 // blocks (block 0, the header, never) exactly as the file holds them, so that

@@ -1,5 +1,6 @@
-// Opens an index built from the input, walks it both ways, finds keys and
-// adds and removes a few.
+// Opens an index built from the input, checks its tree, walks it both ways,
+// finds keys and adds and removes a few. A character index whose tree was
+// sound must still be sound after the additions and removals.
 // Byte 0 odd: the rest of the input is the whole file. Byte 0 even: a sound
 // header is made from bytes 1-4 (key length, key type, root, next free) and
 // the rest is blocks 1, 2, ... The last 8 bytes also serve as keys.
@@ -78,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int16_t h = TFIOPEN(base.c_str());
   if (h < 0) return 0;
+  // Numeric keys may be NaN, which has no order: only character trees are
+  // held to staying sound.
+  const bool soundBefore = TFICHECK(h) == 0 && TfFile[h].keyType == 0;
+  bool failed = false;
   char key[128] = {};
   char probe[128] = {};
   if (size >= 8) std::memcpy(probe, data + size - 8, 8);
@@ -93,14 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFIPREV(h, key);
   for (int32_t rec = 1; rec <= 40; ++rec) {
     probe[rec % 8] = static_cast<char>(probe[rec % 8] + rec);
-    TFIPUTKEY(h, probe, rec);
-    if (rec % 3 == 0) TFIDELKEY(h, probe, rec - 1);
+    if (TFIPUTKEY(h, probe, rec) != 0) failed = true;
+    if (rec % 3 == 0 && TFIDELKEY(h, probe, rec - 1) != 0 && TfErr != 0) failed = true;
     TFINEXT(h, key);
   }
   std::memcpy(key, probe, sizeof key);
   TFIFINDKEY(h, key);
   TFIDELKEY(h, probe, 40);
   TFIPREV(h, key);
+  if (soundBefore && !failed && TFICHECK(h) != 0) abort();
   TFICLOSE(h);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Damaged index files: error codes, no crash, no endless walk, and the file
-// left as it was.
+// left as it was; TFICHECK names the invariant each damage breaks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -168,6 +168,47 @@ TEST(DamagedIndex, SplitRefusesANextFreeBlockThatThePathUses) {
   EXPECT_EQ(TfErr, TFE_IPUT_WRITENEW);
   ASSERT_EQ(TFICLOSE(h), 0);
   EXPECT_EQ(readFile("BAD.ndx"), f);
+}
+
+// Each damage breaks one invariant of the tree, and TFICHECK names it.
+TEST(DamagedIndex, CheckNamesTheInvariantBroken) {
+  auto setKey = [](Bytes& f, int block, int i, int seq) {
+    const std::string k = idx::newsKey(1, seq);
+    std::memcpy(f.data() + entryAt(block, i) + 8, k.data(), 8);
+  };
+  const struct {
+    const char* name;
+    std::function<void(Bytes&)> apply;
+    int16_t code;
+  } cases[] = {
+      {"sound", [](Bytes&) {}, 0},
+      {"leaf over its entries", [](Bytes& f) { f[512] = 40; }, TFE_ICHECK_COUNT},
+      {"empty leaf below the root", [](Bytes& f) { f[1024] = 0; }, TFE_ICHECK_COUNT},
+      {"leaf entry naming a child", [](Bytes& f) { idx::put32(f, entryAt(1, 3), 2); }, TFE_ICHECK_KIND},
+      {"inner entry naming none", [](Bytes& f) { idx::put32(f, entryAt(3, 2), 0); }, TFE_ICHECK_KIND},
+      {"leaf keys out of order", [&](Bytes& f) { setKey(f, 1, 3, 9); }, TFE_ICHECK_ORDER},
+      {"carried key below its subtree", [&](Bytes& f) { setKey(f, 3, 1, 10); }, TFE_ICHECK_CARRIED},
+      {"carried key above the next subtree", [&](Bytes& f) { setKey(f, 3, 1, 20); }, TFE_ICHECK_CARRIED},
+      {"block reached twice", [](Bytes& f) { idx::put32(f, entryAt(3, 2), 1); }, TFE_ICHECK_BLOCKS},
+      {"child past the next free block", [](Bytes& f) { idx::put32(f, entryAt(3, 2), 9); }, TFE_ICHECK_BLOCKS},
+      {"cycle back to the root", [](Bytes& f) { makeInner(f, 2, 3); }, TFE_ICHECK_BLOCKS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    Bytes f = sound();
+    c.apply(f);
+    writeFile("BAD.ndx", f);
+    const int16_t h = TFIOPEN("BAD");
+    ASSERT_GT(h, 0);
+    TfErr = 0;
+    EXPECT_EQ(TFICHECK(h), c.code ? -1 : 0);
+    EXPECT_EQ(TfErr, c.code);
+    ASSERT_EQ(TFICLOSE(h), 0);
+    EXPECT_EQ(readFile("BAD.ndx"), f);
+  }
+  EXPECT_EQ(TFICHECK(0), -1);
+  EXPECT_EQ(TfErr, TFE_ICHECK_HANDLE);
 }
 
 }  // namespace

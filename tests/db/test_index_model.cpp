@@ -245,6 +245,7 @@ TEST_P(IndexModel, AgreesWithAMultisetAfterEveryStep) {
       reopen();
       if (HasFatalFailure()) return;
     }
+    ASSERT_EQ(TFICHECK(h), 0) << "step " << step << " TfErr " << TfErr;
     checkWalks();
     if (HasFatalFailure()) return;
     checkFinds();
