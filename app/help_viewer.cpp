@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "app/help_file.h"
-#include "screen/box.h"
-#include "screen/fatal.h"
-#include "screen/input.h"
-#include "screen/keys.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/box.h"
+#include "screen/core/fatal.h"
+#include "screen/core/input.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/main_screen.h"
 
-#include "screen/scheme.h"
+#include "look/scheme.h"
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 scr::WindowSpec mainWindowSpec(int screenRows) {
   scr::WindowSpec spec;

@@ -10,7 +10,7 @@
 // The frame follows the screen's row count; the title rows stay put.
 #pragma once
 
-#include "screen/window.h"
+#include "screen/core/window.h"
 
 inline constexpr const char* kVersionText = " Version 1.09 ";
 inline constexpr const char* kHelpHintText = " F1 - Help ";

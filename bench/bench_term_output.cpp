@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "screen/cell_screen.h"
-#include "screen/charset.h"
-#include "screen/headless_backend.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "screen/term_output.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/cell_screen.h"
+#include "screen/platform/charset.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/term_output.h"
 
 namespace {
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 struct Frames {
   scr::CellScreen main, menu, field, firstKey, secondKey;

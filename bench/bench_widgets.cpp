@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "screen/form.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/menu.h"
-#include "screen/picklist.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/menu.h"
+#include "screen/widgets/picklist.h"
 
 namespace {
 

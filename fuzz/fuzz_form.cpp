@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "screen/errors.h"
-#include "screen/form.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/picture.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/core/errors.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/picture.h"
 
 namespace {
 

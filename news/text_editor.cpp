@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/input.h"
-#include "screen/keys.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/input.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void redraw() {
   ed->walk = lineAt(ed->topLine);
   for (int row = 0; row <= w.height && ed->walk; ++row, ed->walk = ed->walk->next) {
     int len = ed->walk->length < cols ? ed->walk->length : cols;
-    scr::writeAt(row, 0, std::string_view(ed->walk->text, len), scr::scheme::formWindow);
+    scr::writeAt(row, 0, std::string_view(ed->walk->text, len), scheme::formWindow);
   }
 }
 
@@ -93,7 +93,7 @@ void placeCursor() {
 }
 
 void showMode() {
-  scr::borderText(scr::Edge::Bottom, 5, ed->insertMode ? "Ins" : "Ovr", scr::scheme::formBorder);
+  scr::borderText(scr::Edge::Bottom, 5, ed->insertMode ? "Ins" : "Ovr", scheme::formBorder);
 }
 
 // How to leave, in the bottom border's unused room right of the mode: a
@@ -104,7 +104,7 @@ constexpr char kKeyHint[] = "[^K^Q Save] [Esc Abandon]";
 void showKeyHint() {
   const int hint = static_cast<int>(sizeof kKeyHint - 1);
   const int offset = ed->window->endCol - ed->window->startCol - 1 - hint;
-  if (offset >= 5 + 3 + 2) scr::borderText(scr::Edge::Bottom, offset, kKeyHint, scr::scheme::formBorder);
+  if (offset >= 5 + 3 + 2) scr::borderText(scr::Edge::Bottom, offset, kKeyHint, scheme::formBorder);
 }
 
 void rowDown() {
@@ -260,9 +260,9 @@ void escapePause() {
   const EditWindow& w = *ed->window;
   scr::WindowSpec spec;
   spec.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
-  spec.box = scr::scheme::menuBox;
-  spec.border = scr::scheme::menuBorder;
-  spec.attr = scr::scheme::menuWindow;
+  spec.box = scheme::menuBox;
+  spec.border = scheme::menuBorder;
+  spec.attr = scheme::menuWindow;
   int rc = scr::openWindow(spec);
   if (rc != scr::kOk) scr::fatalExit(rc);
   scr::getKey();
@@ -271,9 +271,9 @@ void escapePause() {
 
 // Ctrl+K and its second key. True when editing ends.
 bool prefixK() {
-  scr::borderText(scr::Edge::Top, 2, "^K..(More)", scr::scheme::formBorder);
+  scr::borderText(scr::Edge::Top, 2, "^K..(More)", scheme::formBorder);
   const uint16_t second = scr::getKey();
-  scr::borderText(scr::Edge::Top, 2, "          ", scr::scheme::formBorder);
+  scr::borderText(scr::Edge::Top, 2, "          ", scheme::formBorder);
   if (second == scr::key::ctrl('Q') || second == scr::key::ctrl('K')) {
     ed->saved = 1;
     return true;
@@ -330,9 +330,9 @@ void EDITOPEN(int startRow, int startCol, int endRow, int endCol) {
   if (ed) EDITCLOSE();
   scr::WindowSpec spec;
   spec.rect = {startRow, startCol, endRow, endCol};
-  spec.box = scr::scheme::formBox;
-  spec.border = scr::scheme::formBorder;
-  spec.attr = scr::scheme::formWindow;
+  spec.box = scheme::formBox;
+  spec.border = scheme::formBorder;
+  spec.attr = scheme::formWindow;
   int handle = 0;
   int rc = scr::openWindow(spec, &handle);
   if (rc != scr::kOk) scr::fatalExit(rc);

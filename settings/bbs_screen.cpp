@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/form.h"
-#include "screen/picklist.h"
-#include "screen/scheme.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/window.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/picklist.h"
 #include "settings/data_session.h"
 #include "settings/options.h"
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "settings/colour_pick.h"
 
-#include "screen/colour_chooser.h"
-#include "screen/errors.h"
+#include "screen/core/errors.h"
+#include "screen/widgets/colour_chooser.h"
 #include "settings/options.h"
 
 uint8_t* COLOURSLOT(ColourLayout layout, int slot) {

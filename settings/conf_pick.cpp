@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "screen/errorbox.h"
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/picklist.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/widgets/errorbox.h"
+#include "screen/widgets/picklist.h"
 #include "settings/conf_table.h"
 
 namespace {

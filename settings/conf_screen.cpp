@@ -10,14 +10,14 @@
 #include "app/db_fatal.h"
 #include "db/tferr.h"
 #include "db/tfile.h"
-#include "screen/errorbox.h"
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/form.h"
-#include "screen/keys.h"
-#include "screen/scheme.h"
-#include "screen/window.h"
-#include "screen/yesno.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/errorbox.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/yesno.h"
 #include "settings/conf_table.h"
 #include "settings/data_session.h"
 #include "settings/path_check.h"
@@ -25,7 +25,7 @@
 namespace {
 
 namespace sk = scr::key;
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 // Field tags of the form.
 enum : int { kTagNr = 1, kTagName, kTagSysop, kTagSeq, kTagPath, kTagFormat, kTagAnsi, kTagAscii };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/korvelan.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 

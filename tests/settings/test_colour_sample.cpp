@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../screen/widget_harness.h"
-#include "screen/window.h"
+#include "../screen/widgets/widget_harness.h"
+#include "screen/core/window.h"
 #include "settings/options.h"
 #include "support/temp_dir.h"
 
