@@ -28,14 +28,14 @@ std::string fitted(const std::string& text, int width) {
 
 void DBFATALBOX(const char* message, int16_t err) {
   if (!scr::started()) return;
-  scr::WindowSpec spec;
-  spec.rect = {0, 0, kBoxRows - 1, kBoxCols - 1};
-  spec.box = scheme::errorBox;
-  spec.border = scheme::errorBorder;
-  spec.attr = scheme::errorWindow;
-  spec.centred = true;
+  scr::WindowLayout layout;
+  layout.rect = {0, 0, kBoxRows - 1, kBoxCols - 1};
+  layout.box = scheme::errorBox;
+  layout.border = scheme::errorBorder;
+  layout.attr = scheme::errorWindow;
+  layout.centred = true;
   // Already on the way out: a box that cannot open is simply not shown.
-  if (scr::openWindow(spec) != scr::kOk) return;
+  if (scr::openWindow(layout) != scr::kOk) return;
   const int width = kBoxCols - 3;  // interior less the column-1 indent
   char code[32];
   std::snprintf(code, sizeof code, " [TfErr = %d]", static_cast<int>(err));

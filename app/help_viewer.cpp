@@ -140,14 +140,14 @@ class Viewer {
 }  // namespace
 
 void SHOWHELP(const std::string& path) {
-  scr::WindowSpec spec;
-  spec.rect = {3, 8, 21, 71};
-  spec.box = sch::helpBox;
-  spec.border = sch::helpBorder;
-  spec.attr = sch::helpWindow;
-  spec.shadow = true;
+  scr::WindowLayout layout;
+  layout.rect = {3, 8, 21, 71};
+  layout.box = sch::helpBox;
+  layout.border = sch::helpBorder;
+  layout.attr = sch::helpWindow;
+  layout.shadow = true;
   int handle = 0;
-  scr::checked(scr::openWindow(spec, &handle));
+  scr::checked(scr::openWindow(layout, &handle));
   scr::checked(scr::borderTextCentred(scr::Edge::Top, "[ Help ]", sch::helpBorder));
 
   uint16_t category = scr::helpCategory();

@@ -25,7 +25,7 @@ inline constexpr int kTitleRow = 21;
 inline constexpr int kCreditRow = 22;
 
 // The main window's rectangle and colours for a screen of this many rows.
-scr::WindowSpec mainWindowSpec(int screenRows);
+scr::WindowLayout mainWindowLayout(int screenRows);
 
 // Draws the frame texts, separator and title lines into the current window,
 // which must be the main window. Returns a screen-layer code.

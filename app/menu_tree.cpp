@@ -87,7 +87,7 @@ MenuActions menuActions() {
 void BUILDMENUTREE(MenuTree& t, int screenRows, const MenuActions& a) {
   scr::Menu& bar = t.bar;
   bar = scr::Menu{};
-  bar.rect = mainWindowSpec(screenRows).rect;
+  bar.rect = mainWindowLayout(screenRows).rect;
   bar.horizontal = true;
   bar.hasDescription = true;
   bar.descRow = kDescriptionRow;

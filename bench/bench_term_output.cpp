@@ -28,7 +28,7 @@ const Frames& frames() {
     scr::HeadlessBackend backend;
     scr::start(backend);
     scr::hideCursor();
-    scr::WindowSpec w;
+    scr::WindowLayout w;
     w.rect = {0, 0, 24, 79};
     w.box = sch::menuBox;
     w.border = sch::menuBorder;
@@ -48,7 +48,7 @@ const Frames& frames() {
     scr::writeCentred(22, "Written for the SysOps of bulletin boards", sch::menuItem);
     out.main = scr::screen();
 
-    scr::WindowSpec m;
+    scr::WindowLayout m;
     m.rect = {3, 1, 7, 15};
     m.box = sch::menuBox;
     m.border = sch::menuBorder;
@@ -61,7 +61,7 @@ const Frames& frames() {
     out.menu = scr::screen();
     scr::closeWindow();
 
-    scr::WindowSpec form;
+    scr::WindowLayout form;
     form.rect = {6, 10, 12, 69};
     form.box = sch::formBox;
     form.border = sch::formBorder;

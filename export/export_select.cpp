@@ -26,7 +26,7 @@ struct SelectWindow::Impl {
 
 SelectWindow::SelectWindow() : impl_(new Impl) {
   namespace sch = scheme;
-  scr::WindowSpec win;
+  scr::WindowLayout win;
   win.rect = kWindow;
   win.box = sch::formBox;
   win.border = sch::formBorder;

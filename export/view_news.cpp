@@ -184,7 +184,7 @@ void VIEWNEWS(int16_t confNumber) {
   // The plain copy holds no codes: only what any terminal does with bytes.
   if (READBULLETIN(names.plain, '\0', plain.pic)) files.push_back(std::move(plain));
 
-  scr::WindowSpec win;
+  scr::WindowLayout win;
   win.rect = {0, 0, scr::screenRows() - 1, kBulletinCols - 1};
   win.box = 5;
   win.attr = 0x07;

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   scr::HeadlessBackend backend;
   scr::start(backend);
-  scr::WindowSpec w;
+  scr::WindowLayout w;
   w.rect = scr::Rect{2, 0, 10, 79};
   w.box = 3;
   scr::openWindow(w);

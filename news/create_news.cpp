@@ -77,12 +77,12 @@ bool advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
 }  // namespace
 
 int ASKTITLE(char* title, scr::PromptStart start) {
-  scr::WindowSpec spec;
-  spec.rect = {4, 5, 6, 75};
-  spec.box = scheme::formBox;
-  spec.border = scheme::formBorder;
-  spec.attr = scheme::formWindow;
-  scr::checked(scr::openWindow(spec));
+  scr::WindowLayout layout;
+  layout.rect = {4, 5, 6, 75};
+  layout.box = scheme::formBox;
+  layout.border = scheme::formBorder;
+  layout.attr = scheme::formWindow;
+  scr::checked(scr::openWindow(layout));
   int rc = scr::checked(scr::runPromptAt(0, 0, TITLE_PICTURE, title, sizeof NewsRec.Title, start));
   scr::checked(scr::closeWindow());
   return rc;

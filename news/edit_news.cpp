@@ -47,14 +47,14 @@ void closeNewsQuietly() {
 
 // The picked item's record number, 0 on Esc.
 int32_t pickItem(const std::vector<std::string>& titles, const std::vector<int32_t>& recnos) {
-  scr::PickListSpec spec;
-  spec.rect = {5, 6, 13, 75};
-  spec.box = scheme::menuBox;
-  spec.border = scheme::menuBorder;
-  spec.entry = scheme::menuWindow;
-  spec.bar = scheme::menuBar;
+  scr::PickListLayout layout;
+  layout.rect = {5, 6, 13, 75};
+  layout.box = scheme::menuBox;
+  layout.border = scheme::menuBorder;
+  layout.entry = scheme::menuWindow;
+  layout.bar = scheme::menuBar;
   int chosen = -1;
-  if (scr::checked(scr::runPickList(spec, titles, &chosen)) != 0) return 0;
+  if (scr::checked(scr::runPickList(layout, titles, &chosen)) != 0) return 0;
   if (chosen < 0 || static_cast<size_t>(chosen) >= recnos.size()) return 0;
   return recnos[static_cast<size_t>(chosen)];
 }

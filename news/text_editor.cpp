@@ -258,12 +258,12 @@ void pageDown() {
 // The empty pause window over the editor after Esc.
 void escapePause() {
   const EditWindow& w = *ed->window;
-  scr::WindowSpec spec;
-  spec.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
-  spec.box = scheme::menuBox;
-  spec.border = scheme::menuBorder;
-  spec.attr = scheme::menuWindow;
-  int rc = scr::openWindow(spec);
+  scr::WindowLayout layout;
+  layout.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
+  layout.box = scheme::menuBox;
+  layout.border = scheme::menuBorder;
+  layout.attr = scheme::menuWindow;
+  int rc = scr::openWindow(layout);
   if (rc != scr::kOk) scr::fatalExit(rc);
   scr::getKey();
   scr::closeWindow();
@@ -328,13 +328,13 @@ bool perform(uint16_t key) {
 
 void EDITOPEN(int startRow, int startCol, int endRow, int endCol) {
   if (ed) EDITCLOSE();
-  scr::WindowSpec spec;
-  spec.rect = {startRow, startCol, endRow, endCol};
-  spec.box = scheme::formBox;
-  spec.border = scheme::formBorder;
-  spec.attr = scheme::formWindow;
+  scr::WindowLayout layout;
+  layout.rect = {startRow, startCol, endRow, endCol};
+  layout.box = scheme::formBox;
+  layout.border = scheme::formBorder;
+  layout.attr = scheme::formWindow;
   int handle = 0;
-  int rc = scr::openWindow(spec, &handle);
+  int rc = scr::openWindow(layout, &handle);
   if (rc != scr::kOk) scr::fatalExit(rc);
   const scr::WindowInfo* info = scr::currentWindow();
 

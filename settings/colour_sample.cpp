@@ -50,7 +50,7 @@ std::string run(uint8_t first, int n, uint8_t last) {
 
 // Opens the sample window; false when it cannot (nothing is drawn then).
 bool openSample() {
-  scr::WindowSpec ws;
+  scr::WindowLayout ws;
   ws.rect = {kSampleTop, kSampleLeft, kSampleBottom, kSampleRight};
   ws.box = scheme::sampleBox;
   ws.border = scheme::sampleBorder;

@@ -211,7 +211,7 @@ int ConfScreen::checkName(std::string& text) {
 }
 
 void ConfScreen::buildForm() {
-  struct Spec {
+  struct FieldPlace {
     int tag;
     const char* label;
     int labelRow, labelCol, row, col;
@@ -223,7 +223,7 @@ void ConfScreen::buildForm() {
     uint16_t help;
   };
   using namespace scr;
-  const Spec specs[] = {
+  const FieldPlace places[] = {
       {kTagNr, "Conference No.", 0, 1, 0, 15, '%', 4, image_.Conf_Nr, sizeof image_.Conf_Nr,
        kFieldRequired | kFieldRight, 110},
       {kTagName, "Conference Name.", 0, 20, 0, 36, '*', 29, image_.Conf_Nm,
@@ -243,7 +243,7 @@ void ConfScreen::buildForm() {
       {kTagAscii, "ASCII Name.", 3, 47, 3, 58, 'W', 8, image_.ASCII_Nm,
        sizeof image_.ASCII_Nm, kFieldTrim, 115},
   };
-  for (const auto& s : specs) {
+  for (const auto& s : places) {
     FieldDef d;
     d.tag = s.tag;
     d.label = s.label;
@@ -272,7 +272,7 @@ void ConfScreen::buildForm() {
 
 void ConfScreen::run() {
   using namespace scr;
-  WindowSpec w;
+  WindowLayout w;
   w.rect = {4, 5, 9, 75};
   w.box = sch::formBox;
   w.border = sch::formBorder;

@@ -39,12 +39,12 @@ void fatalExit(int code) {
   }
   inFatal = true;
   clearScreen(0x07);
-  WindowSpec spec;
-  spec.rect = {1, 10, 4, 70};
-  spec.box = look::errorBox;
-  spec.border = look::errorBorder;
-  spec.attr = look::errorWindow;
-  openWindow(spec);
+  WindowLayout layout;
+  layout.rect = {1, 10, 4, 70};
+  layout.box = look::errorBox;
+  layout.border = look::errorBorder;
+  layout.attr = look::errorWindow;
+  openWindow(layout);
   writeAt(0, 1, message, look::errorText);
   writeAt(1, 1, "Depress any key to terminate program", look::errorText);
   getRawKey();

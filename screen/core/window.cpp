@@ -75,13 +75,13 @@ int write(int row, int col, std::string_view text, uint8_t attr, bool mapped) {
 
 }  // namespace
 
-int openWindow(const WindowSpec& spec, int* handle) {
-  const BoxChars* box = boxChars(spec.box);
+int openWindow(const WindowLayout& layout, int* handle) {
+  const BoxChars* box = boxChars(layout.box);
   if (!box) return kBadBox;
-  Rect r = spec.rect;
+  Rect r = layout.rect;
   const int rows = screenRows();
   if (r.bottom < r.top || r.right < r.left) return kBadCoords;
-  if (spec.centred) {
+  if (layout.centred) {
     const int h = r.rows(), w = r.cols();
     r.top = (rows + r.top - r.bottom - 1) / 2;
     r.left = (kScreenCols + r.left - r.right - 1) / 2;
@@ -89,15 +89,15 @@ int openWindow(const WindowSpec& spec, int* handle) {
     r.right = r.left + w - 1;
   }
   if (r.top < 0 || r.left < 0 || r.bottom >= rows || r.right >= kScreenCols) return kBadCoords;
-  const bool framed = boxHasFrame(spec.box);
+  const bool framed = boxHasFrame(layout.box);
   if (framed && (r.rows() < 2 || r.cols() < 2)) return kBadCoords;
 
   Window w;
   w.info.handle = stack().nextHandle++;
   w.info.outer = r;
-  w.info.box = spec.box;
-  w.info.border = spec.border;
-  w.info.attr = spec.attr;
+  w.info.box = layout.box;
+  w.info.border = layout.border;
+  w.info.attr = layout.attr;
   const int f = framed ? 1 : 0;
   w.info.innerTop = r.top + f;
   w.info.innerLeft = r.left + f;
@@ -110,24 +110,24 @@ int openWindow(const WindowSpec& spec, int* handle) {
     for (int col = r.left; col <= r.right; ++col) w.under.push_back(s.at(row, col));
 
   for (int row = r.top; row <= r.bottom; ++row)
-    for (int col = r.left; col <= r.right; ++col) s.put(row, col, ' ', spec.attr);
+    for (int col = r.left; col <= r.right; ++col) s.put(row, col, ' ', layout.attr);
   if (framed) {
     for (int col = r.left + 1; col < r.right; ++col) {
-      s.put(r.top, col, box->top, spec.border);
-      s.put(r.bottom, col, box->bottom, spec.border);
+      s.put(r.top, col, box->top, layout.border);
+      s.put(r.bottom, col, box->bottom, layout.border);
     }
     for (int row = r.top + 1; row < r.bottom; ++row) {
-      s.put(row, r.left, box->left, spec.border);
-      s.put(row, r.right, box->right, spec.border);
+      s.put(row, r.left, box->left, layout.border);
+      s.put(row, r.right, box->right, layout.border);
     }
-    s.put(r.top, r.left, box->topLeft, spec.border);
-    s.put(r.top, r.right, box->topRight, spec.border);
-    s.put(r.bottom, r.left, box->bottomLeft, spec.border);
-    s.put(r.bottom, r.right, box->bottomRight, spec.border);
+    s.put(r.top, r.left, box->topLeft, layout.border);
+    s.put(r.top, r.right, box->topRight, layout.border);
+    s.put(r.bottom, r.left, box->bottomLeft, layout.border);
+    s.put(r.bottom, r.right, box->bottomRight, layout.border);
   }
   stack().windows.push_back(std::move(w));
   if (handle) *handle = stack().windows.back().info.handle;
-  if (spec.shadow) return addShadow();
+  if (layout.shadow) return addShadow();
   return kOk;
 }
 

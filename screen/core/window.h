@@ -17,7 +17,7 @@ struct Rect {
   int cols() const { return right - left + 1; }
 };
 
-struct WindowSpec {
+struct WindowLayout {
   Rect rect;
   int box = 0;            // box type 0-5
   uint8_t border = 0x07;  // frame attribute
@@ -40,7 +40,7 @@ enum class Edge { Top, Bottom };
 
 // Opens a window over the current screen. Codes: 5 rectangle off the screen
 // or too small for its frame, 9 box type outside 0-5.
-int openWindow(const WindowSpec& spec, int* handle = nullptr);
+int openWindow(const WindowLayout& layout, int* handle = nullptr);
 // Closes the current window. 4 when none is open.
 int closeWindow();
 // Closes windows until the one with this handle is closed too (3 if unknown).

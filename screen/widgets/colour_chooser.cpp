@@ -41,14 +41,14 @@ void draw(uint8_t attr, uint8_t window) {
 
 }  // namespace
 
-int chooseColour(const ColourChooserSpec& spec, uint8_t* chosen) {
-  if (chosen) *chosen = spec.start;
-  WindowSpec ws;
-  ws.rect = spec.rect;
-  ws.box = spec.box;
-  ws.border = spec.border;
-  ws.attr = spec.window;
-  ws.shadow = spec.shadow;
+int chooseColour(const ColourChooserLayout& layout, uint8_t* chosen) {
+  if (chosen) *chosen = layout.start;
+  WindowLayout ws;
+  ws.rect = layout.rect;
+  ws.box = layout.box;
+  ws.border = layout.border;
+  ws.attr = layout.window;
+  ws.shadow = layout.shadow;
   if (const int rc = openWindow(ws); rc != kOk) return rc;
   const WindowInfo* win = currentWindow();
   if (win->innerRows < kChooserMinRows || win->innerCols < kChooserMinCols) {
@@ -59,10 +59,10 @@ int chooseColour(const ColourChooserSpec& spec, uint8_t* chosen) {
   const bool wasVisible = cs.cursorVisible();
   hideCursor();
 
-  uint8_t attr = spec.start;
+  uint8_t attr = layout.start;
   int result = kOk;
   for (;;) {
-    draw(attr, spec.window);
+    draw(attr, layout.window);
     const uint16_t k = getKey();
     if (k == key::Enter) {
       if (chosen) *chosen = attr;
@@ -83,8 +83,8 @@ int chooseColour(const ColourChooserSpec& spec, uint8_t* chosen) {
       case key::Right: attr = make((fg + 1) % 16, bg, blink); break;
       case key::Up: attr = make(fg, (bg + 7) % 8, blink); break;
       case key::Down: attr = make(fg, (bg + 1) % 8, blink); break;
-      case key::PgDn: if (spec.blinkSelectable) attr = make(fg, bg, kBlink); break;
-      case key::PgUp: if (spec.blinkSelectable) attr = make(fg, bg, 0); break;
+      case key::PgDn: if (layout.blinkSelectable) attr = make(fg, bg, kBlink); break;
+      case key::PgUp: if (layout.blinkSelectable) attr = make(fg, bg, 0); break;
       default: break;
     }
   }

@@ -21,7 +21,7 @@
 
 namespace scr {
 
-struct ColourChooserSpec {
+struct ColourChooserLayout {
   Rect rect;               // absolute outer corners
   int box = 2;
   uint8_t border = 0x07;
@@ -45,6 +45,6 @@ inline constexpr int chooserColumn(int foreground) { return 1 + 4 * foreground; 
 // *chosen the start attribute. A window that cannot open (or is too small
 // for the grid) gives its code and *chosen the start attribute; nothing is
 // left on the screen in any case.
-int chooseColour(const ColourChooserSpec& spec, uint8_t* chosen);
+int chooseColour(const ColourChooserLayout& layout, uint8_t* chosen);
 
 }  // namespace scr

@@ -34,7 +34,7 @@ int showError(std::string_view message) {
   const int row = cs.cursorRow(), col = cs.cursorCol();
   Rect r;
   if (!errorBoxRect(row, col, static_cast<int>(message.size()), screenRows(), &r)) return kTooLong;
-  WindowSpec ws;
+  WindowLayout ws;
   ws.rect = r;
   ws.box = kErrorBoxType;
   ws.border = kErrorBoxAttr;

@@ -138,7 +138,7 @@ class Runner {
   }
 
   int open(Menu& m) {
-    WindowSpec ws;
+    WindowLayout ws;
     ws.rect = m.rect;
     ws.box = m.box;
     ws.border = m.colors.border;

@@ -35,16 +35,17 @@ uint8_t pickHighlight(uint8_t entry, uint8_t bar) {
   return mono() ? monoReverse(monoMap(entry)) : bar;
 }
 
-int runPickList(const PickListSpec& spec, const std::vector<std::string>& entries, int* chosen) {
+int runPickList(const PickListLayout& layout, const std::vector<std::string>& entries,
+                int* chosen) {
   if (chosen) *chosen = -1;
   const int n = static_cast<int>(entries.size());
   if (n == 0) return kNoMenuItems;
-  WindowSpec ws;
-  ws.rect = spec.rect;
-  ws.box = spec.box;
-  ws.border = spec.border;
-  ws.attr = spec.entry;
-  ws.shadow = spec.shadow;
+  WindowLayout ws;
+  ws.rect = layout.rect;
+  ws.box = layout.box;
+  ws.border = layout.border;
+  ws.attr = layout.entry;
+  ws.shadow = layout.shadow;
   if (const int rc = openWindow(ws); rc != kOk) return rc;
   const WindowInfo* win = currentWindow();
   const PickLayout l = pickLayout(entries, win->innerRows, win->innerCols);
@@ -52,13 +53,13 @@ int runPickList(const PickListSpec& spec, const std::vector<std::string>& entrie
     closeWindow();
     return kBadCoords;
   }
-  const uint8_t high = pickHighlight(spec.entry, spec.bar);
+  const uint8_t high = pickHighlight(layout.entry, layout.bar);
 
   CellScreen& cs = screen();
   const bool wasVisible = cs.cursorVisible();
   hideCursor();
 
-  int sel = std::clamp(spec.start, 0, n - 1);
+  int sel = std::clamp(layout.start, 0, n - 1);
   int top = 0;
   auto draw = [&] {
     const int selRow = sel / l.columns;
@@ -68,7 +69,7 @@ int runPickList(const PickListSpec& spec, const std::vector<std::string>& entrie
       for (int c = 0; c < l.columns; ++c) {
         const int idx = (top + r) * l.columns + c;
         std::string slot(static_cast<std::size_t>(l.slotWidth), ' ');
-        uint8_t attr = spec.entry;
+        uint8_t attr = layout.entry;
         if (idx < n) {
           const std::string& e = entries[static_cast<std::size_t>(idx)];
           slot.replace(1, std::min(e.size(), static_cast<std::size_t>(l.textWidth)),

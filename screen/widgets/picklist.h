@@ -16,7 +16,7 @@
 
 namespace scr {
 
-struct PickListSpec {
+struct PickListLayout {
   Rect rect;  // absolute outer corners
   int box = look::menuBox;
   uint8_t border = look::menuBorder;
@@ -42,7 +42,7 @@ PickLayout pickLayout(const std::vector<std::string>& entries, int innerRows, in
 // Runs the list; on Enter returns 0 with *chosen the entry's index (0 for
 // the first), on Esc 1 with *chosen -1. 14 for an empty list, window codes
 // when it cannot open. The window is closed on every way out.
-int runPickList(const PickListSpec& spec, const std::vector<std::string>& entries, int* chosen);
+int runPickList(const PickListLayout& layout, const std::vector<std::string>& entries, int* chosen);
 
 // The attribute of the highlighted entry: the bar colour, or under mono
 // mapping the reverse of the mapped entry colour.

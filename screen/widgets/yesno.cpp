@@ -20,7 +20,7 @@ int askYesNo(std::string_view question, bool defaultYes, bool* yes) {
   // Column 1, the question, a blank and the answer letter.
   const int answerCol = 1 + static_cast<int>(question.size()) + 1;
   if (answerCol >= kInner) return kTooLong;
-  WindowSpec ws;
+  WindowLayout ws;
   ws.rect = Rect{0, 0, kRows - 1, kCols - 1};
   ws.box = look::formBox;
   ws.border = look::formBorder;

@@ -247,7 +247,7 @@ TEST_F(ColourSample, SamplesStackAndCloseLastFirst) {
 
 TEST_F(ColourSample, HideWithoutASampleLeavesOtherWindows) {
   HeadlessScreen hs;
-  scr::WindowSpec ws;
+  scr::WindowLayout ws;
   ws.rect = {2, 2, 6, 20};
   ASSERT_EQ(scr::openWindow(ws), 0);
   HIDESAMPLE();

@@ -46,7 +46,7 @@ void checkFatalScreen(const scr::HeadlessBackend& b, const std::string& message)
 [[noreturn]] void runFatal(int code, bool throughChecked) {
   static scr::HeadlessBackend b;
   scr::start(b);
-  scr::WindowSpec s;
+  scr::WindowLayout s;
   s.rect = {5, 5, 20, 60};
   s.box = 1;
   s.attr = 0x1F;

@@ -39,7 +39,7 @@ TEST_P(ShadowTest, DarkensExactlyTheseCellsAndCloseRemovesThem) {
       scr::screen().putRaw(r, col, scr::Cell{static_cast<uint8_t>('a' + (r + col) % 26), 0x1E});
   const auto before = scr::screen().cells();
 
-  scr::WindowSpec s;
+  scr::WindowLayout s;
   s.rect = c.rect;
   s.box = 3;
   s.border = 0x71;
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShadowSwitch, OffMeansNoShadowAndAddingTwiceChangesNothing) {
   scr::HeadlessBackend backend;
   ASSERT_EQ(scr::start(backend), scr::kOk);
-  scr::WindowSpec s;
+  scr::WindowLayout s;
   s.rect = {3, 1, 7, 15};
   s.box = 0;
   s.attr = 0x17;

@@ -33,8 +33,8 @@ class WindowTest : public ::testing::Test {
   scr::HeadlessBackend backend;
 };
 
-scr::WindowSpec spec(scr::Rect r, int box, uint8_t border = 0x71, uint8_t attr = 0x17) {
-  scr::WindowSpec s;
+scr::WindowLayout layout(scr::Rect r, int box, uint8_t border = 0x71, uint8_t attr = 0x17) {
+  scr::WindowLayout s;
   s.rect = r;
   s.box = box;
   s.border = border;
@@ -46,7 +46,7 @@ TEST_F(WindowTest, FrameInteriorAndRestoreForEveryBoxType) {
   for (int box = 0; box < scr::kBoxTypes; ++box) {
     SCOPED_TRACE(box);
     const auto before = snapshot();
-    ASSERT_EQ(scr::openWindow(spec({5, 10, 9, 30}, box)), scr::kOk);
+    ASSERT_EQ(scr::openWindow(layout({5, 10, 9, 30}, box)), scr::kOk);
     const scr::BoxChars& b = *scr::boxChars(box);
     const bool framed = box != scr::kBoxNone;
     for (int r = 5; r <= 9; ++r)
@@ -84,10 +84,10 @@ TEST_F(WindowTest, FrameInteriorAndRestoreForEveryBoxType) {
 TEST_F(WindowTest, NestedWindowsRestoreInStackOrder) {
   const auto base = snapshot();
   int a = 0, b = 0;
-  ASSERT_EQ(scr::openWindow(spec({2, 2, 12, 40}, 1), &a), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({2, 2, 12, 40}, 1), &a), scr::kOk);
   scr::writeAt(1, 1, "under", 0x1E);
   const auto withA = snapshot();
-  ASSERT_EQ(scr::openWindow(spec({8, 30, 20, 70}, 3), &b), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({8, 30, 20, 70}, 3), &b), scr::kOk);
   EXPECT_NE(a, b);
   EXPECT_EQ(scr::windowCount(), 2);
   ASSERT_EQ(scr::closeWindow(), scr::kOk);
@@ -96,9 +96,9 @@ TEST_F(WindowTest, NestedWindowsRestoreInStackOrder) {
   EXPECT_EQ(snapshot(), base);
   EXPECT_EQ(scr::closeWindow(), scr::kNoWindow);
 
-  ASSERT_EQ(scr::openWindow(spec({2, 2, 12, 40}, 1), &a), scr::kOk);
-  ASSERT_EQ(scr::openWindow(spec({3, 3, 10, 30}, 0)), scr::kOk);
-  ASSERT_EQ(scr::openWindow(spec({4, 4, 9, 20}, 2)), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({2, 2, 12, 40}, 1), &a), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({3, 3, 10, 30}, 0)), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({4, 4, 9, 20}, 2)), scr::kOk);
   EXPECT_EQ(scr::closeWindowsTo(a), scr::kOk);
   EXPECT_EQ(scr::windowCount(), 0);
   EXPECT_EQ(snapshot(), base);
@@ -116,7 +116,7 @@ TEST_F(WindowTest, CentringKeepsTheSize) {
       {{0, 0, 24, 79}, {0, 0, 24, 79}},
   };
   for (const Case& c : cases) {
-    scr::WindowSpec s = spec(c.given, 3);
+    scr::WindowLayout s = layout(c.given, 3);
     s.centred = true;
     ASSERT_EQ(scr::openWindow(s), scr::kOk);
     const scr::Rect& r = scr::currentWindow()->outer;
@@ -145,7 +145,7 @@ TEST_F(WindowTest, RefusedRectanglesAndBoxTypes) {
   };
   const auto before = snapshot();
   for (const Case& c : cases) {
-    EXPECT_EQ(scr::openWindow(spec(c.r, c.box)), c.code);
+    EXPECT_EQ(scr::openWindow(layout(c.r, c.box)), c.code);
     if (c.code == scr::kOk) scr::closeWindow();
     EXPECT_EQ(scr::windowCount(), 0);
   }
@@ -153,7 +153,7 @@ TEST_F(WindowTest, RefusedRectanglesAndBoxTypes) {
 }
 
 TEST_F(WindowTest, WritesInsideTheWindow) {
-  ASSERT_EQ(scr::openWindow(spec({3, 1, 7, 15}, 3)), scr::kOk);  // 3 x 13 inside
+  ASSERT_EQ(scr::openWindow(layout({3, 1, 7, 15}, 3)), scr::kOk);  // 3 x 13 inside
   struct Case {
     int row, col;
     std::string text;
@@ -191,7 +191,7 @@ TEST_F(WindowTest, WritesInsideTheWindow) {
 }
 
 TEST_F(WindowTest, CentredTextAndJoinedLineOnTheMainWindow) {
-  ASSERT_EQ(scr::openWindow(spec({0, 0, 24, 79}, 3, 0x71, 0x17)), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({0, 0, 24, 79}, 3, 0x71, 0x17)), scr::kOk);
   const std::string title = "Korvelan Bulletin Board System News Manager";
   ASSERT_EQ(scr::writeCentred(21, title, 0x1F), scr::kOk);
   // Inner width 78: column 39 - 21 inside, 19 on the screen.
@@ -211,7 +211,7 @@ TEST_F(WindowTest, CentredTextAndJoinedLineOnTheMainWindow) {
 }
 
 TEST_F(WindowTest, BorderTexts) {
-  ASSERT_EQ(scr::openWindow(spec({0, 0, 24, 79}, 3)), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({0, 0, 24, 79}, 3)), scr::kOk);
   ASSERT_EQ(scr::borderText(scr::Edge::Top, 65, " Version 1.09 ", 0x71), scr::kOk);
   ASSERT_EQ(scr::borderText(scr::Edge::Bottom, 2, " F1 - Help ", 0x71), scr::kOk);
   EXPECT_EQ(scr::screen().rowText(0).substr(65, 14), " Version 1.09 ");
@@ -220,13 +220,13 @@ TEST_F(WindowTest, BorderTexts) {
   EXPECT_EQ(scr::borderText(scr::Edge::Top, 70, " Version 1.09 ", 0x71), scr::kTooLong);
   scr::closeWindow();
 
-  ASSERT_EQ(scr::openWindow(spec({3, 8, 21, 71}, 3, 0x70, 0x71)), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({3, 8, 21, 71}, 3, 0x70, 0x71)), scr::kOk);
   ASSERT_EQ(scr::borderTextCentred(scr::Edge::Top, "[ Help ]", 0x70), scr::kOk);
   // Width 64: offset (64 - 8) / 2 = 28.
   EXPECT_EQ(scr::screen().rowText(3).substr(8 + 28, 8), "[ Help ]");
   scr::closeWindow();
 
-  ASSERT_EQ(scr::openWindow(spec({3, 8, 21, 71}, scr::kBoxNone)), scr::kOk);
+  ASSERT_EQ(scr::openWindow(layout({3, 8, 21, 71}, scr::kBoxNone)), scr::kOk);
   EXPECT_EQ(scr::borderText(scr::Edge::Top, 1, "x", 7), scr::kNoBorder);
   scr::closeWindow();
 }
@@ -237,7 +237,7 @@ TEST(WindowRun, StartAndEndRepeatedly) {
     ASSERT_EQ(scr::start(b), scr::kOk);
     EXPECT_EQ(scr::screenRows(), rows);
     EXPECT_EQ(scr::windowCount(), 0);
-    ASSERT_EQ(scr::openWindow(spec({0, 0, rows - 1, 79}, 3)), scr::kOk);
+    ASSERT_EQ(scr::openWindow(layout({0, 0, rows - 1, 79}, 3)), scr::kOk);
     scr::hideCursor();
     scr::end();
     EXPECT_TRUE(b.finished());

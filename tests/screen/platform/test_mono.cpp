@@ -60,7 +60,7 @@ TEST(Mono, WindowsAreDrawnMapped) {
   scr::StartOptions opts;
   opts.mono = true;
   ASSERT_EQ(scr::start(backend, opts), scr::kOk);
-  scr::WindowSpec s;
+  scr::WindowLayout s;
   s.rect = {3, 1, 7, 15};
   s.box = 3;
   s.border = 0x71;

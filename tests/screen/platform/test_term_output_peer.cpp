@@ -29,7 +29,7 @@ std::vector<scr::CellScreen> frames(int rows) {
   scr::HeadlessBackend b(rows);
   scr::start(b);
   scr::hideCursor();
-  scr::WindowSpec w;
+  scr::WindowLayout w;
   w.rect = {0, 0, rows - 1, 79};
   w.box = 3;
   w.border = 0x71;
@@ -41,7 +41,7 @@ std::vector<scr::CellScreen> frames(int rows) {
   scr::writeCentred(21, "Korvelan Bulletin Board System News Manager", 0x1F);
   scr::screen().put(rows - 1, 79, 0xB2, 0x8C);
   out.push_back(scr::screen());
-  scr::WindowSpec m;
+  scr::WindowLayout m;
   m.rect = {3, 1, 7, 15};
   m.box = 1;
   m.border = 0x71;

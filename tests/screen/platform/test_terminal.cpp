@@ -496,7 +496,7 @@ TEST(Terminal, AKeyInAFormSendsOnlyWhatChanged) {
   pty.spawn([] {
     auto t = scr::TerminalBackend::openOrExit({});
     scr::start(*t);
-    scr::WindowSpec w;
+    scr::WindowLayout w;
     w.rect = {3, 10, 10, 60};
     w.box = scr::look::formBox;
     w.border = scr::look::formBorder;
@@ -660,7 +660,7 @@ std::vector<std::u32string> shownRows(const std::string& bytes, const std::strin
 int drawTextAndReadKeys() {
   auto t = scr::TerminalBackend::openOrExit({});
   scr::start(*t);
-  scr::WindowSpec w;
+  scr::WindowLayout w;
   w.rect = {2, 2, 6, 30};
   w.box = 1;
   w.border = 0x71;

@@ -20,8 +20,8 @@ namespace key = scr::key;
 
 const scr::Rect kRect{4, 4, 22, 71};
 
-scr::ColourChooserSpec spec(uint8_t start, bool blink = true) {
-  scr::ColourChooserSpec s;
+scr::ColourChooserLayout layout(uint8_t start, bool blink = true) {
+  scr::ColourChooserLayout s;
   s.rect = kRect;
   s.start = start;
   s.blinkSelectable = blink;
@@ -65,7 +65,7 @@ TEST(ColourChooser, KeysMoveThroughTheAttributes) {
     HeadlessScreen hs;
     for (uint16_t k : c.keys) hs.backend.addKey(k);
     uint8_t chosen = 0x55;
-    EXPECT_EQ(scr::chooseColour(spec(c.start, c.blink), &chosen), c.rc);
+    EXPECT_EQ(scr::chooseColour(layout(c.start, c.blink), &chosen), c.rc);
     EXPECT_EQ(chosen, c.chosen);
     EXPECT_EQ(scr::windowCount(), 0);
   }
@@ -102,7 +102,7 @@ TEST(ColourChooser, MarkAndTextsFollowTheKeys) {
     }
   });
   uint8_t chosen = 0;
-  EXPECT_EQ(scr::chooseColour(spec(0x1E), &chosen), scr::kEscape);
+  EXPECT_EQ(scr::chooseColour(layout(0x1E), &chosen), scr::kEscape);
   EXPECT_TRUE(looked);
   EXPECT_TRUE(second);
 }
@@ -131,7 +131,7 @@ TEST(ColourChooser, FirstLookShowsTheGrid) {
       },
       {key::Enter});
   uint8_t chosen = 0;
-  EXPECT_EQ(scr::chooseColour(spec(0x1E), &chosen), scr::kOk);
+  EXPECT_EQ(scr::chooseColour(layout(0x1E), &chosen), scr::kOk);
   EXPECT_TRUE(looked);
   EXPECT_EQ(chosen, 0x1E);
   EXPECT_EQ(textAt(kRect.top + 3, kRect.left + 3, 5), "under");
@@ -154,7 +154,7 @@ TEST(ColourChooser, WindowThatCannotOpenCountsAsCancelled) {
     SCOPED_TRACE(c.name);
     HeadlessScreen hs;
     hs.backend.addKey(key::Enter);  // never read
-    scr::ColourChooserSpec s = spec(0x2A);
+    scr::ColourChooserLayout s = layout(0x2A);
     s.rect = c.rect;
     uint8_t chosen = 0;
     EXPECT_EQ(scr::chooseColour(s, &chosen), c.rc);

@@ -25,7 +25,7 @@ namespace key = scr::key;
 constexpr int kTop = 3, kLeft = 1;
 
 void openFormWindow() {
-  scr::WindowSpec w;
+  scr::WindowLayout w;
   w.rect = scr::Rect{2, 0, 23, 79};
   w.box = 3;
   w.border = 0x71;
@@ -496,10 +496,10 @@ TEST(Form, PickListHookChoosesOrLeavesTheCursorInTheField) {
   f.help = 102;
   f.beforeField = [](scr::FieldHookContext& ctx) {
     static const std::vector<std::string> dialects = {"ANSI", "PCBoard", "Wildcat"};
-    scr::PickListSpec spec;
-    spec.rect = scr::Rect{11, 20, 15, 32};
+    scr::PickListLayout layout;
+    layout.rect = scr::Rect{11, 20, 15, 32};
     int chosen = -1;
-    const int rc = scr::runPickList(spec, dialects, &chosen);
+    const int rc = scr::runPickList(layout, dialects, &chosen);
     if (rc == scr::kEscape) return static_cast<int>(scr::kOk);
     if (rc != scr::kOk) return rc;
     ctx.setText(dialects[static_cast<std::size_t>(chosen)].substr(0, 1));

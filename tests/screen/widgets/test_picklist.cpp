@@ -91,13 +91,13 @@ TEST(PickList, KeysMoveTheHighlight) {
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessScreen hs;
-    scr::PickListSpec spec;
-    spec.rect = c.rect;
-    spec.start = c.start;
+    scr::PickListLayout layout;
+    layout.rect = c.rect;
+    layout.start = c.start;
     for (uint16_t k : c.keys) hs.backend.addKey(k);
     hs.backend.addKey(key::Enter);
     int chosen = -7;
-    ASSERT_EQ(scr::runPickList(spec, c.entries, &chosen), scr::kOk);
+    ASSERT_EQ(scr::runPickList(layout, c.entries, &chosen), scr::kOk);
     EXPECT_EQ(chosen, c.chosen);
     EXPECT_EQ(scr::windowCount(), 0);
   }
@@ -106,11 +106,11 @@ TEST(PickList, KeysMoveTheHighlight) {
 TEST(PickList, EscReturnsMinusOneAndRestores) {
   HeadlessScreen hs;
   scr::screen().putText(12, 21, "under", 0x07);
-  scr::PickListSpec spec;
-  spec.rect = scr::Rect{11, 20, 15, 32};
+  scr::PickListLayout layout;
+  layout.rect = scr::Rect{11, 20, 15, 32};
   hs.backend.addKeys({key::Down, key::Esc});
   int chosen = 5;
-  EXPECT_EQ(scr::runPickList(spec, {"ANSI", "PCBoard", "Wildcat"}, &chosen), scr::kEscape);
+  EXPECT_EQ(scr::runPickList(layout, {"ANSI", "PCBoard", "Wildcat"}, &chosen), scr::kEscape);
   EXPECT_EQ(chosen, -1);
   EXPECT_EQ(textAt(12, 21, 5), "under");
   EXPECT_EQ(kvtest::attrAt(12, 33), 0x07);  // the shadow is gone
@@ -118,9 +118,9 @@ TEST(PickList, EscReturnsMinusOneAndRestores) {
 
 TEST(PickList, DrawsEntriesHighlightAndShadow) {
   HeadlessScreen hs;
-  scr::PickListSpec spec;
-  spec.rect = scr::Rect{11, 20, 15, 32};
-  spec.start = 1;
+  scr::PickListLayout layout;
+  layout.rect = scr::Rect{11, 20, 15, 32};
+  layout.start = 1;
   std::vector<std::string> rows;
   std::vector<uint8_t> attrs;
   uint8_t shadow = 0;
@@ -134,7 +134,7 @@ TEST(PickList, DrawsEntriesHighlightAndShadow) {
       },
       {key::Esc});
   int chosen = 0;
-  EXPECT_EQ(scr::runPickList(spec, {"ANSI", "PCBoard", "Wildcat"}, &chosen), scr::kEscape);
+  EXPECT_EQ(scr::runPickList(layout, {"ANSI", "PCBoard", "Wildcat"}, &chosen), scr::kEscape);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], " ANSI      ");
   EXPECT_EQ(rows[1], " PCBoard   ");
@@ -168,8 +168,8 @@ TEST(PickList, EntriesShowWholeWhereTheWindowHoldsThem) {
   for (const WholeCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessScreen hs;
-    scr::PickListSpec spec;
-    spec.rect = c.rect;
+    scr::PickListLayout layout;
+    layout.rect = c.rect;
     const int inner = c.rect.right - c.rect.left - 1;
     std::vector<std::string> shown;
     hs.whenIdle(
@@ -179,7 +179,7 @@ TEST(PickList, EntriesShowWholeWhereTheWindowHoldsThem) {
         },
         {key::Esc});
     int chosen = 0;
-    EXPECT_EQ(scr::runPickList(spec, c.entries, &chosen), scr::kEscape);
+    EXPECT_EQ(scr::runPickList(layout, c.entries, &chosen), scr::kEscape);
     ASSERT_EQ(shown.size(), c.entries.size());
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
       std::string want = " " + c.entries[i];
@@ -191,8 +191,8 @@ TEST(PickList, EntriesShowWholeWhereTheWindowHoldsThem) {
 
 TEST(PickList, ScrollsToKeepTheHighlightInView) {
   HeadlessScreen hs;
-  scr::PickListSpec spec;
-  spec.rect = scr::Rect{4, 7, 21, 60};  // 16 inner rows for 20 entries
+  scr::PickListLayout layout;
+  layout.rect = scr::Rect{4, 7, 21, 60};  // 16 inner rows for 20 entries
   std::vector<std::string> entries;
   // Long enough for a single column: (52 - 2) / (longest + 2) is 1.
   for (int i = 1; i <= 20; ++i) {
@@ -212,7 +212,7 @@ TEST(PickList, ScrollsToKeepTheHighlightInView) {
       },
       {key::Home, key::Enter});
   int chosen = -1;
-  ASSERT_EQ(scr::runPickList(spec, entries, &chosen), scr::kOk);
+  ASSERT_EQ(scr::runPickList(layout, entries, &chosen), scr::kOk);
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(topRow, "Conf   5 ");
   EXPECT_EQ(bottomRow, "Conf   20");
@@ -221,24 +221,24 @@ TEST(PickList, ScrollsToKeepTheHighlightInView) {
 
 TEST(PickList, GridLaysEntriesOutLeftToRight) {
   HeadlessScreen hs;
-  scr::PickListSpec spec;
-  spec.rect = scr::Rect{2, 2, 6, 25};  // inner 22 wide: 4 columns of 5
+  scr::PickListLayout layout;
+  layout.rect = scr::Rect{2, 2, 6, 25};  // inner 22 wide: 4 columns of 5
   const std::vector<std::string> entries = words(10, 3);
   std::string second;
   hs.whenIdle([&] { second = textAt(4, 3, 20); }, {key::Esc});
   int chosen = 0;
-  EXPECT_EQ(scr::runPickList(spec, entries, &chosen), scr::kEscape);
+  EXPECT_EQ(scr::runPickList(layout, entries, &chosen), scr::kEscape);
   EXPECT_EQ(second, " e4.  e5.  e6.  e7. ");
 }
 
 TEST(PickList, MonoHighlightIsTheReverseOfTheMappedEntryColour) {
   HeadlessScreen hs(25, true);
-  scr::PickListSpec spec;
-  spec.rect = scr::Rect{11, 20, 15, 32};
+  scr::PickListLayout layout;
+  layout.rect = scr::Rect{11, 20, 15, 32};
   uint8_t high = 0, plain = 0;
   hs.whenIdle([&] { high = kvtest::attrAt(12, 22), plain = kvtest::attrAt(13, 22); }, {key::Esc});
   int chosen = 0;
-  EXPECT_EQ(scr::runPickList(spec, {"ANSI", "PCBoard"}, &chosen), scr::kEscape);
+  EXPECT_EQ(scr::runPickList(layout, {"ANSI", "PCBoard"}, &chosen), scr::kEscape);
   EXPECT_EQ(plain, scr::monoMap(scr::look::menuWindow));
   EXPECT_EQ(high, scr::monoReverse(scr::monoMap(scr::look::menuWindow)));
   EXPECT_NE(high, plain);
@@ -246,13 +246,13 @@ TEST(PickList, MonoHighlightIsTheReverseOfTheMappedEntryColour) {
 
 TEST(PickList, EmptyListAndBadWindow) {
   HeadlessScreen hs;
-  scr::PickListSpec spec;
-  spec.rect = scr::Rect{11, 20, 15, 32};
+  scr::PickListLayout layout;
+  layout.rect = scr::Rect{11, 20, 15, 32};
   int chosen = 3;
-  EXPECT_EQ(scr::runPickList(spec, {}, &chosen), scr::kNoMenuItems);
+  EXPECT_EQ(scr::runPickList(layout, {}, &chosen), scr::kNoMenuItems);
   EXPECT_EQ(chosen, -1);
-  spec.rect = scr::Rect{11, 70, 15, 90};
-  EXPECT_EQ(scr::runPickList(spec, {"x"}, &chosen), scr::kBadCoords);
+  layout.rect = scr::Rect{11, 70, 15, 90};
+  EXPECT_EQ(scr::runPickList(layout, {"x"}, &chosen), scr::kBadCoords);
   EXPECT_EQ(scr::windowCount(), 0);
 }
 

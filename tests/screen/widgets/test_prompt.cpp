@@ -23,7 +23,7 @@ const std::string kTitlePicture = "'Title for news: '" + std::string(50, '*');
 // The title window: rows 4-6, columns 5-75; its interior row is screen row 5
 // from column 6.
 void openTitleWindow() {
-  scr::WindowSpec w;
+  scr::WindowLayout w;
   w.rect = scr::Rect{4, 5, 6, 75};
   w.box = 3;
   w.border = 0x71;
