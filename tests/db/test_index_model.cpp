@@ -242,6 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
         // News keys: 29 entries a node.
         Config{"Key8", 8, 'C', 3000, 200, 10, 900, 3, 37},
         Config{"Numeric", 8, 'N', 2500, 300, 6, 700, 2, 41}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lastRowShadow", {20, 10, 23, 30}, join(cellsIn(21, 23, 31, 32), cellsIn(24, 24, 12, 32))},
         // The whole screen: nothing to darken.
         Case{"fullScreen", {0, 0, 24, 79}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ShadowSwitch, OffMeansNoShadowAndAddingTwiceChangesNothing) {
   scr::HeadlessBackend backend;

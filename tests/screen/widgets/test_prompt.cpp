@@ -148,8 +148,10 @@ TEST(Prompt, RefusesWhatCannotWork) {
   EXPECT_EQ(scr::runPrompt("'Title", title.data(), title.size()), scr::kBadFormat);
   std::array<char, 70> wide{};
   EXPECT_EQ(scr::runPrompt("'Too wide: '" + std::string(60, '*'), wide.data(), wide.size()), scr::kTooLong);
-  EXPECT_EQ(scr::runPrompt("'Fits: '" + std::string(60, '*'), wide.data(), wide.size()),
-            (hs.backend.addKey(scr::key::Enter), scr::kOk));
+  // The key goes in first: the order in which a call's arguments are
+  // evaluated is the compiler's to choose.
+  hs.backend.addKey(scr::key::Enter);
+  EXPECT_EQ(scr::runPrompt("'Fits: '" + std::string(60, '*'), wide.data(), wide.size()), scr::kOk);
 }
 
 }  // namespace
