@@ -14,7 +14,8 @@ struct TerminalOptions {
   bool mono = false;  // switch m
 };
 
-class TerminalBackend : public Backend {
+// Final: its destructor calls finish(), which would not reach a subclass.
+class TerminalBackend final : public Backend {
  public:
   // Opens standard input/output as the terminal. On refusal (standard input
   // not a terminal, narrower than 80 columns or fewer than 25 rows) returns
