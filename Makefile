@@ -2,12 +2,16 @@
 BUILD   := build
 ASAN    := build/asan
 FUZZ    := build/fuzz
+CLANG   := build/clang
 JOBS    := $(shell nproc)
 CMAKE   := cmake -G Ninja -Wno-dev
+# The test builds treat warnings as errors; WERROR=OFF looks past the new
+# warnings of a newer compiler.
+WERROR  ?= ON
 # The programs alone, without tests and benchmarks.
-PROGRAMS := korvelan kvintake $(if $(wildcard kvcheck/CMakeLists.txt),kvcheck)
+PROGRAMS := korvelan kvintake kvcheck
 
-.PHONY: all programs run test test-release test-asan deps bench fuzz install clean
+.PHONY: all programs run test test-release test-asan test-clang deps bench fuzz install clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -35,16 +39,25 @@ test: deps
 	$(MAKE) --no-print-directory test-asan
 
 test-release:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKV_REQUIRE_TESTS=ON >/dev/null
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKV_REQUIRE_TESTS=ON \
+	  -DKV_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan:
 	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF \
-	  -DKV_REQUIRE_TESTS=ON >/dev/null
+	  -DKV_REQUIRE_TESTS=ON -DKV_WERROR=$(WERROR) >/dev/null
 	cmake --build $(ASAN)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# The same suite built by clang (not part of make test: clang is not among
+# the packages a fresh machine is given).
+test-clang: deps
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Release \
+	  -DKV_REQUIRE_TESTS=ON -DKV_WERROR=$(WERROR) >/dev/null
+	cmake --build $(CLANG)
+	ctest --test-dir $(CLANG) --output-on-failure -j $(JOBS)
 
 bench: all
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done

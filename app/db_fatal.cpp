@@ -6,11 +6,11 @@
 
 #include "db/tferrlog.h"
 #include "db/tfile.h"
-#include "screen/errors.h"
-#include "screen/input.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/input.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
 
 namespace {
 
@@ -28,20 +28,20 @@ std::string fitted(const std::string& text, int width) {
 
 void DBFATALBOX(const char* message, int16_t err) {
   if (!scr::started()) return;
-  scr::WindowSpec spec;
-  spec.rect = {0, 0, kBoxRows - 1, kBoxCols - 1};
-  spec.box = scr::scheme::errorBox;
-  spec.border = scr::scheme::errorBorder;
-  spec.attr = scr::scheme::errorWindow;
-  spec.centred = true;
+  scr::WindowLayout layout;
+  layout.rect = {0, 0, kBoxRows - 1, kBoxCols - 1};
+  layout.box = scheme::errorBox;
+  layout.border = scheme::errorBorder;
+  layout.attr = scheme::errorWindow;
+  layout.centred = true;
   // Already on the way out: a box that cannot open is simply not shown.
-  if (scr::openWindow(spec) != scr::kOk) return;
+  if (scr::openWindow(layout) != scr::kOk) return;
   const int width = kBoxCols - 3;  // interior less the column-1 indent
   char code[32];
   std::snprintf(code, sizeof code, " [TfErr = %d]", static_cast<int>(err));
-  scr::writeAt(0, 1, "*** Error ***", scr::scheme::sampleText);
-  scr::writeAt(1, 1, fitted(message ? message : "", width), scr::scheme::sampleText);
-  scr::writeAt(2, 1, code, scr::scheme::sampleText);
+  scr::writeAt(0, 1, "*** Error ***", scheme::sampleText);
+  scr::writeAt(1, 1, fitted(message ? message : "", width), scheme::sampleText);
+  scr::writeAt(2, 1, code, scheme::sampleText);
   uint16_t key = 0;
   scr::waitKey(kWaitTicks, &key);
   scr::closeWindow();

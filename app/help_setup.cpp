@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "app/help_viewer.h"
-#include "screen/input.h"
-#include "screen/keys.h"
+#include "screen/core/input.h"
+#include "screen/platform/keys.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "app/help_file.h"
-#include "screen/box.h"
-#include "screen/fatal.h"
-#include "screen/input.h"
-#include "screen/keys.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/box.h"
+#include "screen/core/fatal.h"
+#include "screen/core/input.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 namespace {
 
@@ -140,14 +140,14 @@ class Viewer {
 }  // namespace
 
 void SHOWHELP(const std::string& path) {
-  scr::WindowSpec spec;
-  spec.rect = {3, 8, 21, 71};
-  spec.box = sch::helpBox;
-  spec.border = sch::helpBorder;
-  spec.attr = sch::helpWindow;
-  spec.shadow = true;
+  scr::WindowLayout layout;
+  layout.rect = {3, 8, 21, 71};
+  layout.box = sch::helpBox;
+  layout.border = sch::helpBorder;
+  layout.attr = sch::helpWindow;
+  layout.shadow = true;
   int handle = 0;
-  scr::checked(scr::openWindow(spec, &handle));
+  scr::checked(scr::openWindow(layout, &handle));
   scr::checked(scr::borderTextCentred(scr::Edge::Top, "[ Help ]", sch::helpBorder));
 
   uint16_t category = scr::helpCategory();

@@ -6,10 +6,10 @@
 #include "app/db_fatal.h"
 #include "app/help_setup.h"
 #include "db/tfsession.h"
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/screen.h"
-#include "screen/terminal_backend.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/screen.h"
+#include "screen/platform/terminal_backend.h"
 #include "settings/options.h"
 
 int RUNKORVELAN(scr::Backend& backend, const DisplaySwitches& switches,

@@ -5,7 +5,7 @@
 
 #include "app/menu_tree.h"
 #include "app/switches.h"
-#include "screen/backend.h"
+#include "screen/platform/backend.h"
 
 // Runs the program; returns its exit code (0 after Quit, Alt-X or Esc on
 // the bar, 1 when the screen cannot start). Fatal screen and database

@@ -13,7 +13,7 @@
 #include "app/help_setup.h"
 #include "app/korvelan.h"
 #include "app/program_dir.h"
-#include "screen/terminal_backend.h"
+#include "screen/platform/terminal_backend.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION ""

@@ -1,16 +1,16 @@
 #include "app/main_screen.h"
 
-#include "screen/scheme.h"
+#include "look/scheme.h"
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
-scr::WindowSpec mainWindowSpec(int screenRows) {
-  scr::WindowSpec spec;
-  spec.rect = {0, 0, screenRows - 1, 79};
-  spec.box = sch::menuBox;
-  spec.border = sch::menuBorder;
-  spec.attr = sch::menuWindow;
-  return spec;
+scr::WindowLayout mainWindowLayout(int screenRows) {
+  scr::WindowLayout layout;
+  layout.rect = {0, 0, screenRows - 1, 79};
+  layout.box = sch::menuBox;
+  layout.border = sch::menuBorder;
+  layout.attr = sch::menuWindow;
+  return layout;
 }
 
 int DRAWMAINSCREEN() {

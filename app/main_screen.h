@@ -10,7 +10,7 @@
 // The frame follows the screen's row count; the title rows stay put.
 #pragma once
 
-#include "screen/window.h"
+#include "screen/core/window.h"
 
 inline constexpr const char* kVersionText = " Version 1.09 ";
 inline constexpr const char* kHelpHintText = " F1 - Help ";
@@ -25,7 +25,7 @@ inline constexpr int kTitleRow = 21;
 inline constexpr int kCreditRow = 22;
 
 // The main window's rectangle and colours for a screen of this many rows.
-scr::WindowSpec mainWindowSpec(int screenRows);
+scr::WindowLayout mainWindowLayout(int screenRows);
 
 // Draws the frame texts, separator and title lines into the current window,
 // which must be the main window. Returns a screen-layer code.

@@ -2,8 +2,9 @@
 
 #include "app/main_screen.h"
 #include "app/menu_actions.h"
-#include "screen/fatal.h"
-#include "screen/keys.h"
+#include "look/scheme.h"
+#include "screen/core/fatal.h"
+#include "screen/platform/keys.h"
 
 namespace {
 
@@ -86,12 +87,12 @@ MenuActions menuActions() {
 void BUILDMENUTREE(MenuTree& t, int screenRows, const MenuActions& a) {
   scr::Menu& bar = t.bar;
   bar = scr::Menu{};
-  bar.rect = mainWindowSpec(screenRows).rect;
+  bar.rect = mainWindowLayout(screenRows).rect;
   bar.horizontal = true;
   bar.hasDescription = true;
   bar.descRow = kDescriptionRow;
   bar.descCol = 1;
-  bar.descAttr = scr::scheme::menuItem;
+  bar.descAttr = scheme::menuItem;
   bar.onOpen = [] { scr::checked(DRAWMAINSCREEN()); };
 
   scr::MenuItem file = submenu(item("File", 'F', 0, 1, 1), &t.file);

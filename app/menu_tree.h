@@ -13,7 +13,7 @@
 #include <array>
 #include <functional>
 
-#include "screen/menu.h"
+#include "screen/widgets/menu.h"
 
 // What the items do; the program uses menuActions(), tests put recorders in.
 struct MenuActions {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/korvelan.h"
-#include "screen/cell_screen.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/term_output.h"
+#include "screen/platform/cell_screen.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
+#include "screen/platform/term_output.h"
 
 namespace k = scr::key;
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
+#include "screen/core/screen.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_screen.h"
 #include "settings/conf_table.h"

@@ -21,9 +21,9 @@
 #include "export/export_news.h"
 #include "news/memo_text.h"
 #include "news/news_table.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
+#include "screen/core/screen.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "settings/conf_table.h"
 #include "settings/options.h"
 

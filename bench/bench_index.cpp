@@ -41,8 +41,9 @@ struct Meter {
   uint64_t r0 = TfNodeReads, w0 = TfNodeWrites;
   void report() const {
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    const double n = static_cast<double>(ops);
     std::printf("  %-28s %9ld ops %9.0f ns/op %7.3f reads/op %7.3f writes/op\n", what, ops,
-                ns / ops, double(TfNodeReads - r0) / ops, double(TfNodeWrites - w0) / ops);
+                ns / n, double(TfNodeReads - r0) / n, double(TfNodeWrites - w0) / n);
   }
 };
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "screen/cell_screen.h"
-#include "screen/charset.h"
-#include "screen/headless_backend.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "screen/term_output.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/cell_screen.h"
+#include "screen/platform/charset.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/term_output.h"
 
 namespace {
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 struct Frames {
   scr::CellScreen main, menu, field, firstKey, secondKey;
@@ -28,7 +28,7 @@ const Frames& frames() {
     scr::HeadlessBackend backend;
     scr::start(backend);
     scr::hideCursor();
-    scr::WindowSpec w;
+    scr::WindowLayout w;
     w.rect = {0, 0, 24, 79};
     w.box = sch::menuBox;
     w.border = sch::menuBorder;
@@ -48,7 +48,7 @@ const Frames& frames() {
     scr::writeCentred(22, "Written for the SysOps of bulletin boards", sch::menuItem);
     out.main = scr::screen();
 
-    scr::WindowSpec m;
+    scr::WindowLayout m;
     m.rect = {3, 1, 7, 15};
     m.box = sch::menuBox;
     m.border = sch::menuBorder;
@@ -61,7 +61,7 @@ const Frames& frames() {
     out.menu = scr::screen();
     scr::closeWindow();
 
-    scr::WindowSpec form;
+    scr::WindowLayout form;
     form.rect = {6, 10, 12, 69};
     form.box = sch::formBox;
     form.border = sch::formBorder;

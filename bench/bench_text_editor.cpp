@@ -6,10 +6,10 @@
 #include <string>
 
 #include "news/text_editor.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 
 namespace k = scr::key;
 

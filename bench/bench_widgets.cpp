@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "screen/form.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/menu.h"
-#include "screen/picklist.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/menu.h"
+#include "screen/widgets/picklist.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace key = scr::key;
 void BM_SelectionFormKey(benchmark::State& state) {
   scr::HeadlessBackend backend;
   scr::start(backend);
-  scr::WindowSpec w;
+  scr::WindowLayout w;
   w.rect = scr::Rect{3, 10, 23, 65};
   w.box = 3;
   scr::openWindow(w);
@@ -75,14 +75,14 @@ void BM_PickListKey(benchmark::State& state) {
     e += " - A conference with a long enough name";
     entries.push_back(e);
   }
-  scr::PickListSpec spec;
-  spec.rect = scr::Rect{4, 7, 21, 60};
+  scr::PickListLayout layout;
+  layout.rect = scr::Rect{4, 7, 21, 60};
   constexpr int kKeys = 60;
   for (auto _ : state) {
     for (int i = 0; i < kKeys / 3; ++i) backend.addKeys({key::Down, key::PgDn, key::forChar('c')});
     backend.addKey(key::Esc);
     int chosen = 0;
-    if (scr::runPickList(spec, entries, &chosen) != 1 || backend.pendingKeys() != 0)
+    if (scr::runPickList(layout, entries, &chosen) != 1 || backend.pendingKeys() != 0)
       state.SkipWithError("pick list did not take the keys");
   }
   state.SetItemsProcessed(state.iterations() * (kKeys + 1));

@@ -7,7 +7,10 @@ include(GoogleTest)
 function(kv_gtest_folder)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
-  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  # Named after the folder below tests/: tests/screen/core/test_window.cpp
+  # becomes screen_core_test_window.
+  file(RELATIVE_PATH area ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" area ${area})
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
     set(name ${area}_${stem})

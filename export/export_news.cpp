@@ -21,9 +21,9 @@
 #include "export/simple_item.h"
 #include "export/web_export.h"
 #include "news/news_table.h"
+#include "screen/core/fatal.h"
+#include "screen/widgets/errorbox.h"
 #include "settings/conf_table.h"
-#include "screen/errorbox.h"
-#include "screen/fatal.h"
 #include "settings/data_session.h"
 #include "settings/options.h"
 

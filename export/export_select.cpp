@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/form.h"
-#include "screen/keys.h"
-#include "screen/scheme.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/form.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ struct SelectWindow::Impl {
 };
 
 SelectWindow::SelectWindow() : impl_(new Impl) {
-  namespace sch = scr::scheme;
-  scr::WindowSpec win;
+  namespace sch = scheme;
+  scr::WindowLayout win;
   win.rect = kWindow;
   win.box = sch::formBox;
   win.border = sch::formBorder;

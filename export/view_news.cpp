@@ -10,12 +10,12 @@
 #include "export/colour_codes.h"
 #include "export/export_news.h"
 #include "export/layout_rules.h"
-#include "screen/errorbox.h"
-#include "screen/fatal.h"
-#include "screen/input.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/core/fatal.h"
+#include "screen/core/input.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/errorbox.h"
 #include "settings/conf_table.h"
 #include "settings/options.h"
 
@@ -184,7 +184,7 @@ void VIEWNEWS(int16_t confNumber) {
   // The plain copy holds no codes: only what any terminal does with bytes.
   if (READBULLETIN(names.plain, '\0', plain.pic)) files.push_back(std::move(plain));
 
-  scr::WindowSpec win;
+  scr::WindowLayout win;
   win.rect = {0, 0, scr::screenRows() - 1, kBulletinCols - 1};
   win.box = 5;
   win.attr = 0x07;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "screen/errors.h"
-#include "screen/form.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/picture.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "screen/core/errors.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/picture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   scr::HeadlessBackend backend;
   scr::start(backend);
-  scr::WindowSpec w;
+  scr::WindowLayout w;
   w.rect = scr::Rect{2, 0, 10, 79};
   w.box = 3;
   scr::openWindow(w);

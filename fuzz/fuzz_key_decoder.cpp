@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "screen/key_decoder.h"
+#include "screen/platform/key_decoder.h"
 
 namespace {
 

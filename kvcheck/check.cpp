@@ -66,7 +66,7 @@ bool memoBlock(const uint8_t* field, int width, int32_t* block) {
 
 void checkMemo(const TableScan& t, const std::vector<int32_t>& live, TableReport& r) {
   const TableField* text = t.field("Text");
-  const DataFile memo = READDATAFILE(r.spec->base, "dbt");
+  const DataFile memo = READDATAFILE(r.expected->base, "dbt");
   auto add = [&](const std::string& s) { r.findings.push_back(memo.name + ": " + s); };
   if (!memo.present) {
     add("missing: the texts of the table's items are lost");
@@ -130,9 +130,9 @@ void checkMemo(const TableScan& t, const std::vector<int32_t>& live, TableReport
 }
 
 void checkIndex(const TableScan& t, TableReport& r) {
-  const TableSpec& spec = *r.spec;
+  const ExpectedTable& expected = *r.expected;
   const std::size_t before = r.findings.size();
-  const DataFile file = READDATAFILE(spec.base, "ndx");
+  const DataFile file = READDATAFILE(expected.base, "ndx");
   auto add = [&](const std::string& s) { r.findings.push_back(file.name + ": " + s); };
   if (!file.present) {
     add("missing");
@@ -140,10 +140,10 @@ void checkIndex(const TableScan& t, TableReport& r) {
     add("cannot be read (" + file.error + ")");
   } else {
     IndexScan ix = SCANINDEX(file, r.findings);
-    if (ix.usable && (ix.keyType != 0 || ix.keyLen != spec.keyLen)) {
+    if (ix.usable && (ix.keyType != 0 || ix.keyLen != expected.keyLen)) {
       add("keys of " + std::to_string(ix.keyLen) + (ix.keyType ? " numeric" : "") +
-          " bytes, not the " + std::to_string(spec.keyLen) + "-character keys of the " +
-          spec.what + "'s index");
+          " bytes, not the " + std::to_string(expected.keyLen) + "-character keys of the " +
+          expected.what + "'s index");
     } else if (ix.usable) {
       r.keys = static_cast<int32_t>(ix.entries.size());
       std::map<std::pair<std::string, int32_t>, int> count;
@@ -182,22 +182,22 @@ void checkIndex(const TableScan& t, TableReport& r) {
 
 }  // namespace
 
-const TableSpec& NEWSSPEC() {
-  static const TableSpec s{NEWS_TABLE, "news table", TextDef,   NEWS_NFIELDS, NEWS_KEYLEN,
+const ExpectedTable& EXPECTEDNEWS() {
+  static const ExpectedTable s{NEWS_TABLE, "news table", TextDef,   NEWS_NFIELDS, NEWS_KEYLEN,
                            NEWS_KEYEXPR, true,      newsKey,   {"Conf_Nbr", "Seq_Nbr"}};
   return s;
 }
 
-const TableSpec& CONFSPEC() {
-  static const TableSpec s{CONF_TABLE, "conference table", ConfFields, CONF_NFIELDS,
+const ExpectedTable& EXPECTEDCONF() {
+  static const ExpectedTable s{CONF_TABLE, "conference table", ConfFields, CONF_NFIELDS,
                            CONF_KEYLEN, CONF_KEYEXPR, false, confKey, {"Conf_Nr"}};
   return s;
 }
 
-TableReport CHECKTABLE(const TableSpec& spec) {
+TableReport CHECKTABLE(const ExpectedTable& expected) {
   TableReport r;
-  r.spec = &spec;
-  const DataFile table = READDATAFILE(spec.base, "dbf");
+  r.expected = &expected;
+  const DataFile table = READDATAFILE(expected.base, "dbf");
   r.present = table.present;
   if (!table.present) return r;
   if (!table.readable) {
@@ -206,27 +206,28 @@ TableReport CHECKTABLE(const TableSpec& spec) {
   }
   const TableScan t = SCANTABLE(table, r.findings);
   if (!t.usable) return r;
-  if (!LAYOUTIS(t, table.name, spec.fields, spec.nFields, spec.what, r.findings)) return r;
+  if (!LAYOUTIS(t, table.name, expected.fields, expected.nFields, expected.what, r.findings))
+    return r;
   r.rebuildable = true;
   r.records = t.held;
 
   std::vector<int> offsets;
-  for (const char* f : spec.keyFields) offsets.push_back(t.field(f)->offset);
+  for (const char* f : expected.keyFields) offsets.push_back(t.field(f)->offset);
   std::vector<int32_t> live;
   for (int32_t recno = 1; recno <= t.held; ++recno) {
     if (!t.live(recno)) continue;
     live.push_back(recno);
-    r.liveKeys.push_back({spec.key(t.record(recno), offsets), recno});
+    r.liveKeys.push_back({expected.key(t.record(recno), offsets), recno});
   }
   r.live = static_cast<int32_t>(live.size());
-  if (spec.memo) checkMemo(t, live, r);
+  if (expected.memo) checkMemo(t, live, r);
   checkIndex(t, r);
   return r;
 }
 
 std::string SUMMARY(const TableReport& r) {
-  if (!r.present) return std::string("no ") + r.spec->what;
-  std::string s = std::string(r.spec->what) + ": ";
+  if (!r.present) return std::string("no ") + r.expected->what;
+  std::string s = std::string(r.expected->what) + ": ";
   if (r.rebuildable)
     s += std::to_string(r.records) + " records (" + std::to_string(r.records - r.live) +
          " deleted), " + std::to_string(r.keys) + " keys, ";

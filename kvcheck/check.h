@@ -12,7 +12,7 @@
 namespace kvc {
 
 // What one table with its index looks like to the programs.
-struct TableSpec {
+struct ExpectedTable {
   const char* base;     // file base name
   const char* what;     // "news table"
   const TvarT* fields;  // the layout the programs create
@@ -26,8 +26,8 @@ struct TableSpec {
   std::vector<const char*> keyFields;  // fields whose offsets key() gets
 };
 
-const TableSpec& NEWSSPEC();
-const TableSpec& CONFSPEC();
+const ExpectedTable& EXPECTEDNEWS();
+const ExpectedTable& EXPECTEDCONF();
 
 struct LiveKey {
   std::string key;
@@ -35,7 +35,7 @@ struct LiveKey {
 };
 
 struct TableReport {
-  const TableSpec* spec = nullptr;
+  const ExpectedTable* expected = nullptr;
   bool present = false;       // the table file exists
   bool rebuildable = false;   // its records can be read: an index can be built from them
   bool indexDamaged = false;  // some finding is the index's own
@@ -47,7 +47,7 @@ struct TableReport {
 };
 
 // Checks one table of the current directory.
-TableReport CHECKTABLE(const TableSpec& spec);
+TableReport CHECKTABLE(const ExpectedTable& expected);
 
 // The line that sums up a report: "no news table", or counts and whether
 // it is sound.

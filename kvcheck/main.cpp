@@ -43,7 +43,7 @@ struct Options {
 };
 
 std::vector<kvc::TableReport> checkAll() {
-  return {kvc::CHECKTABLE(kvc::NEWSSPEC()), kvc::CHECKTABLE(kvc::CONFSPEC())};
+  return {kvc::CHECKTABLE(kvc::EXPECTEDNEWS()), kvc::CHECKTABLE(kvc::EXPECTEDCONF())};
 }
 
 // Each finding on a line of its own, then each table's summary.
@@ -65,7 +65,7 @@ bool repair(const std::vector<kvc::TableReport>& all) {
   bool ok = true;
   for (const kvc::TableReport& r : all) {
     if (!r.indexDamaged) continue;
-    const std::string index = std::string(r.spec->base) + ".ndx";
+    const std::string index = std::string(r.expected->base) + ".ndx";
     if (!r.rebuildable) {
       std::printf("%s: not rebuilt, the table's records cannot be read\n", index.c_str());
       ok = false;

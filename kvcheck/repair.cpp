@@ -14,10 +14,10 @@ bool failed(const std::string& step, std::string* error) {
 }  // namespace
 
 bool REBUILDINDEX(const TableReport& r, std::string* error) {
-  const TableSpec& spec = *r.spec;
-  if (TFICREATE(spec.base, spec.keyLen, 'C', 0, spec.keyExpr) == -1)
+  const ExpectedTable& expected = *r.expected;
+  if (TFICREATE(expected.base, expected.keyLen, 'C', 0, expected.keyExpr) == -1)
     return failed("creating the index", error);
-  const int16_t ndx = TFIOPEN(spec.base);
+  const int16_t ndx = TFIOPEN(expected.base);
   if (ndx == -1) return failed("opening the new index", error);
   for (const LiveKey& k : r.liveKeys) {
     if (TFIPUTKEY(ndx, k.key.c_str(), k.recno) == -1) {

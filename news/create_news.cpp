@@ -7,14 +7,14 @@
 #include "app/db_fatal.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
+#include "look/scheme.h"
 #include "news/date_time_text.h"
 #include "news/memo_text.h"
 #include "news/text_editor.h"
-#include "screen/errorbox.h"
-#include "screen/fatal.h"
-#include "screen/prompt.h"
-#include "screen/scheme.h"
-#include "screen/window.h"
+#include "screen/core/fatal.h"
+#include "screen/core/window.h"
+#include "screen/widgets/errorbox.h"
+#include "screen/widgets/prompt.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
 #include "settings/data_session.h"
@@ -77,12 +77,12 @@ bool advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
 }  // namespace
 
 int ASKTITLE(char* title, scr::PromptStart start) {
-  scr::WindowSpec spec;
-  spec.rect = {4, 5, 6, 75};
-  spec.box = scr::scheme::formBox;
-  spec.border = scr::scheme::formBorder;
-  spec.attr = scr::scheme::formWindow;
-  scr::checked(scr::openWindow(spec));
+  scr::WindowLayout layout;
+  layout.rect = {4, 5, 6, 75};
+  layout.box = scheme::formBox;
+  layout.border = scheme::formBorder;
+  layout.attr = scheme::formWindow;
+  scr::checked(scr::openWindow(layout));
   int rc = scr::checked(scr::runPromptAt(0, 0, TITLE_PICTURE, title, sizeof NewsRec.Title, start));
   scr::checked(scr::closeWindow());
   return rc;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "news/news_table.h"
-#include "screen/prompt.h"
+#include "screen/widgets/prompt.h"
 
 // The title prompt: the label and 50 positions that take any character.
 inline constexpr const char* TITLE_PICTURE =

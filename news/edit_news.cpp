@@ -9,13 +9,13 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
+#include "look/scheme.h"
 #include "news/create_news.h"
 #include "news/memo_text.h"
 #include "news/text_editor.h"
-#include "screen/errorbox.h"
-#include "screen/fatal.h"
-#include "screen/picklist.h"
-#include "screen/scheme.h"
+#include "screen/core/fatal.h"
+#include "screen/widgets/errorbox.h"
+#include "screen/widgets/picklist.h"
 #include "settings/data_session.h"
 
 namespace {
@@ -47,14 +47,14 @@ void closeNewsQuietly() {
 
 // The picked item's record number, 0 on Esc.
 int32_t pickItem(const std::vector<std::string>& titles, const std::vector<int32_t>& recnos) {
-  scr::PickListSpec spec;
-  spec.rect = {5, 6, 13, 75};
-  spec.box = scr::scheme::menuBox;
-  spec.border = scr::scheme::menuBorder;
-  spec.entry = scr::scheme::menuWindow;
-  spec.bar = scr::scheme::menuBar;
+  scr::PickListLayout layout;
+  layout.rect = {5, 6, 13, 75};
+  layout.box = scheme::menuBox;
+  layout.border = scheme::menuBorder;
+  layout.entry = scheme::menuWindow;
+  layout.bar = scheme::menuBar;
   int chosen = -1;
-  if (scr::checked(scr::runPickList(spec, titles, &chosen)) != 0) return 0;
+  if (scr::checked(scr::runPickList(layout, titles, &chosen)) != 0) return 0;
   if (chosen < 0 || static_cast<size_t>(chosen) >= recnos.size()) return 0;
   return recnos[static_cast<size_t>(chosen)];
 }

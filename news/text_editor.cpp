@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/input.h"
-#include "screen/keys.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/input.h"
+#include "screen/core/screen.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void redraw() {
   ed->walk = lineAt(ed->topLine);
   for (int row = 0; row <= w.height && ed->walk; ++row, ed->walk = ed->walk->next) {
     int len = ed->walk->length < cols ? ed->walk->length : cols;
-    scr::writeAt(row, 0, std::string_view(ed->walk->text, len), scr::scheme::formWindow);
+    scr::writeAt(row, 0, std::string_view(ed->walk->text, len), scheme::formWindow);
   }
 }
 
@@ -93,7 +93,7 @@ void placeCursor() {
 }
 
 void showMode() {
-  scr::borderText(scr::Edge::Bottom, 5, ed->insertMode ? "Ins" : "Ovr", scr::scheme::formBorder);
+  scr::borderText(scr::Edge::Bottom, 5, ed->insertMode ? "Ins" : "Ovr", scheme::formBorder);
 }
 
 // How to leave, in the bottom border's unused room right of the mode: a
@@ -104,7 +104,7 @@ constexpr char kKeyHint[] = "[^K^Q Save] [Esc Abandon]";
 void showKeyHint() {
   const int hint = static_cast<int>(sizeof kKeyHint - 1);
   const int offset = ed->window->endCol - ed->window->startCol - 1 - hint;
-  if (offset >= 5 + 3 + 2) scr::borderText(scr::Edge::Bottom, offset, kKeyHint, scr::scheme::formBorder);
+  if (offset >= 5 + 3 + 2) scr::borderText(scr::Edge::Bottom, offset, kKeyHint, scheme::formBorder);
 }
 
 void rowDown() {
@@ -258,12 +258,12 @@ void pageDown() {
 // The empty pause window over the editor after Esc.
 void escapePause() {
   const EditWindow& w = *ed->window;
-  scr::WindowSpec spec;
-  spec.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
-  spec.box = scr::scheme::menuBox;
-  spec.border = scr::scheme::menuBorder;
-  spec.attr = scr::scheme::menuWindow;
-  int rc = scr::openWindow(spec);
+  scr::WindowLayout layout;
+  layout.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
+  layout.box = scheme::menuBox;
+  layout.border = scheme::menuBorder;
+  layout.attr = scheme::menuWindow;
+  int rc = scr::openWindow(layout);
   if (rc != scr::kOk) scr::fatalExit(rc);
   scr::getKey();
   scr::closeWindow();
@@ -271,9 +271,9 @@ void escapePause() {
 
 // Ctrl+K and its second key. True when editing ends.
 bool prefixK() {
-  scr::borderText(scr::Edge::Top, 2, "^K..(More)", scr::scheme::formBorder);
+  scr::borderText(scr::Edge::Top, 2, "^K..(More)", scheme::formBorder);
   const uint16_t second = scr::getKey();
-  scr::borderText(scr::Edge::Top, 2, "          ", scr::scheme::formBorder);
+  scr::borderText(scr::Edge::Top, 2, "          ", scheme::formBorder);
   if (second == scr::key::ctrl('Q') || second == scr::key::ctrl('K')) {
     ed->saved = 1;
     return true;
@@ -328,13 +328,13 @@ bool perform(uint16_t key) {
 
 void EDITOPEN(int startRow, int startCol, int endRow, int endCol) {
   if (ed) EDITCLOSE();
-  scr::WindowSpec spec;
-  spec.rect = {startRow, startCol, endRow, endCol};
-  spec.box = scr::scheme::formBox;
-  spec.border = scr::scheme::formBorder;
-  spec.attr = scr::scheme::formWindow;
+  scr::WindowLayout layout;
+  layout.rect = {startRow, startCol, endRow, endCol};
+  layout.box = scheme::formBox;
+  layout.border = scheme::formBorder;
+  layout.attr = scheme::formWindow;
   int handle = 0;
-  int rc = scr::openWindow(spec, &handle);
+  int rc = scr::openWindow(layout, &handle);
   if (rc != scr::kOk) scr::fatalExit(rc);
   const scr::WindowInfo* info = scr::currentWindow();
 

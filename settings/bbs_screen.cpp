@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "screen/errorbox.h"
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/form.h"
-#include "screen/picklist.h"
-#include "screen/scheme.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/window.h"
+#include "screen/widgets/errorbox.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/picklist.h"
 #include "settings/data_session.h"
 #include "settings/options.h"
 #include "settings/web_option.h"
 
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 namespace {
 
@@ -31,11 +31,11 @@ const std::vector<std::string> kTimeFormats = {
     "0 - 16:30:57.89", "1 - 16:30:57", "2 - 4:30 PM",
     "3 - 4:30p",       "4 - 4:30",     "5 - 04:30"};
 
-scr::PickListSpec listAt(scr::Rect rect, int start) {
-  scr::PickListSpec spec;
-  spec.rect = rect;
-  spec.start = start;
-  return spec;
+scr::PickListLayout listAt(scr::Rect rect, int start) {
+  scr::PickListLayout layout;
+  layout.rect = rect;
+  layout.start = start;
+  return layout;
 }
 
 int dialectEntry(char codes) {
@@ -52,11 +52,11 @@ int dialectEntry(char codes) {
 // gets its new text (the entry's first character, or the letter at the
 // entry's place in `letters`) and the cursor moves on the way it came; on
 // Esc the cursor stays. Returns a screen code for the form.
-int pickInto(scr::FieldHookContext& field, const scr::PickListSpec& spec,
+int pickInto(scr::FieldHookContext& field, const scr::PickListLayout& layout,
              const std::vector<std::string>& entries, int* chosen,
              const char* letters = nullptr) {
   int index = -1;
-  int rc = scr::runPickList(spec, entries, &index);
+  int rc = scr::runPickList(layout, entries, &index);
   if (rc == scr::kEscape) return scr::kOk;
   if (rc != scr::kOk) return rc;
   *chosen = index;
@@ -98,7 +98,7 @@ scr::FieldDef field(int tag, const char* label, int labelRow, int labelCol, int 
 }  // namespace
 
 void BBSCONFIG() {
-  scr::WindowSpec win;
+  scr::WindowLayout win;
   win.rect = {4, 5, 9, 60};
   win.box = sch::formBox;
   win.border = sch::formBorder;

@@ -1,7 +1,7 @@
 #include "settings/colour_pick.h"
 
-#include "screen/colour_chooser.h"
-#include "screen/errors.h"
+#include "screen/core/errors.h"
+#include "screen/widgets/colour_chooser.h"
 #include "settings/options.h"
 
 uint8_t* COLOURSLOT(ColourLayout layout, int slot) {
@@ -19,15 +19,15 @@ uint8_t* COLOURSLOT(ColourLayout layout, int slot) {
 bool PICKCOLOR(ColourLayout layout, int slot) {
   uint8_t* target = COLOURSLOT(layout, slot);
   if (!target) return false;
-  scr::ColourChooserSpec spec;
-  spec.rect = {4, 4, 22, 71};
-  spec.box = 2;
-  spec.border = 0x07;
-  spec.window = 0x07;
-  spec.start = *target;
-  spec.blinkSelectable = true;
+  scr::ColourChooserLayout chooser;
+  chooser.rect = {4, 4, 22, 71};
+  chooser.box = 2;
+  chooser.border = 0x07;
+  chooser.window = 0x07;
+  chooser.start = *target;
+  chooser.blinkSelectable = true;
   uint8_t chosen = *target;
-  if (scr::chooseColour(spec, &chosen) != scr::kOk) return false;
+  if (scr::chooseColour(chooser, &chosen) != scr::kOk) return false;
   if (chosen == *target) return false;
   *target = chosen;
   WRITEOPTIONS();

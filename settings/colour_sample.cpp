@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/errors.h"
-#include "screen/scheme.h"
-#include "screen/window.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/window.h"
 #include "settings/options.h"
 
 namespace {
@@ -50,10 +50,10 @@ std::string run(uint8_t first, int n, uint8_t last) {
 
 // Opens the sample window; false when it cannot (nothing is drawn then).
 bool openSample() {
-  scr::WindowSpec ws;
+  scr::WindowLayout ws;
   ws.rect = {kSampleTop, kSampleLeft, kSampleBottom, kSampleRight};
-  ws.box = scr::scheme::sampleBox;
-  ws.border = scr::scheme::sampleBorder;
+  ws.box = scheme::sampleBox;
+  ws.border = scheme::sampleBorder;
   ws.attr = 0x07;
   int handle = 0;
   if (scr::openWindow(ws, &handle) != scr::kOk) handle = 0;

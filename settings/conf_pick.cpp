@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "screen/errorbox.h"
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/picklist.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/widgets/errorbox.h"
+#include "screen/widgets/picklist.h"
 #include "settings/conf_table.h"
 
 namespace {
@@ -33,12 +33,12 @@ int16_t PICKCONF() {
     if (texts.back().size() < kEntryWidth) texts.back().resize(kEntryWidth, ' ');
   }
 
-  scr::PickListSpec spec;
+  scr::PickListLayout layout;
   const long bottom = std::min<long>(static_cast<long>(list.size()) + 5, kLastRow);
-  spec.rect = {kTop, kLeft, static_cast<int>(bottom), kRight};
-  spec.start = 0;
+  layout.rect = {kTop, kLeft, static_cast<int>(bottom), kRight};
+  layout.start = 0;
   int chosen = -1;
-  int rc = scr::runPickList(spec, texts, &chosen);
+  int rc = scr::runPickList(layout, texts, &chosen);
   if (rc == scr::kEscape) return -1;
   scr::checked(rc);
   if (chosen < 0 || chosen >= static_cast<int>(list.size())) return -1;

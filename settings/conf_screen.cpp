@@ -10,14 +10,14 @@
 #include "app/db_fatal.h"
 #include "db/tferr.h"
 #include "db/tfile.h"
-#include "screen/errorbox.h"
-#include "screen/errors.h"
-#include "screen/fatal.h"
-#include "screen/form.h"
-#include "screen/keys.h"
-#include "screen/scheme.h"
-#include "screen/window.h"
-#include "screen/yesno.h"
+#include "look/scheme.h"
+#include "screen/core/errors.h"
+#include "screen/core/fatal.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
+#include "screen/widgets/errorbox.h"
+#include "screen/widgets/form.h"
+#include "screen/widgets/yesno.h"
 #include "settings/conf_table.h"
 #include "settings/data_session.h"
 #include "settings/path_check.h"
@@ -25,7 +25,7 @@
 namespace {
 
 namespace sk = scr::key;
-namespace sch = scr::scheme;
+namespace sch = scheme;
 
 // Field tags of the form.
 enum : int { kTagNr = 1, kTagName, kTagSysop, kTagSeq, kTagPath, kTagFormat, kTagAnsi, kTagAscii };
@@ -211,7 +211,7 @@ int ConfScreen::checkName(std::string& text) {
 }
 
 void ConfScreen::buildForm() {
-  struct Spec {
+  struct FieldPlace {
     int tag;
     const char* label;
     int labelRow, labelCol, row, col;
@@ -223,7 +223,7 @@ void ConfScreen::buildForm() {
     uint16_t help;
   };
   using namespace scr;
-  const Spec specs[] = {
+  const FieldPlace places[] = {
       {kTagNr, "Conference No.", 0, 1, 0, 15, '%', 4, image_.Conf_Nr, sizeof image_.Conf_Nr,
        kFieldRequired | kFieldRight, 110},
       {kTagName, "Conference Name.", 0, 20, 0, 36, '*', 29, image_.Conf_Nm,
@@ -243,7 +243,7 @@ void ConfScreen::buildForm() {
       {kTagAscii, "ASCII Name.", 3, 47, 3, 58, 'W', 8, image_.ASCII_Nm,
        sizeof image_.ASCII_Nm, kFieldTrim, 115},
   };
-  for (const auto& s : specs) {
+  for (const auto& s : places) {
     FieldDef d;
     d.tag = s.tag;
     d.label = s.label;
@@ -272,7 +272,7 @@ void ConfScreen::buildForm() {
 
 void ConfScreen::run() {
   using namespace scr;
-  WindowSpec w;
+  WindowLayout w;
   w.rect = {4, 5, 9, 75};
   w.box = sch::formBox;
   w.border = sch::formBorder;

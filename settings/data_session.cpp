@@ -5,8 +5,8 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
-#include "screen/errorbox.h"
-#include "screen/fatal.h"
+#include "screen/core/fatal.h"
+#include "screen/widgets/errorbox.h"
 
 bool TRYSTORE() {
   if (TFSBEGIN(".") == 0) return true;

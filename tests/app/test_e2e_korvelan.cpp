@@ -11,7 +11,7 @@
 
 #include "app/help_file.h"
 #include "app/main_screen.h"
-#include "screen/terminal_backend.h"
+#include "screen/platform/terminal_backend.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"

@@ -23,8 +23,8 @@ std::vector<uint8_t> build(const std::string& signature, const std::vector<Entry
   std::vector<uint8_t> texts;
   for (const Entry& e : entries) {
     uint8_t rec[32] = {};
-    rec[0] = e.number & 0xFF;
-    rec[1] = e.number >> 8;
+    rec[0] = static_cast<uint8_t>(e.number & 0xFF);
+    rec[1] = static_cast<uint8_t>(e.number >> 8);
     for (size_t i = 0; i < e.name.size() && i < 25; ++i) rec[2 + i] = e.name[i];
     uint32_t at = offset + static_cast<uint32_t>(texts.size());
     for (int i = 0; i < 4; ++i) rec[28 + i] = (at >> (8 * i)) & 0xFF;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/korvelan.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -29,8 +29,8 @@ void writeHelp(const std::vector<Entry>& entries) {
   std::string texts;
   for (const Entry& e : entries) {
     uint8_t rec[32] = {};
-    rec[0] = e.number & 0xFF;
-    rec[1] = e.number >> 8;
+    rec[0] = static_cast<uint8_t>(e.number & 0xFF);
+    rec[1] = static_cast<uint8_t>(e.number >> 8);
     for (size_t i = 0; i < e.name.size(); ++i) rec[2 + i] = e.name[i];
     uint32_t off = at + static_cast<uint32_t>(texts.size());
     for (int i = 0; i < 4; ++i) rec[28 + i] = (off >> (8 * i)) & 0xFF;

@@ -6,10 +6,10 @@
 
 #include "app/korvelan.h"
 #include "app/main_screen.h"
-#include "screen/headless_backend.h"
-#include "screen/input.h"
-#include "screen/keys.h"
-#include "screen/mono.h"
+#include "screen/core/input.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
+#include "screen/platform/mono.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 

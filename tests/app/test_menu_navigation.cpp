@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/korvelan.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
+#include "screen/core/screen.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "support/temp_dir.h"
 
 namespace k = scr::key;

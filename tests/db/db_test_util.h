@@ -31,7 +31,9 @@ inline std::vector<TvarT> newsFields() {
 inline uint32_t le32(const kvtest::Bytes& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
-inline uint16_t le16(const kvtest::Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+inline uint16_t le16(const kvtest::Bytes& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 inline void put32(kvtest::Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                  makeInner(f, 2, 4);
                  for (int b = 4; b < 44; ++b) makeInner(f, b, b + 1);
                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 struct HeaderDamage {
   const char* name;
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderDamage{"RootZero", [](Bytes& f) { idx::put32(f, 0, 0); }},
         HeaderDamage{"NextFreeNotAboveRoot", [](Bytes& f) { idx::put32(f, 4, 3); }},
         HeaderDamage{"NextFreeHuge", [](Bytes& f) { idx::put32(f, 4, INT32_MAX); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(DamagedIndex, SplitRefusesANextFreeBlockThatThePathUses) {
   kvtest::TempDir dir;

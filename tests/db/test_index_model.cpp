@@ -272,6 +272,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A cache smaller than one path, inside sessions.
         Config{"Key100SmallCacheInSessions", 100, 'C', 3000, 40, 12, 250, 4, 13, 3, true},
         Config{"Key8SmallCacheInSessions", 8, 'C', 3000, 200, 10, 900, 3, 43, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

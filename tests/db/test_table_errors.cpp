@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "db/tferr.h"
@@ -108,7 +109,7 @@ TEST(TableErrors, OpenFailures) {
   EXPECT_EQ(TFMOPEN("NOSUCH"), -1);
   EXPECT_EQ(TfErr, TFE_MOPEN_FILE);
 
-  for (uint8_t version : {0x8B, 0x30, 0x00, 0x04, 0xF5, 0x02}) {
+  for (uint8_t version : std::initializer_list<uint8_t>{0x8B, 0x30, 0x00, 0x04, 0xF5, 0x02}) {
     kvtest::writeFile("V.dbf", dbtest::rawTable({{"A", 'C', 4, 0}}, {" one"}, true, version));
     TfErr = 0;
     EXPECT_EQ(TFDOPEN("V"), -1) << int(version);

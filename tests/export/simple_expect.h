@@ -1,5 +1,5 @@
-// What the Simple layout must produce, built straight from its definition,
-// independent of the writer: the expected bulletin bytes for a list of
+// What the Simple layout must produce, the reference bulletin put together
+// line by line apart from the writer: the expected bytes for a list of
 // items, with the default Simple colours.
 #pragma once
 

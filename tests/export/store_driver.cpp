@@ -8,9 +8,9 @@
 
 #include "export/export_news.h"
 #include "news/create_news.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
+#include "screen/core/screen.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
 #include "settings/options.h"

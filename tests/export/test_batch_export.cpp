@@ -11,7 +11,7 @@
 
 #include "db/tferr.h"
 #include "export/export_news.h"
-#include "screen/keys.h"
+#include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/tmux_session.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/keys.h"
+#include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/layout_expect.h"
 

@@ -7,7 +7,7 @@
 
 #include "export/bulletin_output.h"
 #include "export/export_news.h"
-#include "screen/keys.h"
+#include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/simple_expect.h"
 

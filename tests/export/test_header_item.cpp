@@ -74,7 +74,7 @@ struct HeaderFixture : ::testing::Test {
   }
 };
 
-// The plain file of the worked example, one entry per line.
+// The plain file of the sample item, one entry per line.
 std::vector<std::string> plainExample(bool footer) {
   std::vector<std::string> l = {
       S(6) + "\xC9" + D(21) + "\xBB" + S(19) + "\xC9" + D(13) + "\xBB",

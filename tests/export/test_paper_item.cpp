@@ -30,7 +30,7 @@ std::string fileText(const std::string& path) {
 }
 std::string padded(const std::string& s) { return s + S(60 - static_cast<int>(s.size())); }
 
-// The board and item of the worked example, default colours.
+// The sample board and item, default colours.
 struct PaperFixture : ::testing::Test {
   kvtest::TempDir dir;
   EXPORTJOB job;
@@ -75,7 +75,7 @@ struct PaperFixture : ::testing::Test {
   }
 };
 
-// The plain file of the worked example, line by line as the layout shows it.
+// The plain file of the sample item, line by line as the layout shows it.
 std::vector<std::string> plainExample(bool footer) {
   std::vector<std::string> content = {
       S(60),

@@ -20,7 +20,7 @@ const std::string RULE(60, '=');
 const std::string L1 = kCreditLine1;
 const std::string L2 = kCreditLine2;
 
-// The board and item of the worked example, default colours.
+// The sample board and item, default colours.
 struct SimpleFixture : ::testing::Test {
   kvtest::TempDir dir;
   EXPORTJOB job;

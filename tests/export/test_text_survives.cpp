@@ -12,8 +12,8 @@
 
 #include "export_fixture.h"
 #include "news/create_news.h"
-#include "screen/key_decoder.h"
-#include "screen/keys.h"
+#include "screen/platform/key_decoder.h"
+#include "screen/platform/keys.h"
 #include "settings/conf_pick.h"
 
 namespace kvexport {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/keys.h"
+#include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/tmux_session.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/export_news.h"
-#include "screen/keys.h"
+#include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 
 namespace kvexport {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/view_news.h"
-#include "screen/keys.h"
+#include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/pyte_cells.h"
 

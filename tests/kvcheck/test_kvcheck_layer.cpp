@@ -61,7 +61,7 @@ TEST(KvcheckLayer, WhatTheLayerWritesIsSound) {
     }
     ASSERT_EQ(CLOSENEWSTEXT(), 0);
 
-    const kvc::TableReport r = kvc::CHECKTABLE(kvc::NEWSSPEC());
+    const kvc::TableReport r = kvc::CHECKTABLE(kvc::EXPECTEDNEWS());
     EXPECT_TRUE(r.findings.empty()) << r.findings.front();
     EXPECT_EQ(r.keys, static_cast<int32_t>(live.size()));
     std::vector<std::string> none;

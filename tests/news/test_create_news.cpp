@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"FullLines",
                      {{1, "   1"}},
                      {{1, std::string(50, 'T'), {std::string(60, 'a'), "  blanks kept  "}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 struct AbandonCase {
   const char* name;
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbandonCase{"EscInEditor", true,
                     std::vector<uint16_t>{key::Enter} + typed("a") +
                         std::vector<uint16_t>{key::Enter, key::Esc}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // The title window and prompt, and the editor window, where the action
 // puts them.

@@ -68,7 +68,7 @@ TEST_P(EditNothing, ShowsTheMessageAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, EditNothing,
                          ::testing::Values(MessageCase{"NoTable", false, MSG_NO_NEWS},
                                            MessageCase{"NoItem", true, MSG_NO_NEWS_TO_EDIT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // The list shows the conference's titles in sequence order, padded to 50;
 // the picked item's title and text are rewritten, and nothing else.
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<uint16_t>{key::Enter, key::ctrl('y')} + typed("New") +
                         std::vector<uint16_t>{key::Enter} + typed("more text") +
                         std::vector<uint16_t>{key::Esc}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // Every item of a long conference can be picked, also past the 254th.
 TEST_F(EditNews, LongConferenceListsEveryItem) {

@@ -89,9 +89,9 @@ TEST_P(EditorKeys, TextCellsAndCursor) {
   for (const std::string& l : out.lines) EXPECT_LE(l.size(), 61u) << l;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EditorKeys, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Keys, EditorKeys, ::testing::ValuesIn(kCases), [](const auto& each) {
   std::string n;
-  for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  for (const char* p = each.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return n;
 });
 

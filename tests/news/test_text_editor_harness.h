@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "news/text_editor.h"
-#include "screen/keys.h"
-#include "tests/screen/widget_harness.h"
+#include "screen/platform/keys.h"
+#include "tests/screen/widgets/widget_harness.h"
 
 namespace edtest {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/box.h"
-#include "screen/input.h"
-#include "screen/window.h"
+#include "screen/core/box.h"
+#include "screen/core/input.h"
+#include "screen/core/window.h"
 #include "tests/news/test_text_editor_harness.h"
 
 namespace {

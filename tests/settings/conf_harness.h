@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "db/tfile.h"
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
+#include "screen/core/screen.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "settings/conf_rec.h"
 #include "settings/conf_table.h"
 

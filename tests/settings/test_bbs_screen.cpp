@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/headless_backend.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
+#include "screen/core/screen.h"
+#include "screen/platform/headless_backend.h"
+#include "screen/platform/keys.h"
 #include "settings/options.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../screen/widget_harness.h"
-#include "screen/keys.h"
-#include "screen/window.h"
+#include "../screen/widgets/widget_harness.h"
+#include "screen/core/window.h"
+#include "screen/platform/keys.h"
 #include "settings/options.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../screen/widget_harness.h"
-#include "screen/window.h"
+#include "../screen/widgets/widget_harness.h"
+#include "screen/core/window.h"
 #include "settings/options.h"
 #include "support/temp_dir.h"
 
@@ -247,7 +247,7 @@ TEST_F(ColourSample, SamplesStackAndCloseLastFirst) {
 
 TEST_F(ColourSample, HideWithoutASampleLeavesOtherWindows) {
   HeadlessScreen hs;
-  scr::WindowSpec ws;
+  scr::WindowLayout ws;
   ws.rect = {2, 2, 6, 20};
   ASSERT_EQ(scr::openWindow(ws), 0);
   HIDESAMPLE();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "db/tferr.h"
-#include "screen/headless_backend.h"
-#include "screen/screen.h"
+#include "screen/core/screen.h"
+#include "screen/platform/headless_backend.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_screen.h"
 #include "tests/settings/conf_harness.h"

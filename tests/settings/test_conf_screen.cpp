@@ -1,6 +1,6 @@
 #include "settings/conf_screen.h"
 
-#include "screen/input.h"
+#include "screen/core/input.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
