@@ -65,7 +65,7 @@ void PROCFILE(const FindEntry& entry) {
     skip(entry, "no \"-\" before the \".\" in the name");
     return;
   }
-  NewsFile file;
+  static NewsFile file;  // its buffer serves every file
   if (!file.open(entry.path.empty() ? name : entry.path.c_str())) {
     skip(entry, std::strerror(errno));
     return;

@@ -9,8 +9,13 @@
 struct FindEntry {
   std::string name;
   std::string path;  // the name with the searched directory, to open it by
-  int64_t size = 0;
   uint8_t attrib = 0;  // FA_* bits of the entry
+  int64_t knownSize = -1;  // from a stat the search made, -1 when it made none
+
+  // The file's size: 0 for a directory or a name that cannot be looked up.
+  // The search learns an entry's type from the directory itself, so this
+  // asks the file system when no stat was needed for it.
+  int64_t size() const;
 };
 
 inline constexpr uint8_t FA_HIDDEN = 0x02;  // POSIX: a name beginning with "."
@@ -27,13 +32,9 @@ extern std::string KvNewsDir;
 // Calls proc once for every entry of KvNewsDir whose name
 // matches mask: ordinary files always, directories when attrib holds
 // FA_DIREC, hidden entries when it holds FA_HIDDEN. Entries come in byte
-// order of their names, so an import is repeatable. Names are gathered a
-// bounded batch at a time, so memory does not grow with the directory.
+// order of their names, so an import is repeatable. The directory is read
+// once, whatever its size: the matching names are held (about 40 bytes
+// each) and sorted, and entries made while proc runs are not handed out.
+// An entry's type comes from the directory; only a link, or an entry whose
+// type the file system does not record, is looked up with stat.
 void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry));
-
-// Names gathered per pass over the directory by SEARCHENGINE.
-inline constexpr std::size_t SEARCH_BATCH = 16384;
-
-// SEARCHENGINE with a given number of names per pass (at least 1).
-void SEARCHBATCHED(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry),
-                   std::size_t batchSize);
