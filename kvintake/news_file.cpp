@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,10 @@ bool NewsFile::read(int fd) {
 // One pass over what the import reads (up to the end or a 0x1A): UTF-8
 // when every character is whole and valid and one byte is above 127.
 bool NewsFile::scanUtf8() {
+  // Without a byte above 127 it is not UTF-8, whatever else it holds.
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < len_; ++i) any |= buf_[i];
+  if (any < 0x80) return false;
   Utf8Reader reader;
   bool high = false;
   for (std::size_t i = 0; i < len_; ++i) {
@@ -132,8 +137,49 @@ int NewsFile::get() {
   return c;
 }
 
+// piece() for a file read as its bytes, straight from the buffer: the same
+// pieces as get() gives, a run of plain characters appended at once.
+bool NewsFile::bytePiece(std::string& out) {
+  std::size_t i = at_;
+  std::size_t count = 0;
+  bool any = false;
+  while (count < NEWS_PIECE) {
+    if (i == len_) {
+      ended_ = true;
+      break;
+    }
+    std::size_t j = i;
+    const std::size_t stop = std::min(len_, i + (NEWS_PIECE - count));
+    while (j < stop && buf_[j] != '\r' && buf_[j] != '\n') ++j;
+    if (j > i) {
+      out.append(reinterpret_cast<const char*>(buf_.get() + i), j - i);
+      count += j - i;
+      i = j;
+      any = true;
+      continue;
+    }
+    any = true;  // buf_[i] is a CR or a line feed
+    ++count;
+    // A line feed, or CR LF, ends the piece; a lone CR is a character.
+    if (buf_[i] == '\n' || (i + 1 < len_ && buf_[i + 1] == '\n')) {
+      i += buf_[i] == '\n' ? 1 : 2;
+      at_ = i;
+      return true;
+    }
+    out.push_back('\r');
+    ++i;
+    if (i == len_) ended_ = true;
+  }
+  at_ = i;
+  return any;
+}
+
 bool NewsFile::piece(std::string& out) {
   out.clear();
+  if (!utf8_ && pending_ == EOF) {
+    if (ended_) return false;
+    return bytePiece(out);
+  }
   int count = 0;
   while (count < NEWS_PIECE) {
     int c = get();

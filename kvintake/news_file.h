@@ -48,6 +48,7 @@ class NewsFile {
   bool scanUtf8();
 
   bool read(int fd);
+  bool bytePiece(std::string& out);
 
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t cap_ = 0;
