@@ -2,6 +2,7 @@
 #include "kvintake/search.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,14 +44,8 @@ std::string inNewsDir(const char* name) {
   return path += name;
 }
 
-struct Found {
-  std::string name;
-  unsigned char type;  // d_type of the entry
-  bool operator<(const Found& o) const { return name < o.name; }
-};
-
 // The entry for a name when it is one the search yields.
-bool entryOf(const Found& f, uint8_t attrib, FindEntry& entry) {
+bool entryOf(const SearchName& f, uint8_t attrib, FindEntry& entry) {
   const char* name = f.name.c_str();
   if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
   entry.path = inNewsDir(name);
@@ -104,17 +99,33 @@ int64_t FindEntry::size() const {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
-void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
-  std::vector<Found> names;
+SearchList SEARCHLIST(const char* mask, const char* lookFor) {
+  SearchList list;
   DIR* dir = ::opendir(KvNewsDir.empty() ? "." : KvNewsDir.c_str());
-  if (dir == nullptr) return;
+  if (dir == nullptr) return list;
   while (dirent* e = ::readdir(dir)) {
-    if (MASKMATCH(mask, e->d_name)) names.push_back({e->d_name, e->d_type});
+    if (MASKMATCH(mask, e->d_name)) list.names.push_back({e->d_name, e->d_type});
+    if (lookFor && ::strcasecmp(e->d_name, lookFor) == 0) list.sawLookFor = true;
   }
   ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  std::sort(list.names.begin(), list.names.end());
+  return list;
+}
+
+void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
   FindEntry entry;
-  for (const Found& f : names) {
+  for (const SearchName& f : list.names) {
     if (entryOf(f, attrib, entry)) proc(entry);
   }
+}
+
+void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
+  SEARCHEACH(SEARCHLIST(mask, nullptr), attrib, proc);
+}
+
+bool NEWSDIRISCURRENT() {
+  if (KvNewsDir.empty()) return true;
+  struct stat news, here;
+  return ::stat(KvNewsDir.c_str(), &news) == 0 && ::stat(".", &here) == 0 &&
+         news.st_dev == here.st_dev && news.st_ino == here.st_ino;
 }

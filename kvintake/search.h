@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One directory entry as the search yields it.
 struct FindEntry {
@@ -38,3 +39,21 @@ extern std::string KvNewsDir;
 // An entry's type comes from the directory; only a link, or an entry whose
 // type the file system does not record, is looked up with stat.
 void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry));
+
+// SEARCHENGINE in its two steps: the names read in the one pass, then the
+// calls. The pass can also tell whether a name equal to lookFor, letter case
+// ignored, was among all the entries (matching the mask or not).
+struct SearchName {
+  std::string name;
+  unsigned char type;  // d_type of the entry
+  bool operator<(const SearchName& o) const { return name < o.name; }
+};
+struct SearchList {
+  std::vector<SearchName> names;  // those matching the mask, in byte order
+  bool sawLookFor = false;
+};
+SearchList SEARCHLIST(const char* mask, const char* lookFor);
+void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindEntry& entry));
+
+// True when KvNewsDir is the current directory.
+bool NEWSDIRISCURRENT();
