@@ -94,8 +94,14 @@ void TFSTRUCT2REC(TfSlot& s, const void* rec) {
       case 'M': {
         int32_t v;
         memcpy(&v, m, 4);
-        int n = snprintf(text, sizeof text, "%8ld", static_cast<long>(v));
-        storeText(r, w, text, n);
+        // As "%8ld" gives it: right-justified in at least 8 characters.
+        char digits[16];
+        const auto res = std::to_chars(digits, digits + sizeof digits, v);
+        const auto len = static_cast<size_t>(res.ptr - digits);
+        const size_t pad = len < 8 ? 8 - len : 0;
+        memset(text, ' ', pad);
+        memcpy(text + pad, digits, len);
+        storeText(r, w, text, pad + len);
         break;
       }
       case 'N': {

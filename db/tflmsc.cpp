@@ -17,6 +17,8 @@ int32_t TFLSEEK(int fd, int32_t offset, int origin) {
     TfErr = TFE_LSEEK;
     return -1;
   }
+  // The file's end as the kernel knows it includes what is held back.
+  if (TfSessionOpen && !tfSessionFlush(fd)) return -1;
   int64_t target;
   if (origin == SEEK_SET) {
     target = offset;

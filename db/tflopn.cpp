@@ -75,12 +75,15 @@ int TFLOPEN(const char* name) {
 }
 
 int16_t TFLCLOSE(int fd) {
+  // What the session holds back for the file reaches it first; the handle
+  // is released either way.
+  const bool flushed = !TfSessionOpen || tfSessionFlush(fd);
   if (TfSessionOpen) tfSessionForget(fd);
   TFLPOSFORGET(fd);
   TFLNAMESET(fd, "");
   ++TfSysCalls;
   // A close interrupted by a signal has still released the handle on Linux.
-  if (fd < 0 || (close(fd) != 0 && errno != EINTR)) {
+  if (fd < 0 || (close(fd) != 0 && errno != EINTR) || !flushed) {
     TfErr = TFE_LCLOSE;
     return -1;
   }

@@ -37,6 +37,7 @@ int32_t TFLREAD(int fd, int32_t pos, void* buf, int32_t count) {
     TfErr = TFE_LREAD;
     return -1;
   }
+  if (TfSessionOpen && !tfSessionFlush(fd)) return -1;
   char* p = static_cast<char*>(buf);
   int32_t done = 0;
   while (done < count) {

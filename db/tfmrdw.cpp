@@ -7,9 +7,11 @@
 // Writing stores them, then 0x1A 0x1A: a text of L characters takes
 // (L + 2 + 511) / 512 blocks, which is L / 512 + 1 except that a text of 511
 // characters (modulo 512) takes one more for its second end mark. Texts are
-// only ever appended.
+// only ever appended, each in one write with the zero bytes that fill the
+// file up to its first block.
 // Block 0 holds the header; a record without memo holds block number 0,
 // read here as an empty text.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,6 +19,7 @@
 #include "db/tferr.h"
 #include "db/tfmemo.h"
 #include "db/tfslot.h"
+#include "db/tfsys.h"
 
 namespace {
 
@@ -106,62 +109,61 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
   }
   const int32_t n = s->nextFree;
   const int64_t start = static_cast<int64_t>(n) * TF_BLOCK;
-  int32_t end = TFLSEEK(s->fd, 0, SEEK_END);
-  if (end < 0) {
-    TfErr = TFE_MWRITE_END;
-    return -1;
+  // Within a session no other program changes the file, so its end is
+  // asked once and then kept; outside one it is asked every time.
+  const bool endKnown = TfSessionOpen && s->memoEndSession == TfSessionCount && s->memoEnd >= 0;
+  int64_t end = s->memoEnd;
+  if (!endKnown) {
+    end = TFLSEEK(s->fd, 0, SEEK_END);
+    if (end < 0) {
+      TfErr = TFE_MWRITE_END;
+      return -1;
+    }
   }
-  int64_t r = end - (start - TF_BLOCK);
+  // Where the bytes go: from the text's block when the file already reaches
+  // past its start, else from the end, zero bytes filling up to the block.
+  const int64_t r = end - (start - TF_BLOCK);
+  int64_t at = start;
+  int32_t len = 0;
   if (r > TF_BLOCK) {
-    if (start > INT32_MAX || TFLSEEK(s->fd, static_cast<int32_t>(start), SEEK_SET) < 0) {
+    if (start > INT32_MAX) {
       TfErr = TFE_MWRITE_SEEK;
       return -1;
     }
   } else if (r < 1) {
     TfErr = TFE_MWRITE_SHORTFILE;
     return -1;
-  } else if (r < TF_BLOCK) {
-    int32_t fill = static_cast<int32_t>(TF_BLOCK - r);
-    std::unique_ptr<char[]> zeros(new (std::nothrow) char[fill]());
-    if (!zeros) {
-      TfErr = TFE_MWRITE_FILLMEM;
-      return -1;
-    }
-    if (TFLWRITE(s->fd, -1, zeros.get(), fill) != fill) return -1;
+  } else {
+    at = end;
+    len = static_cast<int32_t>(TF_BLOCK - r);
   }
 
-  // One piece of 512 characters, plus room for the two end marks.
-  std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[TF_BLOCK + 2]);
-  if (!buf) {
-    TfErr = TFE_MWRITE_MEM;
-    return -1;
-  }
+  // Filler, the characters and the two end marks, written in one call.
+  static unsigned char buf[TF_BLOCK + TF_MEMO_MAXTEXT + 2];
+  std::memset(buf, 0, static_cast<size_t>(len));
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  int32_t fill = 0;
-  for (int32_t i = 0; i < TF_MEMO_MAXTEXT; ++i) {
-    unsigned char c = p[i];
+  int32_t chars = 0;
+  for (; chars < TF_MEMO_MAXTEXT; ++chars) {
+    unsigned char c = p[chars];
     // The character before the end mark is the last line's line feed.
-    if (c == 0 || c == kEnd || p[i + 1] == kEnd) break;
-    buf[fill++] = c;
-    if (fill == TF_BLOCK) {
-      if (TFLWRITE(s->fd, -1, buf.get(), TF_BLOCK) != TF_BLOCK) {
-        TfErr = TFE_MWRITE_BLOCK;
-        return -1;
-      }
-      ++s->nextFree;
-      fill = 0;
-    }
+    if (c == 0 || c == kEnd || p[chars + 1] == kEnd) break;
+    buf[len++] = c;
   }
-  buf[fill++] = kEnd;
-  buf[fill++] = kEnd;
-  if (TFLWRITE(s->fd, -1, buf.get(), fill) != fill) {
-    TfErr = TFE_MWRITE_LAST;
+  buf[len++] = kEnd;
+  buf[len++] = kEnd;
+  if (at + len > INT32_MAX || TFLWRITE(s->fd, static_cast<int32_t>(at), buf, len) != len) {
+    TfErr = chars >= TF_BLOCK ? TFE_MWRITE_BLOCK : TFE_MWRITE_LAST;
+    s->memoEndSession = 0;  // the file's end is not known after a failure
     return -1;
+  }
+  if (TfSessionOpen) {
+    s->memoEnd = std::max(end, at + len);
+    s->memoEndSession = TfSessionCount;
   }
   // Both end marks stay the text's own: when the second one spills into the
   // next block, that block is taken too, so that no later text overwrites it
   // (dBASE readers look for the pair).
-  s->nextFree += fill > TF_BLOCK ? 2 : 1;
+  s->nextFree += chars / TF_BLOCK + (chars % TF_BLOCK + 2 > TF_BLOCK ? 2 : 1);
   if (block) *block = n;
   return 0;
 }

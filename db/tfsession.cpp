@@ -10,13 +10,25 @@
 // - a held page takes further writes in memory; reads of the file see it;
 // - a page whose original is already in the synced journal and that is no
 //   longer held (after a spill) is written to the file at once;
-// - bytes at or past origLen are appended to the file at once: the file's
-//   length record went to the journal before the first of them.
+// - bytes at or past origLen need no original in the journal: the file's
+//   length record went to it before the first of them. They are gathered in
+//   the file's run (write-behind): a write that starts inside the run or at
+//   its end is laid into it; any other write past origLen first writes the
+//   run to the file and starts a new one, so the file receives the same
+//   bytes in the same order as by one write each, only in fewer calls. The
+//   run is written before the file is read, sought in or closed (TFL layer),
+//   before its originals are read for the journal or it is emptied, when it
+//   reaches kRunBytes, and before any sync (spill, commit); a rollback drops
+//   it, as the journal cuts the file back to origLen anyway. A write that
+//   would reach past the process's file-size limit is made at once, so that
+//   its failure is the operation's own; a full device is met when the run
+//   is written, and the session then fails and rolls back all the same.
 // Spill (when the held pages grow large) and commit sync the journal before
 // any held page reaches its file.
 #include "db/tfsession.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +50,7 @@
 #include "db/tfsys.h"
 
 bool TfSessionOpen = false;
+uint64_t TfSessionCount = 0;
 int TfLockWaitMs = 5000;
 uint64_t TfSyncs = 0;
 bool TfSyncOff = false;
@@ -46,6 +59,7 @@ namespace {
 
 constexpr int64_t kPage = 512;
 constexpr size_t kSpillBytes = size_t{64} << 20;
+constexpr size_t kRunBytes = size_t{64} << 10;
 
 struct SessFile {
   std::string name;  // plain name within the data directory
@@ -56,6 +70,8 @@ struct SessFile {
   std::unordered_set<uint32_t> journaled;              // pages whose originals are journaled
   std::map<uint32_t, std::vector<uint8_t>> held;       // pages not yet in the file
   bool written = false;                                // to be synced at commit
+  int64_t runAt = 0;                                   // where the run starts
+  std::vector<uint8_t> run;                            // appends not yet in the file
 };
 
 struct FdEntry {
@@ -78,6 +94,7 @@ struct Session {
   std::vector<FdEntry> byFd;
   uint64_t gen = 1;
   size_t heldBytes = 0;
+  int64_t sizeLimit = INT64_MAX;  // RLIMIT_FSIZE at begin
 };
 
 Session S;
@@ -183,8 +200,39 @@ bool syncJournal() {
   return true;
 }
 
-// Writes every held page to its file, after syncing their originals.
+// Writes the file's run, the appends gathered for it.
+bool flushRun(SessFile& f) {
+  if (f.run.empty()) return true;
+  const bool ok = writeAll(f.fd, f.run.data(), f.run.size(), f.runAt);
+  f.run.clear();
+  if (!ok) TfErr = TFE_LWRITE;
+  return ok;
+}
+
+bool flushRuns() {
+  for (auto& f : S.files)
+    if (!flushRun(*f)) return false;
+  return true;
+}
+
+// Takes bytes at `at`, at or past the file's original end, into its run.
+bool appendToRun(SessFile& f, int64_t at, const uint8_t* p, size_t n) {
+  const auto runEnd = f.runAt + static_cast<int64_t>(f.run.size());
+  if (f.run.empty() || at < f.runAt || at > runEnd) {
+    if (!flushRun(f)) return false;
+    f.runAt = at;
+  }
+  const auto off = static_cast<size_t>(at - f.runAt);
+  if (off + n > f.run.size()) f.run.resize(off + n);
+  std::copy_n(p, n, f.run.data() + off);
+  f.written = true;
+  return f.run.size() < kRunBytes || flushRun(f);
+}
+
+// Writes every run and every held page to its file, after syncing the
+// pages' originals.
 bool spill() {
+  if (!flushRuns()) return false;
   if (S.heldBytes == 0) return true;
   if (!syncJournal()) return false;
   for (auto& f : S.files) {
@@ -259,6 +307,7 @@ SessFile* fileFor(int fd, bool forWrite) {
 
 // Queues a page's original bytes for the journal and holds it.
 std::vector<uint8_t>* holdPage(SessFile& f, uint32_t page) {
+  if (!flushRun(f)) return nullptr;
   const int64_t start = static_cast<int64_t>(page) * kPage;
   const int64_t len = std::min(kPage, f.origLen - start);
   std::vector<uint8_t> bytes(static_cast<size_t>(len));
@@ -357,7 +406,10 @@ void rollbackNow() {
   const int16_t err = TfErr;
   // Queued records describe pages that never reached their files.
   S.pending.clear();
-  for (auto& f : S.files) f->held.clear();
+  for (auto& f : S.files) {
+    f->held.clear();
+    f->run.clear();
+  }
   if (S.journalFd >= 0) {
     ::close(S.journalFd);
     S.journalFd = -1;
@@ -400,22 +452,30 @@ int32_t tfSessionWrite(int fd, int64_t at, const void* buf, int32_t count) {
   int32_t done = static_cast<int32_t>(std::max<int64_t>(0, low - at));
   if (end > appendFrom) {
     const uint8_t* q = p + (appendFrom - at);
-    int64_t left = end - appendFrom;
-    int64_t pos = appendFrom;
-    f->written = true;
-    while (left > 0) {
-      ++TfSysCalls;
-      ssize_t n = ::pwrite(f->fd, q, static_cast<size_t>(left), pos);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        TfErr = TFE_LWRITE;
-        return -1;
+    if (end <= S.sizeLimit) {
+      if (!appendToRun(*f, appendFrom, q, static_cast<size_t>(end - appendFrom))) return -1;
+      done += static_cast<int32_t>(end - appendFrom);
+    } else {
+      // Past the process's file-size limit the write fails: it is made now,
+      // so that the operation making it is the one that fails.
+      if (!flushRun(*f)) return -1;
+      int64_t left = end - appendFrom;
+      int64_t pos = appendFrom;
+      f->written = true;
+      while (left > 0) {
+        ++TfSysCalls;
+        ssize_t n = ::pwrite(f->fd, q, static_cast<size_t>(left), pos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          TfErr = TFE_LWRITE;
+          return -1;
+        }
+        if (n == 0) break;  // the device is full
+        q += n;
+        pos += n;
+        left -= n;
+        done += static_cast<int32_t>(n);
       }
-      if (n == 0) break;  // the device is full
-      q += n;
-      pos += n;
-      left -= n;
-      done += static_cast<int32_t>(n);
     }
   }
   if (S.heldBytes > kSpillBytes && !spill()) return -1;
@@ -453,6 +513,7 @@ bool tfSessionBeforeCreate(const char* name) {
   // An existing file is about to be emptied: all of its bytes go to the
   // synced journal first.
   SessFile* f = findFile(st);
+  if (f && !flushRun(*f)) return false;
   if (!f) {
     int fd = ::open(name, O_RDWR | O_CLOEXEC);  // the session writes through its copy
     if (fd < 0) return true;
@@ -466,6 +527,11 @@ bool tfSessionBeforeCreate(const char* name) {
   }
   if (!spill()) return false;
   return syncJournal();
+}
+
+bool tfSessionFlush(int fd) {
+  SessFile* f = fileFor(fd, false);
+  return !f || flushRun(*f);
 }
 
 void tfSessionForget(int fd) {
@@ -485,6 +551,7 @@ int16_t TFSBEGIN(const char* dir) {
     return -1;
   }
   S = Session{};
+  ++TfSessionCount;
   S.dir = d;
   S.lockFd = lock;
   S.dirFd = openDir(d);
@@ -496,6 +563,10 @@ int16_t TFSBEGIN(const char* dir) {
   }
   S.dirDev = st.st_dev;
   S.dirIno = st.st_ino;
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_FSIZE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY &&
+      lim.rlim_cur < static_cast<rlim_t>(INT64_MAX))
+    S.sizeLimit = static_cast<int64_t>(lim.rlim_cur);
   S.salt = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
            static_cast<uint32_t>(::getpid()) * 2654435761u;
   tfReloadChangedSlots();

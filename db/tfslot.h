@@ -73,6 +73,8 @@ struct TfSlot {
   // Memo file.
   int32_t nextFreeOpen = 0;    // next free block as read at open
   int32_t nextFree = 0;        // present value
+  int64_t memoEnd = -1;        // the file's length, as learned in session memoEndSession
+  uint64_t memoEndSession = 0;
 
   // Index.
   int32_t rootOpen = 0, root = 0;

@@ -27,7 +27,8 @@ const char* TFLNAMEGET(int fd);
 // hooks below.
 extern bool TfSessionOpen;
 // Writes count bytes at `at` for the session: held back where they would
-// overwrite original bytes, appended at once past the original end. Returns
+// overwrite original bytes; past the original end, gathered with the
+// appends they continue and written as one (see db/tfsession.cpp). Returns
 // the bytes taken, -1 with TfErr on failure.
 int32_t tfSessionWrite(int fd, int64_t at, const void* buf, int32_t count);
 // Lays the bytes held back for the file over what was read from it.
@@ -37,3 +38,9 @@ void tfSessionOverlay(int fd, int64_t at, void* buf, int32_t got);
 bool tfSessionBeforeCreate(const char* name);
 // The handle is being closed.
 void tfSessionForget(int fd);
+// Writes the appends held back for the file of fd, before the file is read,
+// sought in or closed through it. False with TfErr when they could not be.
+bool tfSessionFlush(int fd);
+// Sessions begun since start: state a slot learned within one session (a
+// memo file's end) holds only while the number stays the same.
+extern uint64_t TfSessionCount;

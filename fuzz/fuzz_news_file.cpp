@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CREATENEWSTEXT(fatal) != 0) std::abort();
   FindEntry entry;
   entry.name = "7-5.nws";
-  entry.size = static_cast<int64_t>(size);
   entry.attrib = FA_ARCH;
   PROCFILE(entry);
 

@@ -2,6 +2,7 @@
 #include "kvintake/intake.h"
 
 #include <cstdio>
+#include <string>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
@@ -22,8 +23,14 @@ int KVINTAKE() {
     }
     DIE("Error starting the import");
   }
-  OPENNEWSTEXT(DIE);
-  SEARCHENGINE("*.nws", FA_ARCH, PROCFILE);
+  // The news directory is read first: when it is the data directory too,
+  // the same pass tells whether the table is there under any letter case,
+  // so that a new table costs no second look through many news files.
+  const std::string table = TFLFIXF(NEWS_TABLE, "dbf");
+  const bool here = NEWSDIRISCURRENT();
+  const SearchList news = SEARCHLIST("*.nws", here ? table.c_str() : nullptr);
+  OPENNEWSTEXT(DIE, here && !news.sawLookFor);
+  SEARCHEACH(news, FA_ARCH, PROCFILE);
   if (TFDCLOSE(ntdf) == -1) DIE("Error closing news file");
   ntdf = -1;
   if (ntnf != -1 && TFICLOSE(ntnf) == -1) DIE("Error closing news index");

@@ -1,55 +1,106 @@
 // Text-mode piece reader of news text files.
 #include "kvintake/news_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 #include "kvintake/news_charset.h"
 
-NewsFile::~NewsFile() { close(); }
+namespace {
+
+constexpr std::size_t kFirstBuffer = 64 * 1024;
+constexpr unsigned char kEnd = 0x1A;
+
+}  // namespace
 
 bool NewsFile::open(const char* name) {
   close();
-  file_ = std::fopen(name, "rb");
-  ended_ = false;
   pending_ = EOF;
   first_ = true;
   unmapped_ = 0;
   utf8_ = false;
-  if (file_ == nullptr) return false;
+  int fd;
+  do {
+    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const bool whole = read(fd);
+  ::close(fd);
+  if (!whole) len_ = 0;  // not even memory for it: an empty file
+  ended_ = false;
   utf8_ = scanUtf8();
-  std::rewind(file_);
   return true;
 }
 
 void NewsFile::close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  len_ = at_ = 0;
+  ended_ = true;
+  pending_ = EOF;
+}
+
+// Reads until a read comes back short (the end of a regular file) or
+// fails, or the bytes hold a 0x1A. False when the buffer cannot grow.
+bool NewsFile::read(int fd) {
+  len_ = 0;
+  for (;;) {
+    if (len_ == cap_) {
+      const std::size_t cap = cap_ == 0 ? kFirstBuffer : cap_ * 2;
+      std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[cap]);
+      if (!bigger) return false;
+      if (len_ > 0) std::memcpy(bigger.get(), buf_.get(), len_);
+      buf_ = std::move(bigger);
+      cap_ = cap;
+    }
+    const std::size_t want = cap_ - len_;
+    const ssize_t n = ::read(fd, buf_.get() + len_, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const auto got = static_cast<std::size_t>(n);
+    if (const void* end = std::memchr(buf_.get() + len_, kEnd, got)) {
+      len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buf_.get());
+      return true;
+    }
+    len_ += got;
+    if (got < want) break;
+  }
+  return true;
 }
 
 // One pass over what the import reads (up to the end or a 0x1A): UTF-8
 // when every character is whole and valid and one byte is above 127.
 bool NewsFile::scanUtf8() {
+  // Without a byte above 127 it is not UTF-8, whatever else it holds.
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < len_; ++i) any |= buf_[i];
+  if (any < 0x80) return false;
   Utf8Reader reader;
   bool high = false;
-  for (;;) {
-    const int c = getc_unlocked(file_);
-    if (c == EOF || c == 0x1A) return high && !reader.inside();
-    if (reader.feed(static_cast<uint8_t>(c)) == Utf8Reader::Broken) return false;
+  for (std::size_t i = 0; i < len_; ++i) {
+    const uint8_t c = buf_[i];
+    if (reader.feed(c) == Utf8Reader::Broken) return false;
     if (c >= 0x80) high = true;
   }
+  return high && !reader.inside();
 }
 
 int NewsFile::next() {
-  if (ended_ || file_ == nullptr) return EOF;
+  if (ended_) return EOF;
   Utf8Reader reader;
   for (;;) {
-    const int c = getc_unlocked(file_);
-    if (c == EOF || c == 0x1A) {
+    if (at_ == len_) {
       ended_ = true;
-      // A character cut by the end (the file changed since it was
-      // scanned) is one without a CP437 form.
+      // A character cut by the end is one without a CP437 form.
       if (!reader.inside()) return EOF;
       ++unmapped_;
       return '?';
     }
+    const int c = buf_[at_++];
     if (!utf8_) return c;
     switch (reader.feed(static_cast<uint8_t>(c))) {
       case Utf8Reader::More:
@@ -86,8 +137,49 @@ int NewsFile::get() {
   return c;
 }
 
+// piece() for a file read as its bytes, straight from the buffer: the same
+// pieces as get() gives, a run of plain characters appended at once.
+bool NewsFile::bytePiece(std::string& out) {
+  std::size_t i = at_;
+  std::size_t count = 0;
+  bool any = false;
+  while (count < NEWS_PIECE) {
+    if (i == len_) {
+      ended_ = true;
+      break;
+    }
+    std::size_t j = i;
+    const std::size_t stop = std::min(len_, i + (NEWS_PIECE - count));
+    while (j < stop && buf_[j] != '\r' && buf_[j] != '\n') ++j;
+    if (j > i) {
+      out.append(reinterpret_cast<const char*>(buf_.get() + i), j - i);
+      count += j - i;
+      i = j;
+      any = true;
+      continue;
+    }
+    any = true;  // buf_[i] is a CR or a line feed
+    ++count;
+    // A line feed, or CR LF, ends the piece; a lone CR is a character.
+    if (buf_[i] == '\n' || (i + 1 < len_ && buf_[i + 1] == '\n')) {
+      i += buf_[i] == '\n' ? 1 : 2;
+      at_ = i;
+      return true;
+    }
+    out.push_back('\r');
+    ++i;
+    if (i == len_) ended_ = true;
+  }
+  at_ = i;
+  return any;
+}
+
 bool NewsFile::piece(std::string& out) {
   out.clear();
+  if (!utf8_ && pending_ == EOF) {
+    if (ended_) return false;
+    return bytePiece(out);
+  }
   int count = 0;
   while (count < NEWS_PIECE) {
     int c = get();

@@ -3,13 +3,19 @@
 // characters. A longer line gives several pieces; a line of exactly 78
 // characters is followed by an empty piece.
 //
+// The file is taken whole at open, in one read where it fits the buffer
+// (kept from file to file), and closed at once; what follows a 0x1A is not
+// read when the buffer ends after it.
+//
 // The pieces are CP437 text. A UTF-8 file (see news_charset.h) is converted
 // as it is read, so pieces count CP437 characters; a character without a
 // CP437 form becomes "?" and is counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 inline constexpr int NEWS_PIECE = 78;
@@ -17,13 +23,15 @@ inline constexpr int NEWS_PIECE = 78;
 class NewsFile {
  public:
   NewsFile() = default;
-  ~NewsFile();
+  ~NewsFile() = default;
   NewsFile(const NewsFile&) = delete;
   NewsFile& operator=(const NewsFile&) = delete;
 
-  // Opens the file for reading and tells its character set; false with
-  // errno set when it cannot.
+  // Reads the file and tells its character set; false with errno set when
+  // it cannot be opened. A read that fails ends the file there.
   bool open(const char* name);
+  // Forgets the file's bytes (the buffer stays for the next one); what was
+  // counted stays readable.
   void close();
 
   // The next piece, without its line feed; false at the end of the file.
@@ -39,7 +47,13 @@ class NewsFile {
   int next();  // next CP437 character, EOF at the end (or at a 0x1A)
   bool scanUtf8();
 
-  std::FILE* file_ = nullptr;
+  bool read(int fd);
+  bool bytePiece(std::string& out);
+
+  std::unique_ptr<unsigned char[]> buf_;
+  std::size_t cap_ = 0;
+  std::size_t len_ = 0;  // bytes read, up to and without the first 0x1A
+  std::size_t at_ = 0;   // next byte to take
   bool ended_ = false;
   bool utf8_ = false;
   bool first_ = true;  // nothing read yet: a byte order mark may come

@@ -65,7 +65,7 @@ void PROCFILE(const FindEntry& entry) {
     skip(entry, "no \"-\" before the \".\" in the name");
     return;
   }
-  NewsFile file;
+  static NewsFile file;  // its buffer serves every file
   if (!file.open(entry.path.empty() ? name : entry.path.c_str())) {
     skip(entry, std::strerror(errno));
     return;
@@ -73,14 +73,14 @@ void PROCFILE(const FindEntry& entry) {
 
   // Every file fills the record anew: a missing line is an empty one.
   std::memset(&NewsRec, 0, sizeof NewsRec);
-  std::string line;
+  static std::string line, text;  // their room serves every file
   if (file.piece(line)) put(NewsRec.Title, sizeof NewsRec.Title - 1, line);
   if (file.piece(line)) put(NewsRec.Time, sizeof NewsRec.Time - 1, line);
   if (file.piece(line)) put(NewsRec.FmtDate, sizeof NewsRec.FmtDate - 1, line);
   NAMENUMBER(name, dash, NewsRec.ConfNr);
   NAMENUMBER(dash + 1, dot, NewsRec.SeqNr);
 
-  std::string text;
+  text.clear();
   while (text.size() <= NEWS_TEXT_LIMIT && file.piece(line)) {
     text += line;
     text += '\n';

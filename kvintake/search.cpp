@@ -2,11 +2,11 @@
 #include "kvintake/search.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 #include <vector>
 
 bool MASKMATCH(const char* mask, const char* name) {
@@ -45,74 +45,87 @@ std::string inNewsDir(const char* name) {
 }
 
 // The entry for a name when it is one the search yields.
-bool entryOf(const char* name, uint8_t attrib, FindEntry& entry) {
+bool entryOf(const SearchName& f, uint8_t attrib, FindEntry& entry) {
+  const char* name = f.name.c_str();
   if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
   entry.path = inNewsDir(name);
-  struct stat st;
-  if (::stat(entry.path.c_str(), &st) != 0) {
-    // A dangling link or a file gone meanwhile: let the caller meet it.
-    entry.attrib = FA_ARCH;
-    entry.size = 0;
-  } else if (S_ISDIR(st.st_mode)) {
-    if ((attrib & FA_DIREC) == 0) return false;
-    entry.attrib = FA_DIREC;
-    entry.size = 0;
-  } else if (S_ISREG(st.st_mode)) {
-    entry.attrib = FA_ARCH;
-    entry.size = st.st_size;
-  } else {
-    return false;  // devices, pipes, sockets
+  entry.knownSize = -1;
+  switch (f.type) {
+    case DT_REG:
+      entry.attrib = FA_ARCH;
+      break;
+    case DT_DIR:
+      if ((attrib & FA_DIREC) == 0) return false;
+      entry.attrib = FA_DIREC;
+      entry.knownSize = 0;
+      break;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+      // What a link leads to, or what the directory did not say.
+      struct stat st;
+      if (::stat(entry.path.c_str(), &st) != 0) {
+        // A dangling link or a file gone meanwhile: let the caller meet it.
+        entry.attrib = FA_ARCH;
+        entry.knownSize = 0;
+      } else if (S_ISDIR(st.st_mode)) {
+        if ((attrib & FA_DIREC) == 0) return false;
+        entry.attrib = FA_DIREC;
+        entry.knownSize = 0;
+      } else if (S_ISREG(st.st_mode)) {
+        entry.attrib = FA_ARCH;
+        entry.knownSize = st.st_size;
+      } else {
+        return false;
+      }
+      break;
+    }
+    default:
+      return false;  // devices, pipes, sockets
   }
   if (name[0] == '.') {
     if ((attrib & FA_HIDDEN) == 0) return false;
     entry.attrib |= FA_HIDDEN;
   }
-  entry.name = name;
+  entry.name = f.name;
   return true;
 }
 
 }  // namespace
 
-void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
-  SEARCHBATCHED(mask, attrib, proc, SEARCH_BATCH);
+int64_t FindEntry::size() const {
+  if (knownSize >= 0) return knownSize;
+  struct stat st;
+  const std::string& p = path.empty() ? name : path;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
-void SEARCHBATCHED(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry),
-                   std::size_t batchSize) {
-  if (batchSize < 1) batchSize = 1;
-  // Each pass collects the next batchSize names after the last one handled
-  // (a max-heap keeps the smallest), then hands them out in order.
-  std::string last;
-  bool first = true;
-  std::vector<std::string> batch;
-  batch.reserve(batchSize);
-  for (;;) {
-    DIR* dir = ::opendir(KvNewsDir.empty() ? "." : KvNewsDir.c_str());
-    if (dir == nullptr) return;
-    batch.clear();
-    while (dirent* e = ::readdir(dir)) {
-      const char* name = e->d_name;
-      if (!MASKMATCH(mask, name)) continue;
-      if (!first && std::string_view(name) <= last) continue;
-      if (batch.size() < batchSize) {
-        batch.emplace_back(name);
-        std::push_heap(batch.begin(), batch.end());
-      } else if (std::string_view(name) < batch.front()) {
-        std::pop_heap(batch.begin(), batch.end());
-        batch.back() = name;
-        std::push_heap(batch.begin(), batch.end());
-      }
-    }
-    ::closedir(dir);
-    if (batch.empty()) return;
-    std::sort_heap(batch.begin(), batch.end());
-    last = batch.back();
-    first = false;
-    const bool more = batch.size() == batchSize;
-    FindEntry entry;
-    for (const std::string& name : batch) {
-      if (entryOf(name.c_str(), attrib, entry)) proc(entry);
-    }
-    if (!more) return;
+SearchList SEARCHLIST(const char* mask, const char* lookFor) {
+  SearchList list;
+  DIR* dir = ::opendir(KvNewsDir.empty() ? "." : KvNewsDir.c_str());
+  if (dir == nullptr) return list;
+  while (dirent* e = ::readdir(dir)) {
+    if (MASKMATCH(mask, e->d_name)) list.names.push_back({e->d_name, e->d_type});
+    if (lookFor && ::strcasecmp(e->d_name, lookFor) == 0) list.sawLookFor = true;
   }
+  ::closedir(dir);
+  std::sort(list.names.begin(), list.names.end());
+  return list;
+}
+
+void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
+  FindEntry entry;
+  for (const SearchName& f : list.names) {
+    if (entryOf(f, attrib, entry)) proc(entry);
+  }
+}
+
+void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
+  SEARCHEACH(SEARCHLIST(mask, nullptr), attrib, proc);
+}
+
+bool NEWSDIRISCURRENT() {
+  if (KvNewsDir.empty()) return true;
+  struct stat news, here;
+  return ::stat(KvNewsDir.c_str(), &news) == 0 && ::stat(".", &here) == 0 &&
+         news.st_dev == here.st_dev && news.st_ino == here.st_ino;
 }

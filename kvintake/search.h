@@ -4,13 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One directory entry as the search yields it.
 struct FindEntry {
   std::string name;
   std::string path;  // the name with the searched directory, to open it by
-  int64_t size = 0;
   uint8_t attrib = 0;  // FA_* bits of the entry
+  int64_t knownSize = -1;  // from a stat the search made, -1 when it made none
+
+  // The file's size: 0 for a directory or a name that cannot be looked up.
+  // The search learns an entry's type from the directory itself, so this
+  // asks the file system when no stat was needed for it.
+  int64_t size() const;
 };
 
 inline constexpr uint8_t FA_HIDDEN = 0x02;  // POSIX: a name beginning with "."
@@ -27,13 +33,27 @@ extern std::string KvNewsDir;
 // Calls proc once for every entry of KvNewsDir whose name
 // matches mask: ordinary files always, directories when attrib holds
 // FA_DIREC, hidden entries when it holds FA_HIDDEN. Entries come in byte
-// order of their names, so an import is repeatable. Names are gathered a
-// bounded batch at a time, so memory does not grow with the directory.
+// order of their names, so an import is repeatable. The directory is read
+// once, whatever its size: the matching names are held (about 40 bytes
+// each) and sorted, and entries made while proc runs are not handed out.
+// An entry's type comes from the directory; only a link, or an entry whose
+// type the file system does not record, is looked up with stat.
 void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry));
 
-// Names gathered per pass over the directory by SEARCHENGINE.
-inline constexpr std::size_t SEARCH_BATCH = 16384;
+// SEARCHENGINE in its two steps: the names read in the one pass, then the
+// calls. The pass can also tell whether a name equal to lookFor, letter case
+// ignored, was among all the entries (matching the mask or not).
+struct SearchName {
+  std::string name;
+  unsigned char type;  // d_type of the entry
+  bool operator<(const SearchName& o) const { return name < o.name; }
+};
+struct SearchList {
+  std::vector<SearchName> names;  // those matching the mask, in byte order
+  bool sawLookFor = false;
+};
+SearchList SEARCHLIST(const char* mask, const char* lookFor);
+void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindEntry& entry));
 
-// SEARCHENGINE with a given number of names per pass (at least 1).
-void SEARCHBATCHED(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry),
-                   std::size_t batchSize);
+// True when KvNewsDir is the current directory.
+bool NEWSDIRISCURRENT();

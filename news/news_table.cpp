@@ -91,13 +91,16 @@ int16_t CREATENEWSTEXT(NewsFatal fatal) {
   return 0;
 }
 
-int16_t OPENNEWSTEXT(NewsFatal fatal) {
+int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent) {
   ntnf = -1;
+  // Asked first, so that a new table costs at most one look through the
+  // directory for a name in another letter case, not a failed open's look
+  // and then this one's (the directory may hold many news files). Only a
+  // missing table is created; an existing one that will not open keeps its
+  // items for a repair.
+  if (seenAbsent || !NEWSTEXTEXISTS()) return CREATENEWSTEXT(fatal);
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
-    // Only a missing table is created; an existing one that will not open
-    // keeps its items for a repair.
-    if (!NEWSTEXTEXISTS()) return CREATENEWSTEXT(fatal);
     fatal(MSG_NEWS_OPEN);
     return -1;
   }

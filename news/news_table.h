@@ -118,8 +118,10 @@ int16_t CREATENEWSTEXT(NewsFatal fatal);
 // calls CREATENEWSTEXT; an existing table that fails to open is fatal with
 // MSG_NEWS_OPEN and is never created anew. The index open is not checked
 // (storing a key then fails with its own message). Returns 0, or -1 when
-// fatal returned.
-int16_t OPENNEWSTEXT(NewsFatal fatal);
+// fatal returned. seenAbsent: the caller has just read the whole directory
+// and found no name of the table in any letter case (NEWSTEXTEXISTS is then
+// not asked).
+int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent = false);
 
 // Opens table and index for reading (Edit, Export). When the table cannot be
 // opened, shows MSG_NO_NEWS through show (when given), creates nothing and

@@ -66,7 +66,7 @@ TEST(KvcheckCrash, ImportKilledAnywhereChecksSound) {
   const kvtest::DirFiles start = kvtest::saveDir();
   long total = 0;
   ASSERT_EQ(kvtest::runKilled({kKvintake}, 0, &total).code, 0);
-  ASSERT_GT(total, 20);
+  ASSERT_GT(total, 10);  // few: appends go out in runs, index blocks at the commit
   for (long k : kvtest::killPoints(total, 3, 15)) {
     SCOPED_TRACE("killed before file change " + std::to_string(k) + " of " +
                  std::to_string(total));

@@ -196,6 +196,30 @@ TEST(KvintakeProgram, FatalErrorLeavesTheTableAsBeforeTheRun) {
   EXPECT_EQ(s.keys, kvtest::keysOf(s));
 }
 
+TEST(KvintakeProgram, TableNamedInAnotherLetterCaseIsUsedNotMadeAnew) {
+  // As brought over from DOS, among the news files: the one pass over the
+  // directory must see it.
+  kvtest::TempDir dir;
+  kvtest::writeFile("1-1.nws", std::string("First\n1\nD\nx\n"));
+  ASSERT_EQ(runKvintake().code, 0);
+  ASSERT_EQ(::rename("NEWSTEXT.dbf", "NEWSTEXT.DBF"), 0);
+  ASSERT_EQ(::rename("NEWSTEXT.dbt", "NEWSTEXT.DBT"), 0);
+  ASSERT_EQ(::rename("NEWSTEXT.ndx", "NEWSTEXT.NDX"), 0);
+  ::unlink("1-1.nws");
+  kvtest::writeFile("1-2.nws", std::string("Second\n1\nD\ny\n"));
+  ASSERT_EQ(runKvintake().code, 0);
+  EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
+  EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbt"));
+  ASSERT_EQ(::rename("NEWSTEXT.DBF", "NEWSTEXT.dbf"), 0);
+  ASSERT_EQ(::rename("NEWSTEXT.DBT", "NEWSTEXT.dbt"), 0);
+  ASSERT_EQ(::rename("NEWSTEXT.NDX", "NEWSTEXT.ndx"), 0);
+  const kvtest::Stored s = kvtest::readBack();
+  ASSERT_EQ(s.items.size(), 2u);
+  EXPECT_EQ(s.items[0].text, "x");
+  EXPECT_EQ(s.items[1].text, "y");
+  EXPECT_EQ(s.keys, kvtest::keysOf(s));
+}
+
 TEST(KvintakeProgram, TableCutShortIsNamedAndNeverExtended) {
   kvtest::TempDir dir;
   kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));

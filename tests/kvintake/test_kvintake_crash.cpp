@@ -65,10 +65,13 @@ TEST(KvintakeCrash, KilledAtAnyWriteLeavesTheTableBeforeOrAfterTheWholeRun) {
   long total = 0;
   ASSERT_EQ(kvtest::runKilled(kvintake, 0, &total).code, 0);
   const kvtest::DirFiles after = newsFiles();
-  ASSERT_GT(total, 100);
+  // Appends go out in runs and index blocks at the commit, so a run makes
+  // a few dozen file changes: every one of them is a kill point.
+  ASSERT_GT(total, 15);
 
   int rolledBack = 0, finished = 0;
-  for (long k : kvtest::killPoints(total, 6, 44)) {
+  const std::vector<long> points = kvtest::killPoints(total, 6, 44);
+  for (long k : points) {
     SCOPED_TRACE("killed before file change " + std::to_string(k) + " of " +
                  std::to_string(total));
     kvtest::restoreDir(start);
@@ -88,7 +91,7 @@ TEST(KvintakeCrash, KilledAtAnyWriteLeavesTheTableBeforeOrAfterTheWholeRun) {
     ASSERT_EQ(kvtest::runKilled(kvintake, 0).code, 0);
     EXPECT_TRUE(newsFiles() == after) << "the second run imports every file once";
   }
-  EXPECT_GT(rolledBack, 40);
+  EXPECT_GE(rolledBack, static_cast<int>(points.size()) / 2);
   EXPECT_GE(finished, 1);
   kvtest::restoreDir(start);
   ASSERT_EQ(kvtest::runKilled(kvintake, 0).code, 0);

@@ -50,11 +50,39 @@ TEST(NewsFile, Pieces) {
       {"exactly 78", s78 + "\nz\n", {s78, "", "z"}},
       {"exactly 78 with CR LF", s78 + "\r\nz\r\n", {s78, "", "z"}},
       {"exactly 78 at end of file", s78, {s78}},
+      {"lone CR as the 78th", std::string(77, 'y') + "\rx\n", {std::string(77, 'y') + "\r", "x"}},
+      {"CR LF after 77", std::string(77, 'y') + "\r\nx", {std::string(77, 'y'), "x"}},
+      {"CR LF after 78", s78 + "\r\nx", {s78, "", "x"}},
+      {"CR as the 78th, then CR LF", std::string(77, 'y') + "\r\r\n",
+       {std::string(77, 'y') + "\r", ""}},
       {"100 characters", s100 + "\n", {std::string(78, 'a'), std::string(22, 'b')}},
       {"156 characters", std::string(156, 'q') + "\n",
        {std::string(78, 'q'), std::string(78, 'q'), ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(piecesOf(c.content), c.want) << c.what;
+}
+
+// A file of bytes and a UTF-8 file are read by different paths: the same
+// lines end, CRs and cuts give the same pieces through both. Each text of
+// a, CR and LF ends in "\x82" as a byte file and in "é" (CP437 0x82) as
+// UTF-8.
+TEST(NewsFile, BytesAndUtf8CutTheSamePieces) {
+  kvtest::TempDir dir;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 400; ++round) {
+    // Rounds of long lines and rounds of many line ends.
+    const unsigned ends = round % 2 ? 30 : 2;  // CRs and LFs per 100 characters
+    std::string body;
+    const unsigned len = next() % 400;
+    for (unsigned i = 0; i < len; ++i) {
+      const unsigned r = next() % 100;
+      body += r >= ends ? 'a' : r % 2 ? '\r' : '\n';
+    }
+    const Pieces bytes = piecesOf(body + "\x82");
+    const Pieces utf8 = piecesOf(body + "\xC3\xA9");
+    ASSERT_EQ(bytes, utf8) << "round " << round;
+  }
 }
 
 // UTF-8 files are converted to CP437 as they are read; anything else is

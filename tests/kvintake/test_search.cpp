@@ -34,13 +34,9 @@ TEST(MaskMatch, Cases) {
 std::vector<FindEntry> found;
 void collect(const FindEntry& e) { found.push_back(e); }
 
-std::vector<std::string> namesFound(const char* mask, uint8_t attrib, std::size_t batch = 0) {
+std::vector<std::string> namesFound(const char* mask, uint8_t attrib) {
   found.clear();
-  if (batch == 0) {
-    SEARCHENGINE(mask, attrib, collect);
-  } else {
-    SEARCHBATCHED(mask, attrib, collect, batch);
-  }
+  SEARCHENGINE(mask, attrib, collect);
   std::vector<std::string> names;
   for (const FindEntry& e : found) names.push_back(e.name);
   return names;
@@ -59,8 +55,8 @@ TEST(SearchEngine, OrdinaryFilesInByteOrderWithSizes) {
   const std::vector<std::string> want = {"B-2.NWS", "a-10.nws", "a-9.Nws", "b-1.nws"};
   EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
   ASSERT_EQ(found.size(), 4u);
-  EXPECT_EQ(found[0].size, 5);
-  EXPECT_EQ(found[3].size, 3);
+  EXPECT_EQ(found[0].size(), 5);
+  EXPECT_EQ(found[3].size(), 3);
   for (const FindEntry& e : found) EXPECT_EQ(e.attrib, FA_ARCH);
 
   const std::vector<std::string> withDirs = {"B-2.NWS", "a-10.nws", "a-9.Nws", "b-1.nws",
@@ -76,8 +72,8 @@ TEST(SearchEngine, EmptyDirectoryYieldsNothing) {
   EXPECT_TRUE(namesFound("*.nws", FA_ARCH).empty());
 }
 
-TEST(SearchEngine, ManyFilesAcrossBatchesEachOnceInOrder) {
-  // More names than one pass holds, in a scrambled creation order.
+TEST(SearchEngine, ManyFilesEachOnceInOrder) {
+  // Names in a scrambled creation order.
   kvtest::TempDir dir;
   std::vector<std::string> want;
   for (int i = 0; i < 2600; ++i) {
@@ -89,10 +85,44 @@ TEST(SearchEngine, ManyFilesAcrossBatchesEachOnceInOrder) {
   kvtest::writeFile("zz.txt", std::string("not matched"));
   std::sort(want.begin(), want.end());
   EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
-  // Passes of a few names each, one of them ending exactly on the last name.
-  for (std::size_t batch : {7, 100, 1300, 2600, 2601}) {
-    EXPECT_EQ(namesFound("*.nws", FA_ARCH, batch), want) << batch;
-  }
+}
+
+// Makes a matching file that sorts after every name handed out so far.
+void collectAndAdd(const FindEntry& e) {
+  found.push_back(e);
+  kvtest::writeFile("z" + e.name, std::string("new"));
+}
+
+TEST(SearchEngine, TheDirectoryIsReadOnceSoFilesMadeMeanwhileWait) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("1-1.nws", std::string("a"));
+  kvtest::writeFile("1-2.nws", std::string("b"));
+  found.clear();
+  SEARCHENGINE("*.nws", FA_ARCH, collectAndAdd);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, "1-1.nws");
+  EXPECT_EQ(found[1].name, "1-2.nws");
+  // The next search sees them.
+  const std::vector<std::string> next = {"1-1.nws", "1-2.nws", "z1-1.nws", "z1-2.nws"};
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH), next);
+}
+
+TEST(SearchEngine, LinksAreTakenForWhatTheyLeadTo) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("target.txt", std::string("1234567"));
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  ASSERT_EQ(::symlink("target.txt", "1-1.nws"), 0);
+  ASSERT_EQ(::symlink("sub", "1-2.nws"), 0);
+  ASSERT_EQ(::symlink("absent", "1-3.nws"), 0);
+  ASSERT_EQ(::mkfifo("1-4.nws", 0644), 0);
+  // A dangling link is handed out for the import to meet; a pipe never is.
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH), (std::vector<std::string>{"1-1.nws", "1-3.nws"}));
+  EXPECT_EQ(found[0].size(), 7);
+  EXPECT_EQ(found[1].size(), 0);
+  for (const FindEntry& e : found) EXPECT_EQ(e.attrib, FA_ARCH);
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH | FA_DIREC),
+            (std::vector<std::string>{"1-1.nws", "1-2.nws", "1-3.nws"}));
+  EXPECT_EQ(found[1].attrib, FA_DIREC);
 }
 
 }  // namespace
