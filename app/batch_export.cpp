@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/db_fatal.h"
+#include "db/tffatal.h"
 #include "export/export_news.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
@@ -53,6 +55,7 @@ std::string fileList(const std::vector<std::string>& files, const std::string& c
 }  // namespace
 
 int BATCHEXPORT(const std::vector<std::string>& targets) {
+  TFSETFATAL(DBFATAL);
   const std::string cwd = currentDir();
   // Most likely the wrong directory: said before anything is written there.
   if (!CONFTABLEEXISTS()) {

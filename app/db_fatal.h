@@ -1,6 +1,7 @@
 // Korvelan's fatal database error routine.
 //
-// Every database failure in Korvelan ends here. The routine first closes
+// Every database failure in Korvelan ends here: the program installs it as
+// the routine of TFFATAL (db/tffatal.h), which the screens call. The routine first closes
 // every open table, memo file and index (best effort): an unfinished session
 // is rolled back, so what earlier operations stored stays as it was; then
 // it shows the error box, writes the log line to

@@ -5,6 +5,7 @@
 
 #include "app/db_fatal.h"
 #include "app/help_setup.h"
+#include "db/tffatal.h"
 #include "db/tfsession.h"
 #include "screen/core/errors.h"
 #include "screen/core/fatal.h"
@@ -23,10 +24,11 @@ int RUNKORVELAN(scr::Backend& backend, const DisplaySwitches& switches,
     return 1;
   }
   scr::hideCursor();
+  TFSETFATAL(DBFATAL);
 
   // A change left unfinished by a program that died is undone before
   // anything is read.
-  if (TFSRECOVER(".") != 0) DBFATAL("Unfinished change cannot be rolled back");
+  if (TFSRECOVER(".") != 0) TFFATAL("Unfinished change cannot be rolled back");
 
   READOPTIONS();
 

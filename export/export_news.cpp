@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/db_fatal.h"
 #include "db/tferr.h"
+#include "db/tffatal.h"
 #include "db/tfile.h"
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
@@ -56,7 +56,7 @@ void closeNews(EXPORTJOB& job) {
 // A walk step gives 0 at the end; -1 is an index that cannot be read, which
 // must not pass for a conference without items.
 int32_t walked(int32_t recno) {
-  if (recno == -1) DBFATAL(MSG_NEWS_INDEX_OPEN);
+  if (recno == -1) TFFATAL(MSG_NEWS_INDEX_OPEN);
   return recno;
 }
 
@@ -65,7 +65,7 @@ int32_t walked(int32_t recno) {
 int32_t findFirstItem(int16_t ndx, char* key) {
   const int32_t r = TFIFINDKEY(ndx, key);
   if (r == -1 && TfErr != 0 && TfErr != TFE_IFIND_EMPTY && TfErr != TFE_IFIND_NONE)
-    DBFATAL(MSG_NEWS_INDEX_OPEN);
+    TFFATAL(MSG_NEWS_INDEX_OPEN);
   return r;
 }
 

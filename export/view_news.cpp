@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/db_fatal.h"
+#include "db/tffatal.h"
 #include "export/bulletin_names.h"
 #include "export/colour_codes.h"
 #include "export/export_news.h"
@@ -118,11 +118,11 @@ class BulletinView {
 // The conference's record; false (after the error box) when it is gone.
 bool readConference(int16_t confNumber, ConfRec& rec) {
   ConfFiles files;
-  if (!OPENCONF(files)) DBFATAL("Conference database open failure");
+  if (!OPENCONF(files)) TFFATAL("Conference database open failure");
   char key[CONF_KEYLEN + 1];
   CONFKEY(confNumber, key);
   const int32_t found = FINDCONF(files, key, rec);
-  if (found < 0) DBFATAL("Conference not found");
+  if (found < 0) TFFATAL("Conference not found");
   CLOSECONF(files);
   if (found == 0) {
     showViewError("Conference not found");

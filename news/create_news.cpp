@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/db_fatal.h"
+#include "db/tffatal.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "look/scheme.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kLastSequence = 9999;
 
-void dbFatal(const char* message) { DBFATAL(message); }
+void dbFatal(const char* message) { TFFATAL(message); }
 
 // Reads the conference of key into rec. Returns its record number, or 0
 // after fatal has been called (the files are closed again). Fatal comes

@@ -37,7 +37,7 @@ int ASKTITLE(char* title, scr::PromptStart start);
 // last one included (shared with Edit news).
 std::vector<std::string> EDITORLINES();
 
-// Runs the action; database failures end the program through DBFATAL.
+// Runs the action; database failures end the program through TFFATAL.
 void CREATENEWS();
 // The same with another fatal routine. When fatal returns, the action stops
 // where it was, closing what it opened.

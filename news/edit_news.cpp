@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/db_fatal.h"
 #include "db/tferr.h"
+#include "db/tffatal.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "look/scheme.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-void dbFatal(const char* message) { DBFATAL(message); }
+void dbFatal(const char* message) { TFFATAL(message); }
 
 void showMessage(const char* message) { scr::checked(scr::showError(message)); }
 

@@ -16,7 +16,7 @@ inline constexpr const char* MSG_NEWS_REC_READ = "Error reading news file";
 inline constexpr const char* MSG_NEWS_MEMO_READ = "Error reading News memo";
 
 // Runs the action on conference conf; database failures end the program
-// through DBFATAL.
+// through TFFATAL.
 void EDITNEWS(int16_t conf);
 // The same with another fatal routine; when it returns, the action stops
 // there, closing what it opened, with nothing more written.

@@ -74,9 +74,9 @@ extern NewsRecT NewsRec;
 extern int16_t ntdf;
 extern int16_t ntnf;
 
-// The program's fatal database error routine (DBFATAL in Korvelan, DIE in
+// The program's fatal database error routine (TFFATAL in Korvelan, DIE in
 // KVINTAKE): shows or prints the message with TfErr and ends the program.
-// Passed in so that KVINTAKE links this module without the screen layer.
+// Passed in so that the tests can catch it.
 using NewsFatal = void (*)(const char* message);
 
 // Messages of the fatal failures while creating and opening the table.

@@ -1,7 +1,7 @@
 // The picker's entry list, read from the conference table and index.
 #include <cstring>
 
-#include "app/db_fatal.h"
+#include "db/tffatal.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
 
@@ -30,7 +30,7 @@ std::vector<ConfEntry> CONFENTRIES() {
     char key[CONF_KEYLEN + 1] = {};
     int32_t recno = TFIFIRST(files.ndx, key);
     // -1 is a damaged or unreadable index, not an empty one (that gives 0).
-    if (recno == -1) DBFATAL("Conference index open failure");
+    if (recno == -1) TFFATAL("Conference index open failure");
     // A broken index could lead back to a record already listed; no list
     // is longer than the table.
     const int32_t limit = TFDRECCOUNT(files.dbf);
@@ -48,7 +48,7 @@ std::vector<ConfEntry> CONFENTRIES() {
         list.push_back(std::move(e));
       }
       recno = TFINEXT(files.ndx, key);
-      if (recno == -1) DBFATAL("Conference index open failure");
+      if (recno == -1) TFFATAL("Conference index open failure");
     }
   }
   CLOSECONF(files);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/db_fatal.h"
 #include "db/tferr.h"
+#include "db/tffatal.h"
 #include "db/tfile.h"
 #include "look/scheme.h"
 #include "screen/core/errors.h"
@@ -44,7 +44,7 @@ bool wellFormedNumber(const std::string& s) {
 // A walk step gives 0 at either end of the index; -1 means the index could
 // not be read, which must not pass for "no more conferences".
 int32_t walked(int32_t recno) {
-  if (recno == -1) DBFATAL("Conference index open failure");
+  if (recno == -1) TFFATAL("Conference index open failure");
   return recno;
 }
 
@@ -53,7 +53,7 @@ int32_t walked(int32_t recno) {
 int32_t findKey(int16_t ndx, char* key) {
   const int32_t r = TFIFINDKEY(ndx, key);
   if (r == -1 && TfErr != 0 && TfErr != TFE_IFIND_EMPTY && TfErr != TFE_IFIND_NONE)
-    DBFATAL("Conference index open failure");
+    TFFATAL("Conference index open failure");
   return r;
 }
 
@@ -98,7 +98,7 @@ void ConfScreen::startNew() {
 
 void ConfScreen::load() {
   std::memset(&last_, 0, sizeof last_);
-  if (TFDREAD(files_.dbf, recno_, &last_) == -1) DBFATAL("Conference database open failure");
+  if (TFDREAD(files_.dbf, recno_, &last_) == -1) TFFATAL("Conference database open failure");
   TFDREC2FORM(files_.dbf, reinterpret_cast<char*>(&image_), &last_, sizeof image_);
   adding_ = false;
 }
@@ -107,24 +107,24 @@ bool ConfScreen::save() {
   if (!BEGINSTORE()) return false;
   if (adding_) {
     recno_ = TFDNEWREC(files_.dbf);
-    if (recno_ == -1) DBFATAL("Record write failed");
+    if (recno_ == -1) TFFATAL("Record write failed");
     std::memcpy(key_, image_.Conf_Nr, CONF_KEYLEN);
     key_[CONF_KEYLEN] = '\0';
-    if (TFIPUTKEY(files_.ndx, key_, recno_) == -1) DBFATAL("Adding conference index");
+    if (TFIPUTKEY(files_.ndx, key_, recno_) == -1) TFFATAL("Adding conference index");
     // Like the table's header below, the index's nodes reach the disk with
     // every save: nothing the operator saved waits in a cache that a later
     // failed find or a crash could drop.
-    if (TFIFLUSH(files_.ndx) == -1) DBFATAL("Adding conference index");
+    if (TFIFLUSH(files_.ndx) == -1) TFFATAL("Adding conference index");
   } else {
     // TFDWRITE writes the table's deletion flag, which belongs to the
     // record read last: after a reopen that is record 1, perhaps a deleted
     // one. Reading the record shown first makes it go out with its own
     // flag. (A new record's flag was cleared by TFDNEWREC.)
     ConfRec own {};
-    if (TFDREAD(files_.dbf, recno_, &own) == -1) DBFATAL("Record write failed");
+    if (TFDREAD(files_.dbf, recno_, &own) == -1) TFFATAL("Record write failed");
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
-  if (TFDWRITE(files_.dbf, recno_, &last_) == -1) DBFATAL("Record write failed");
+  if (TFDWRITE(files_.dbf, recno_, &last_) == -1) TFFATAL("Record write failed");
   // Brings the file's header (record count, date) up to date after every
   // save. A failed reopen leaves -1, and the next save reports it.
   files_.dbf = TFDREOPEN(files_.dbf);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/db_fatal.h"
+#include "db/tffatal.h"
 #include "db/tfsession.h"
 
 namespace {
@@ -68,15 +68,15 @@ ConfFiles OPENCONFCREATE() {
   // open (damaged, unreadable) must be left for the operator to rescue.
   if (!CONFTABLEEXISTS()) {
     if (TFDCREATE(CONF_TABLE, CONF_NFIELDS, ConfFields) == -1)
-      DBFATAL("Conference database create failure");
+      TFFATAL("Conference database create failure");
     if (TFICREATE(CONF_TABLE, CONF_KEYLEN, 'C', 0, CONF_KEYEXPR) == -1)
-      DBFATAL("Conference index create failure");
+      TFFATAL("Conference index create failure");
   }
   f.dbf = TFDOPEN(CONF_TABLE);
-  if (f.dbf == -1) DBFATAL("Conference database open failure");
-  if (!layoutMatches()) DBFATAL("Conference database open failure");
+  if (f.dbf == -1) TFFATAL("Conference database open failure");
+  if (!layoutMatches()) TFFATAL("Conference database open failure");
   f.ndx = TFIOPEN(CONF_TABLE);
-  if (f.ndx == -1) DBFATAL("Conference index open failure");
+  if (f.ndx == -1) TFFATAL("Conference index open failure");
   return f;
 }
 

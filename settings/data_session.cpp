@@ -1,8 +1,8 @@
 // Beginning and ending Korvelan's sessions, with the operator's messages.
 #include "settings/data_session.h"
 
-#include "app/db_fatal.h"
 #include "db/tferr.h"
+#include "db/tffatal.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "screen/core/fatal.h"
@@ -11,7 +11,7 @@
 bool TRYSTORE() {
   if (TFSBEGIN(".") == 0) return true;
   if (TfErr == TFE_SESSION_BUSY) return false;
-  DBFATAL("Cannot start storing");
+  TFFATAL("Cannot start storing");
 }
 
 bool BEGINSTORE() {
@@ -21,5 +21,5 @@ bool BEGINSTORE() {
 }
 
 void ENDSTORE() {
-  if (TFSCOMMIT() != 0) DBFATAL("Error storing changes");
+  if (TFSCOMMIT() != 0) TFFATAL("Error storing changes");
 }

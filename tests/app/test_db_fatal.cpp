@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/tffatal.h"
 #include "db/tfile.h"
 #include "settings/conf_screen.h"
 #include "tests/settings/conf_harness.h"
@@ -73,6 +74,7 @@ void runScreenExpectingFatal(const std::string& frames) {
       {
         BoxRecorder be(frames);
         scr::start(be);
+        TFSETFATAL(DBFATAL);  // as the program installs it
         CONFCONFIG();
       },
       testing::ExitedWithCode(1), "");

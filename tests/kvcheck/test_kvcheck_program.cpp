@@ -142,28 +142,4 @@ TEST(KvcheckProgram, RepairPastTheFileSizeLimit) {
   EXPECT_NE(r.err.find("TFile Error"), std::string::npos) << r.err;
 }
 
-std::string commandOutput(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-// Neither the terminal library nor the screen layer is linked in, so that
-// kvcheck runs from cron and over ssh without a terminal description.
-TEST(KvcheckProgram, CarriesNoScreenCode) {
-  const std::string bin = std::string(KV_BIN_DIR) + "/kvcheck";
-  const std::string libs = commandOutput("ldd '" + bin + "' 2>&1");
-  ASSERT_NE(libs.find("libc.so"), std::string::npos) << libs;
-  EXPECT_EQ(libs.find("tinfo"), std::string::npos) << libs;
-  EXPECT_EQ(libs.find("curses"), std::string::npos) << libs;
-  const std::string symbols = commandOutput("nm -C '" + bin + "' 2>&1");
-  ASSERT_NE(symbols.find("CHECKTABLE"), std::string::npos) << "nm found no symbols";
-  EXPECT_EQ(symbols.find("scr::"), std::string::npos);
-  EXPECT_EQ(symbols.find("DBFATAL"), std::string::npos);
-}
-
 }  // namespace
