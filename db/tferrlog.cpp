@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "db/tfile.h"
+
 namespace {
 
 // The whole line, whatever the message length: a long message is never cut
@@ -28,19 +30,8 @@ constexpr const char* kLogName = "database.err";
 // whose name matches without regard to letter case (DATABASE.ERR brought
 // over from DOS), else the exact name, to be created.
 std::string logName() {
-  struct stat st {};
-  if (::lstat(kLogName, &st) == 0) return kLogName;
-  std::string found = kLogName;
-  if (DIR* dir = ::opendir(".")) {
-    while (dirent* e = ::readdir(dir)) {
-      if (::strcasecmp(e->d_name, kLogName) == 0) {
-        found = e->d_name;
-        break;
-      }
-    }
-    ::closedir(dir);
-  }
-  return found;
+  const std::string found = TFLFINDNAME(kLogName);
+  return found.empty() ? kLogName : found;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---- Globals -------------------------------------------------------------
 
@@ -33,6 +34,10 @@ int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec);         // 0 live, 1 del
 int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec);
 int32_t TFDNEWREC(int16_t hdl);
 int16_t TFDDELREC(int16_t hdl, int32_t recno);
+// True when the open table has exactly these fields in this order (names
+// without regard to case, types, widths): the layout a record structure
+// read with TFDREAD was made for.
+bool TFDHASLAYOUT(int16_t hdl, int16_t nfields, const TvarT* fields);
 int32_t TFDRECCOUNT(int16_t hdl);
 int16_t TFDREOPEN(int16_t hdl);
 int16_t TFDREC2FORM(int16_t hdl, char* form, const void* rec, int size);
@@ -65,6 +70,11 @@ int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count);
 int32_t TFLSEEK(int fd, int32_t offset, int origin);  // origin: SEEK_SET/CUR/END
 int16_t TFLERASE(const char* name);
 const char* TFLFIXF(const char* base, const char* ext);
+// The name under which `name` exists: itself when it does, else the entry
+// of its directory that matches it without regard to letter case (files
+// brought over from DOS carry upper-case names), the first in byte order
+// when several do. Empty when none exists. TFLOPEN opens what this names.
+std::string TFLFINDNAME(const char* name);
 
 // ---- Dates and stored numbers (TFUTL1, TFUTL2, TFUTL3) -------------------
 

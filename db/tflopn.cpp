@@ -27,28 +27,6 @@ int openExact(const char* name) {
   return fd;
 }
 
-// The name in the same directory that matches `name` without regard to case.
-bool findAnyCase(const char* name, std::string& found) {
-  std::string path(name);
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return false;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  std::string best;
-  bool any = false;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, base.c_str()) != 0) continue;
-    if (!any || best > e->d_name) best = e->d_name;
-    any = true;
-  }
-  closedir(d);
-  if (!any) return false;
-  found = slash == std::string::npos ? best : dir + best;
-  return true;
-}
-
 }  // namespace
 
 int TFLOPEN(const char* name) {
@@ -59,8 +37,8 @@ int TFLOPEN(const char* name) {
   std::string opened = name;
   int fd = openExact(name);
   if (fd < 0 && errno == ENOENT) {
-    std::string other;
-    if (findAnyCase(name, other)) {
+    const std::string other = TFLFINDNAME(name);
+    if (!other.empty() && other != name) {
       fd = openExact(other.c_str());
       opened = other;
     }

@@ -1,8 +1,6 @@
 #include "kvcheck/data_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,33 +8,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/tfile.h"
+
 namespace kvc {
-
-namespace {
-
-// The name of the directory entry that matches without regard to case, the
-// first in byte order (the choice the layer makes); empty when none does.
-std::string anyCase(const std::string& name) {
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return {};
-  std::string best;
-  while (dirent* e = ::readdir(dir)) {
-    if (::strcasecmp(e->d_name, name.c_str()) != 0) continue;
-    if (best.empty() || best > e->d_name) best = e->d_name;
-  }
-  ::closedir(dir);
-  return best;
-}
-
-}  // namespace
 
 DataFile READDATAFILE(const char* base, const char* ext) {
   DataFile f;
   f.name = std::string(base) + "." + ext;
   int fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    const std::string other = anyCase(f.name);
-    if (other.empty()) return f;
+    const std::string other = TFLFINDNAME(f.name.c_str());
+    if (other.empty() || other == f.name) return f;
     f.name = other;
     fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC);
   }

@@ -51,21 +51,8 @@ void NEWSKEY(const char* confNr, const char* seqNr, char key[9]) {
 }
 
 bool NEWSTEXTEXISTS() {
-  const std::string name = TFLFIXF(NEWS_TABLE, "dbf");
-  struct stat st;
-  if (::stat(name.c_str(), &st) == 0) return true;
   // A table brought over from DOS may be named NEWSTEXT.DBF.
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (dirent* e = ::readdir(dir)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
+  return !TFLFINDNAME(TFLFIXF(NEWS_TABLE, "dbf")).empty();
 }
 
 int16_t CREATENEWSTEXT(NewsFatal fatal) {

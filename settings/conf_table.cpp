@@ -18,45 +18,11 @@ namespace {
 // The table file's name as it is in the current directory: the exact name,
 // or one that matches without regard to letter case (files from DOS carry
 // upper-case names such as KORVELAN.DBF). Empty when there is none.
-std::string tableFile() {
-  const char* name = TFLFIXF(CONF_TABLE, "dbf");
-  struct stat st {};
-  if (::lstat(name, &st) == 0) return name;
-  DIR* dir = ::opendir(".");
-  if (!dir) return "";
-  std::string found;
-  while (dirent* e = ::readdir(dir)) {
-    if (::strcasecmp(e->d_name, name) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
+std::string tableFile() { return TFLFINDNAME(TFLFIXF(CONF_TABLE, "dbf")); }
 
-// True when the table file holds exactly the eight fields of ConfRec with
-// their widths. Records are read straight into a ConfRec, so a table of
-// another layout (damaged, or not ours) must never get that far.
-bool layoutMatches() {
-  const std::string name = tableFile();
-  if (name.empty()) return false;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  uint8_t hdr[32 + 32 * CONF_NFIELDS + 1];
-  ssize_t got = ::pread(fd, hdr, sizeof hdr, 0);
-  ::close(fd);
-  if (got != static_cast<ssize_t>(sizeof hdr)) return false;
-  if ((hdr[10] | hdr[11] << 8) != CONF_RECLEN) return false;
-  for (int i = 0; i < CONF_NFIELDS; ++i) {
-    const uint8_t* d = hdr + 32 + 32 * i;
-    char fname[12] = {};
-    std::memcpy(fname, d, 11);
-    if (::strcasecmp(fname, ConfFields[i].fnam) != 0) return false;
-    if (d[11] != 'C' || d[16] != ConfFields[i].flen) return false;
-  }
-  return hdr[32 + 32 * CONF_NFIELDS] == 0x0D;
-}
+// Records are read straight into a ConfRec, so a table of another layout
+// (damaged, or not ours) must never get that far.
+bool layoutMatches(int16_t dbf) { return TFDHASLAYOUT(dbf, CONF_NFIELDS, ConfFields); }
 
 }  // namespace
 
@@ -74,7 +40,7 @@ ConfFiles OPENCONFCREATE() {
   }
   f.dbf = TFDOPEN(CONF_TABLE);
   if (f.dbf == -1) TFFATAL("Conference database open failure");
-  if (!layoutMatches()) TFFATAL("Conference database open failure");
+  if (!layoutMatches(f.dbf)) TFFATAL("Conference database open failure");
   f.ndx = TFIOPEN(CONF_TABLE);
   if (f.ndx == -1) TFFATAL("Conference index open failure");
   return f;
@@ -84,7 +50,7 @@ bool OPENCONF(ConfFiles& files) {
   TFSRECOVER(".");  // no half-done change of a program that died
   files.dbf = TFDOPEN(CONF_TABLE);
   if (files.dbf == -1) return false;
-  if (!layoutMatches()) {
+  if (!layoutMatches(files.dbf)) {
     TFDCLOSE(files.dbf);
     files.dbf = -1;
     return false;

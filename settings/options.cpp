@@ -1,6 +1,5 @@
 #include "settings/options.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "db/tfile.h"
+
 BoardOptionsT BoardOptions;
 
 namespace {
@@ -19,21 +20,7 @@ namespace {
 // The options file by its exact name, or else a file of the current
 // directory whose name matches without regard to case (a file brought over
 // from DOS may be korvelan.opt). Empty when there is none.
-std::string existingOptionsFile() {
-  struct stat st;
-  if (stat(OptionsFileName, &st) == 0) return OptionsFileName;
-  std::string found;
-  if (DIR* dir = opendir(".")) {
-    while (dirent* e = readdir(dir)) {
-      if (strcasecmp(e->d_name, OptionsFileName) == 0) {
-        found = e->d_name;
-        break;
-      }
-    }
-    closedir(dir);
-  }
-  return found;
-}
+std::string existingOptionsFile() { return TFLFINDNAME(OptionsFileName); }
 
 // Reads up to size bytes; -1 on a read error, else the count read.
 long readUpTo(int fd, void* buf, size_t size) {

@@ -1,6 +1,5 @@
 #include "settings/web_option.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -10,25 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "db/tfile.h"
+
 namespace {
 
 // The switch file by its exact name, or one of the current directory whose
 // name matches without regard to case; empty when there is none.
-std::string existingFile() {
-  struct stat st;
-  if (::stat(WebOptionFileName, &st) == 0) return WebOptionFileName;
-  std::string found;
-  if (DIR* dir = ::opendir(".")) {
-    while (dirent* e = ::readdir(dir)) {
-      if (::strcasecmp(e->d_name, WebOptionFileName) == 0) {
-        found = e->d_name;
-        break;
-      }
-    }
-    ::closedir(dir);
-  }
-  return found;
-}
+std::string existingFile() { return TFLFINDNAME(WebOptionFileName); }
 
 bool writeAll(int fd, const char* p, size_t size) {
   while (size > 0) {

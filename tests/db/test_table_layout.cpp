@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
@@ -48,6 +50,38 @@ int16_t tableOfNames(const char* name, int n) {
 Bytes recordBytes(const Bytes& file, size_t hdr, size_t len, int recno) {
   size_t at = hdr + (recno - 1) * len;
   return Bytes(file.begin() + at, file.begin() + at + len);
+}
+
+// The layout check a program makes before reading records into its own
+// structure: every field's name (any case), type and width, in order.
+TEST(TableLayout, HasLayoutComparesEveryField) {
+  kvtest::TempDir dir;
+  const std::vector<TvarT> fields = {dbtest::field("CONF_NR", 'C', 4), dbtest::field("Name", 'C', 29)};
+  ASSERT_EQ(TFDCREATE("LAYOUT", 2, fields.data()), 0);
+  const int16_t h = TFDOPEN("LAYOUT");
+  ASSERT_GT(h, 0);
+  std::vector<TvarT> asked = fields;
+  EXPECT_TRUE(TFDHASLAYOUT(h, 2, asked.data()));
+  std::strcpy(asked[0].fnam, "conf_nr");
+  EXPECT_TRUE(TFDHASLAYOUT(h, 2, asked.data())) << "names match in any case";
+  const struct {
+    const char* what;
+    void (*change)(std::vector<TvarT>&);
+    int16_t count;
+  } wrong[] = {
+      {"a width", [](std::vector<TvarT>& f) { f[1].flen = 30; }, 2},
+      {"a type", [](std::vector<TvarT>& f) { f[1].ftyp = 'N'; }, 2},
+      {"a name", [](std::vector<TvarT>& f) { std::strcpy(f[1].fnam, "TITLE"); }, 2},
+      {"one field fewer", [](std::vector<TvarT>&) {}, 1},
+      {"the order", [](std::vector<TvarT>& f) { std::swap(f[0], f[1]); }, 2},
+  };
+  for (const auto& w : wrong) {
+    std::vector<TvarT> f = fields;
+    w.change(f);
+    EXPECT_FALSE(TFDHASLAYOUT(h, w.count, f.data())) << w.what;
+  }
+  EXPECT_FALSE(TFDHASLAYOUT(0, 2, fields.data())) << "not an open table";
+  ASSERT_EQ(TFDCLOSE(h), 0);
 }
 
 }  // namespace

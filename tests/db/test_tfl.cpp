@@ -142,6 +142,15 @@ TEST(Tfl, OpenFindsANameInAnotherCase) {
   }
   EXPECT_EQ(TFLOPEN("NEWSTEXT.dbt"), -1);
   EXPECT_EQ(TFLOPEN("SUB/mixed.ndx"), -1) << "only the file name's case is free";
+
+  // The name every reader of the directory takes: the exact one, else the
+  // first in byte order of those that match.
+  const struct {
+    const char* asked;
+    const char* found;
+  } names[] = {{"exact.dbf", "exact.dbf"}, {"Exact.DBF", "EXACT.dbf"}, {"newstext.DBF", "NEWSTEXT.DBF"},
+               {"sub/mixed.NDX", "sub/Mixed.Ndx"}, {"NEWSTEXT.dbt", ""}, {"", ""}};
+  for (const auto& n : names) EXPECT_EQ(TFLFINDNAME(n.asked), n.found) << n.asked;
 }
 
 TEST(Tfl, StoredNumbers) {
