@@ -1,5 +1,6 @@
 #include "export/export_news.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,24 +73,64 @@ bool sameConf(const char* confNr, const char* confKey) {
   return std::memcmp(confNr, confKey, 4) == 0;
 }
 
+// The record of `recNo` with Include set true, written back only when it
+// was false; read afresh, so that a record seen twice is written once.
+void includeRecord(const EXPORTJOB& job, int32_t recNo) {
+  NewsRecT rec;
+  if (TFDREAD(job.Dbf, recNo, &rec) != 0 || rec.Incl) return;
+  rec.Incl = 1;
+  TFDWRITE(job.Dbf, recNo, &rec);
+}
+
+// The record numbers of the index entries whose keys begin with the
+// conference's, in index order. `key` is left at the entry after them and
+// the result at its record number (0 or less: the index ended).
+std::vector<int32_t> confEntries(const EXPORTJOB& job, KeyBuf& key, int32_t& after) {
+  std::vector<int32_t> entries;
+  std::memcpy(key, job.ConfKey, 5);
+  int32_t r = findFirstItem(job.Ndx, key);
+  for (; r > 0 && sameConf(key, job.ConfKey); r = walked(TFINEXT(job.Ndx, key)))
+    entries.push_back(r);
+  after = r;
+  return entries;
+}
+
+// The records of `entries`, read together; results as TFDREAD gives them.
+void readRecords(const EXPORTJOB& job, const std::vector<int32_t>& entries,
+                 std::vector<NewsRecT>& recs, std::vector<int16_t>& results) {
+  recs.resize(entries.size());
+  results.assign(entries.size(), -1);
+  if (entries.empty()) return;
+  TFDREADMANY(job.Dbf, entries.data(), static_cast<int32_t>(entries.size()), recs.data(),
+              sizeof(NewsRecT), results.data());
+}
+
 // Marking pass: every item of the conference is included; returns their
-// record numbers in index order.
+// record numbers in index order. The pass ends at the first record of
+// another conference, which may lie past the conference's keys.
 std::vector<int32_t> markConference(EXPORTJOB& job) {
   std::vector<int32_t> items;
   KeyBuf key = {};
-  std::memcpy(key, job.ConfKey, 5);
+  int32_t r = 0;
+  const std::vector<int32_t> entries = confEntries(job, key, r);
+  std::vector<NewsRecT> recs;
+  std::vector<int16_t> results;
+  readRecords(job, entries, recs, results);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (results[i] != 0) continue;  // unreadable, but its key is the conference's
+    if (!sameConf(recs[i].ConfNr, job.ConfKey)) return items;
+    if (!recs[i].Incl) includeRecord(job, entries[i]);
+    items.push_back(entries[i]);
+  }
   NewsRecT rec;
-  for (int32_t r = findFirstItem(job.Ndx, key); r > 0; r = walked(TFINEXT(job.Ndx, key))) {
+  for (; r > 0; r = walked(TFINEXT(job.Ndx, key))) {
     if (TFDREAD(job.Dbf, r, &rec) != 0) {
       // Unreadable: the key still tells whether the walk has left the conference.
       if (!sameConf(key, job.ConfKey)) break;
       continue;
     }
     if (!sameConf(rec.ConfNr, job.ConfKey)) break;
-    if (!rec.Incl) {
-      rec.Incl = 1;
-      TFDWRITE(job.Dbf, r, &rec);
-    }
+    includeRecord(job, r);
     items.push_back(r);
   }
   return items;
@@ -156,14 +197,28 @@ void copyTrimmed(std::string& to, const char* slot, size_t size) {
   to.assign(TRIMRIGHT(SLOTTEXT(slot, size)));
 }
 
-// Export pass over the whole index, last key first. False when a bulletin
-// file could not be written (job.FailedFile); the walk then goes on without
-// writing, so that every record it passes still leaves included, as it
-// does when `write` is false.
-bool exportItems(EXPORTJOB& job, bool write) {
-  job.FooterDone = false;
-  job.Written = 0;
-  LayoutBody body = write ? layoutOf(job.Conf.Format[0]) : nullptr;
+// The item of `rec` through the layout writer; false when it could not be
+// written, after which the pass writes nothing more.
+void writeItem(EXPORTJOB& job, LayoutBody& body, bool& ok, int32_t recNo, const NewsRecT& rec) {
+  if (!body) return;
+  job.Item.RecNo = recNo;
+  job.Item.Memo = rec.Memo;
+  copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
+  copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
+  copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
+  if (!WRITEITEM(job, body)) {
+    ok = false;
+    body = nullptr;
+  } else {
+    ++job.Written;
+  }
+}
+
+// Export pass over the whole index, last key first: every included item of
+// the conference written, every record passed over left included. False
+// when a bulletin file could not be written (job.FailedFile); the walk then
+// goes on without writing, as it does when `body` is null.
+bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
   bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
@@ -176,19 +231,102 @@ bool exportItems(EXPORTJOB& job, bool write) {
       }
       continue;
     }
-    if (!body) continue;
-    job.Item.RecNo = r;
-    job.Item.Memo = rec.Memo;
-    copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
-    copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
-    copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
-    if (!WRITEITEM(job, body)) {
-      ok = false;
-      body = nullptr;
-    } else {
-      ++job.Written;
-    }
+    writeItem(job, body, ok, r, rec);
   }
+  return ok;
+}
+
+// Where the table's Include and Conf_Nbr bytes lie in a stored record: after
+// the flag byte, each field as wide as its member less the NUL.
+constexpr size_t kConfAt = 1;
+constexpr size_t kInclAt = 1 + (sizeof NewsRecT::ConfNr - 1) + (sizeof NewsRecT::SeqNr - 1) +
+                           (sizeof NewsRecT::FmtDate - 1) + (sizeof NewsRecT::Title - 1) +
+                           (sizeof NewsRecT::Time - 1);
+static_assert(kInclAt == 90);
+
+// What the whole-index pass would find outside the conference's keys, told
+// by one read of the table: the live records whose Include is false (left
+// so by an import or an abandoned export), and whether any live record of
+// the conference lies outside its keys (then only the whole pass writes
+// the same bulletins).
+struct OutsideRange {
+  std::vector<int32_t> excluded;
+  bool strayItems = false;
+};
+
+OutsideRange outsideRange(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
+  std::vector<bool> inRange;
+  for (int32_t r : entries) {
+    if (static_cast<size_t>(r) >= inRange.size()) inRange.resize(static_cast<size_t>(r) + 1);
+    inRange[static_cast<size_t>(r)] = true;
+  }
+  OutsideRange out;
+  const int32_t passed = TFDSCAN(job.Dbf, [&](int32_t recNo, const char* raw) {
+    if (raw[0] != ' ') return;  // deleted: the pass never reads it
+    const size_t at = static_cast<size_t>(recNo);
+    if (at < inRange.size() && inRange[at]) return;
+    if (sameConf(raw + kConfAt, job.ConfKey)) out.strayItems = true;
+    if (raw[kInclAt] != 'T' && raw[kInclAt] != 'Y') out.excluded.push_back(recNo);
+  });
+  if (passed < 0) out.strayItems = true;  // unreadable: no way around the whole pass
+  return out;
+}
+
+// The records of `excluded` the index names, included again: what the
+// whole-index pass does to them. One walk over the keys alone, and only
+// when there are such records.
+void includeIndexed(const EXPORTJOB& job, const std::vector<int32_t>& excluded) {
+  if (excluded.empty()) return;
+  std::vector<bool> wanted(static_cast<size_t>(excluded.back()) + 1);
+  for (int32_t r : excluded) wanted[static_cast<size_t>(r)] = true;
+  KeyBuf key = {};
+  for (int32_t r = walked(TFILAST(job.Ndx, key)); r > 0; r = walked(TFIPREV(job.Ndx, key))) {
+    const size_t at = static_cast<size_t>(r);
+    if (at >= wanted.size() || !wanted[at]) continue;
+    wanted[at] = false;
+    includeRecord(job, r);
+  }
+}
+
+// Export pass: the conference's keys, last first, then the records outside
+// them that the index names and that were left out. The bulletins and the
+// table end as the whole-index pass leaves them, which runs instead when
+// the conference has items outside its keys. False when a bulletin file
+// could not be written (job.FailedFile); the pass then goes on without
+// writing, so that every record it passes still leaves included, as it
+// does when `write` is false.
+bool exportItems(EXPORTJOB& job, bool write) {
+  job.FooterDone = false;
+  job.Written = 0;
+  LayoutBody body = write ? layoutOf(job.Conf.Format[0]) : nullptr;
+  KeyBuf key = {};
+  int32_t after = 0;
+  std::vector<int32_t> entries = confEntries(job, key, after);
+  const OutsideRange outside = outsideRange(job, entries);
+  if (outside.strayItems) return walkWholeIndex(job, body);
+
+  std::reverse(entries.begin(), entries.end());
+  std::vector<NewsRecT> recs;
+  std::vector<int16_t> results;
+  readRecords(job, entries, recs, results);
+  std::vector<bool> includedNow;  // a record met again under a second key is included
+  bool ok = true;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (results[i] != 0) continue;
+    NewsRecT& rec = recs[i];
+    const size_t at = static_cast<size_t>(entries[i]);
+    if (!rec.Incl && at < includedNow.size() && includedNow[at]) rec.Incl = 1;
+    if (!sameConf(rec.ConfNr, job.ConfKey) || !rec.Incl) {
+      if (!rec.Incl) {
+        includeRecord(job, entries[i]);
+        if (at >= includedNow.size()) includedNow.resize(at + 1);
+        includedNow[at] = true;
+      }
+      continue;
+    }
+    writeItem(job, body, ok, entries[i], rec);
+  }
+  includeIndexed(job, outside.excluded);
   return ok;
 }
 
