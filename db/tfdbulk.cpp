@@ -1,4 +1,5 @@
-// TFDREADMANY, TFDSCAN: many records of an open table in few transfers.
+// TFDREADMANY, TFDSCAN, TFDRAW2REC: many records of an open table in few
+// transfers.
 //
 // Both read the file in pieces of up to kPiece bytes, never through the
 // slot's record position, so that a walk over an index can be followed by
@@ -107,4 +108,14 @@ int32_t TFDSCAN(int16_t hdl, const std::function<void(int32_t recno, const char*
     for (int32_t k = 0; k < n; ++k) visit(first + k, piece.data() + static_cast<size_t>(k) * s->recLen);
   }
   return last;
+}
+
+int16_t TFDRAW2REC(int16_t hdl, const char* raw, void* rec) {
+  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  if (!s) {
+    TfErr = TFE_DREAD_HANDLE;
+    return -1;
+  }
+  std::memcpy(s->rec.data(), raw, s->recLen);
+  return convert(*s, rec);
 }

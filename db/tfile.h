@@ -53,9 +53,15 @@ int16_t TFDREADMANY(int16_t hdl, const int32_t* recnos, int32_t count, void* rec
 // Every record, in record order, as stored: `raw` is the flag byte and then
 // the fields at their widths. Returns the records passed, or -1.
 int32_t TFDSCAN(int16_t hdl, const std::function<void(int32_t recno, const char* raw)>& visit);
+// A record as TFDSCAN passed it into `rec`, returning what TFDREAD would.
+int16_t TFDRAW2REC(int16_t hdl, const char* raw, void* rec);
 // The text TFDMEMOLEN and TFDMEMOREAD give together, read in one call; an
 // empty text for block 0. -1 with an empty text on a failure.
 int16_t TFDMEMOTEXT(int16_t hdl, int32_t block, std::string& text);
+// TFDMEMOTEXT of each of `count` blocks into texts[i], results[i]; -1 when
+// any failed (TfErr: the last reason).
+int16_t TFDMEMOTEXTS(int16_t hdl, const int32_t* blocks, int32_t count, std::string* texts,
+                     int16_t* results);
 
 // ---- Memo files (TFM) ----------------------------------------------------
 

@@ -197,16 +197,22 @@ void copyTrimmed(std::string& to, const char* slot, size_t size) {
   to.assign(TRIMRIGHT(SLOTTEXT(slot, size)));
 }
 
-// The item of `rec` through the layout writer; false when it could not be
-// written, after which the pass writes nothing more.
-void writeItem(EXPORTJOB& job, LayoutBody& body, bool& ok, int32_t recNo, const NewsRecT& rec) {
+// The item of `rec` through the layout writer, its text in `text` when
+// given; false when it could not be written, after which the pass writes
+// nothing more.
+void writeItem(EXPORTJOB& job, LayoutBody& body, bool& ok, int32_t recNo, const NewsRecT& rec,
+               std::string* text = nullptr) {
   if (!body) return;
   job.Item.RecNo = recNo;
   job.Item.Memo = rec.Memo;
+  job.Item.TextRead = text != nullptr;
+  if (text) job.ItemText.swap(*text);
   copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
   copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
   copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
-  if (!WRITEITEM(job, body)) {
+  const bool written = WRITEITEM(job, body);
+  job.Item.TextRead = false;
+  if (!written) {
     ok = false;
     body = nullptr;
   } else {
@@ -244,32 +250,49 @@ constexpr size_t kInclAt = 1 + (sizeof NewsRecT::ConfNr - 1) + (sizeof NewsRecT:
                            (sizeof NewsRecT::Time - 1);
 static_assert(kInclAt == 90);
 
-// What the whole-index pass would find outside the conference's keys, told
-// by one read of the table: the live records whose Include is false (left
-// so by an import or an abandoned export), and whether any live record of
-// the conference lies outside its keys (then only the whole pass writes
-// the same bulletins).
-struct OutsideRange {
-  std::vector<int32_t> excluded;
+// The conference's entries and what the whole-index pass would find outside
+// them, told by one read of the table: the records of the entries, the live
+// records outside whose Include is false (left so by an import or an
+// abandoned export), and whether any live record of the conference lies
+// outside its keys (then only the whole pass writes the same bulletins).
+struct TableRead {
+  std::vector<NewsRecT> recs;     // of each entry, as TFDREAD gives them
+  std::vector<int16_t> results;
+  std::vector<int32_t> excluded;  // in record order
   bool strayItems = false;
 };
 
-OutsideRange outsideRange(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
-  std::vector<bool> inRange;
-  for (int32_t r : entries) {
-    if (static_cast<size_t>(r) >= inRange.size()) inRange.resize(static_cast<size_t>(r) + 1);
-    inRange[static_cast<size_t>(r)] = true;
+TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
+  TableRead t;
+  t.recs.resize(entries.size());
+  t.results.assign(entries.size(), -1);
+  std::vector<size_t> entryOf;  // record number -> its first entry + 1
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] < 1) continue;
+    const size_t r = static_cast<size_t>(entries[i]);
+    if (r >= entryOf.size()) entryOf.resize(r + 1);
+    if (entryOf[r] == 0) entryOf[r] = i + 1;
   }
-  OutsideRange out;
   const int32_t passed = TFDSCAN(job.Dbf, [&](int32_t recNo, const char* raw) {
+    const size_t r = static_cast<size_t>(recNo);
+    if (r < entryOf.size() && entryOf[r] != 0) {
+      const size_t i = entryOf[r] - 1;
+      t.results[i] = TFDRAW2REC(job.Dbf, raw, &t.recs[i]);
+      return;
+    }
     if (raw[0] != ' ') return;  // deleted: the pass never reads it
-    const size_t at = static_cast<size_t>(recNo);
-    if (at < inRange.size() && inRange[at]) return;
-    if (sameConf(raw + kConfAt, job.ConfKey)) out.strayItems = true;
-    if (raw[kInclAt] != 'T' && raw[kInclAt] != 'Y') out.excluded.push_back(recNo);
+    if (sameConf(raw + kConfAt, job.ConfKey)) t.strayItems = true;
+    if (raw[kInclAt] != 'T' && raw[kInclAt] != 'Y') t.excluded.push_back(recNo);
   });
-  if (passed < 0) out.strayItems = true;  // unreadable: no way around the whole pass
-  return out;
+  if (passed < 0) t.strayItems = true;  // unreadable: no way around the whole pass
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] < 1) continue;
+    const size_t first = entryOf[static_cast<size_t>(entries[i])] - 1;
+    if (first == i) continue;
+    t.recs[i] = t.recs[first];
+    t.results[i] = t.results[first];
+  }
+  return t;
 }
 
 // The records of `excluded` the index names, included again: what the
@@ -302,15 +325,14 @@ bool exportItems(EXPORTJOB& job, bool write) {
   KeyBuf key = {};
   int32_t after = 0;
   std::vector<int32_t> entries = confEntries(job, key, after);
-  const OutsideRange outside = outsideRange(job, entries);
-  if (outside.strayItems) return walkWholeIndex(job, body);
-
   std::reverse(entries.begin(), entries.end());
-  std::vector<NewsRecT> recs;
-  std::vector<int16_t> results;
-  readRecords(job, entries, recs, results);
+  TableRead table = readTable(job, entries);
+  if (table.strayItems) return walkWholeIndex(job, body);
+  std::vector<NewsRecT>& recs = table.recs;
+  const std::vector<int16_t>& results = table.results;
+  // Which entries are written, in order; the others leave included.
+  std::vector<size_t> items;
   std::vector<bool> includedNow;  // a record met again under a second key is included
-  bool ok = true;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (results[i] != 0) continue;
     NewsRecT& rec = recs[i];
@@ -324,9 +346,30 @@ bool exportItems(EXPORTJOB& job, bool write) {
       }
       continue;
     }
-    writeItem(job, body, ok, entries[i], rec);
+    items.push_back(i);
   }
-  includeIndexed(job, outside.excluded);
+  // The texts of a batch of items read together.
+  constexpr size_t kBatch = 256;
+  std::vector<int32_t> blocks;
+  std::vector<std::string> texts(kBatch);
+  std::vector<int16_t> textResults(kBatch);
+  bool ok = true;
+  for (size_t from = 0; from < items.size() && body; from += kBatch) {
+    const size_t n = std::min(kBatch, items.size() - from);
+    blocks.clear();
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t block = recs[items[from + k]].Memo;  // a copy: the member is unaligned
+      blocks.push_back(block);
+    }
+    TFDMEMOTEXTS(job.Dbf, blocks.data(), static_cast<int32_t>(n), texts.data(),
+                 textResults.data());
+    for (size_t k = 0; k < n; ++k) {
+      if (textResults[k] < 0) texts[k].clear();  // written without text
+      const size_t i = items[from + k];
+      writeItem(job, body, ok, entries[i], recs[i], &texts[k]);
+    }
+  }
+  includeIndexed(job, table.excluded);
   return ok;
 }
 

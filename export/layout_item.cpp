@@ -9,6 +9,7 @@
 #include "settings/options.h"
 
 void READITEMTEXT(EXPORTJOB& job) {
+  if (job.Item.TextRead) return;
   if (TFDMEMOTEXT(job.Dbf, job.Item.Memo, job.ItemText) < 0) return;
   // The text ends at a NUL, as the items' texts always have.
   job.ItemText.resize(::strnlen(job.ItemText.c_str(), job.ItemText.size()));
