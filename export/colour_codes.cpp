@@ -41,7 +41,7 @@ void putAnsi(BulletinText& out, uint8_t attr) {
   *at++ = ';';
   at = twoDigits(at, 40 + kAnsiColour[bg]);
   *at++ = 'm';
-  out.put(std::string_view(code, static_cast<size_t>(at - code)));
+  out.append(std::string_view(code, static_cast<size_t>(at - code)));
 }
 
 void putPipe(BulletinText& out, uint8_t attr) {
@@ -49,7 +49,7 @@ void putPipe(BulletinText& out, uint8_t attr) {
   char code[6] = {'|', 0, 0, '|'};
   twoDigits(code + 1, attr & 0x0F);
   twoDigits(code + 4, ((attr & 0x80) != 0 ? 24 : 16) + bg);
-  out.put(std::string_view(code, sizeof code));
+  out.append(std::string_view(code, sizeof code));
 }
 
 // Byte 1 before each letter; the background digit is the ANSI colour number.
@@ -78,13 +78,13 @@ void PUTCOLOR(BulletinText& out, char codes, uint8_t attr) {
       code[0] = '@';
       code[1] = 'X';
       twoHex(code + 2, attr);
-      out.put(std::string_view(code, sizeof code));
+      out.append(std::string_view(code, sizeof code));
       return;
     case 'W':
       code[0] = '@';
       twoHex(code + 1, attr);
       code[3] = '@';
-      out.put(std::string_view(code, sizeof code));
+      out.append(std::string_view(code, sizeof code));
       return;
     case 'R':
       putPipe(out, attr);
