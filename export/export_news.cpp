@@ -95,38 +95,112 @@ std::vector<int32_t> confEntries(const EXPORTJOB& job, KeyBuf& key, int32_t& aft
   return entries;
 }
 
-// The records of `entries`, read together; results as TFDREAD gives them.
-void readRecords(const EXPORTJOB& job, const std::vector<int32_t>& entries,
-                 std::vector<NewsRecT>& recs, std::vector<int16_t>& results) {
-  recs.resize(entries.size());
-  results.assign(entries.size(), -1);
-  if (entries.empty()) return;
-  TFDREADMANY(job.Dbf, entries.data(), static_cast<int32_t>(entries.size()), recs.data(),
-              sizeof(NewsRecT), results.data());
+// Where the table's Include and Conf_Nbr bytes lie in a stored record: after
+// the flag byte, each field as wide as its member less the NUL.
+constexpr size_t kConfAt = 1;
+constexpr size_t kInclAt = 1 + (sizeof NewsRecT::ConfNr - 1) + (sizeof NewsRecT::SeqNr - 1) +
+                           (sizeof NewsRecT::FmtDate - 1) + (sizeof NewsRecT::Title - 1) +
+                           (sizeof NewsRecT::Time - 1);
+static_assert(kInclAt == 90);
+
+// The conference's entries and what the whole-index pass would find outside
+// them, told by one read of the table: the records of the entries, the live
+// records outside whose Include is false (left so by an import or an
+// abandoned export), and whether any live record of the conference lies
+// outside its keys (then only the whole pass writes the same bulletins).
+struct TableRead {
+  std::vector<NewsRecT> recs;     // of each entry, as TFDREAD gives them
+  std::vector<int16_t> results;
+  std::vector<int32_t> excluded;  // in record order
+  bool strayItems = false;
+};
+
+TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
+  TableRead t;
+  t.recs.resize(entries.size());
+  t.results.assign(entries.size(), -1);
+  std::vector<size_t> entryOf;  // record number -> its first entry + 1
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] < 1) continue;
+    const size_t r = static_cast<size_t>(entries[i]);
+    if (r >= entryOf.size()) entryOf.resize(r + 1);
+    if (entryOf[r] == 0) entryOf[r] = i + 1;
+  }
+  const int32_t passed = TFDSCAN(job.Dbf, [&](int32_t recNo, const char* raw) {
+    const size_t r = static_cast<size_t>(recNo);
+    if (r < entryOf.size() && entryOf[r] != 0) {
+      const size_t i = entryOf[r] - 1;
+      t.results[i] = TFDRAW2REC(job.Dbf, raw, &t.recs[i]);
+      return;
+    }
+    if (raw[0] != ' ') return;  // deleted: the pass never reads it
+    if (sameConf(raw + kConfAt, job.ConfKey)) t.strayItems = true;
+    if (raw[kInclAt] != 'T' && raw[kInclAt] != 'Y') t.excluded.push_back(recNo);
+  });
+  if (passed < 0) t.strayItems = true;  // unreadable: no way around the whole pass
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] < 1) continue;
+    const size_t first = entryOf[static_cast<size_t>(entries[i])] - 1;
+    if (first == i) continue;
+    t.recs[i] = t.recs[first];
+    t.results[i] = t.results[first];
+  }
+  return t;
+}
+
+// The conference's index entries and their records, as one export pass
+// finds them.
+struct ConfView {
+  std::vector<int32_t> entries;  // record numbers, in index order
+  KeyBuf key = {};               // the key after the entries
+  int32_t after = 0;             // its record number (0 or less: none)
+  TableRead table;
+};
+
+ConfView viewConference(const EXPORTJOB& job) {
+  ConfView v;
+  v.entries = confEntries(job, v.key, v.after);
+  v.table = readTable(job, v.entries);
+  return v;
 }
 
 // Marking pass: every item of the conference is included; returns their
-// record numbers in index order. The pass ends at the first record of
-// another conference, which may lie past the conference's keys.
-std::vector<int32_t> markConference(EXPORTJOB& job) {
+// record numbers in index order, and leaves `view` as the table now is. The
+// pass ends at the first record of another conference, which may lie past
+// the conference's keys.
+std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view) {
   std::vector<int32_t> items;
-  KeyBuf key = {};
-  int32_t r = 0;
-  const std::vector<int32_t> entries = confEntries(job, key, r);
-  std::vector<NewsRecT> recs;
-  std::vector<int16_t> results;
-  readRecords(job, entries, recs, results);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (results[i] != 0) continue;  // unreadable, but its key is the conference's
-    if (!sameConf(recs[i].ConfNr, job.ConfKey)) return items;
-    if (!recs[i].Incl) includeRecord(job, entries[i]);
+  const std::vector<int32_t>& entries = view.entries;
+  std::vector<NewsRecT>& recs = view.table.recs;
+  std::vector<bool> marked;
+  bool done = false;
+  for (size_t i = 0; i < entries.size() && !done; ++i) {
+    if (view.table.results[i] != 0) continue;  // unreadable, but its key is the conference's
+    if (!sameConf(recs[i].ConfNr, job.ConfKey)) {
+      done = true;
+      break;
+    }
+    if (!recs[i].Incl) {
+      includeRecord(job, entries[i]);
+      const size_t r = static_cast<size_t>(entries[i]);
+      if (r >= marked.size()) marked.resize(r + 1);
+      marked[r] = true;
+    }
     items.push_back(entries[i]);
   }
+  // The same record under a second key of the conference is included too.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t r = static_cast<size_t>(entries[i]);
+    if (r < marked.size() && marked[r]) recs[i].Incl = 1;
+  }
+  if (done) return items;
+  // Past the conference's keys; a record found here lies outside them, and
+  // the export pass then walks the whole index.
   NewsRecT rec;
-  for (; r > 0; r = walked(TFINEXT(job.Ndx, key))) {
+  for (int32_t r = view.after; r > 0; r = walked(TFINEXT(job.Ndx, view.key))) {
     if (TFDREAD(job.Dbf, r, &rec) != 0) {
       // Unreadable: the key still tells whether the walk has left the conference.
-      if (!sameConf(key, job.ConfKey)) break;
+      if (!sameConf(view.key, job.ConfKey)) break;
       continue;
     }
     if (!sameConf(rec.ConfNr, job.ConfKey)) break;
@@ -242,59 +316,6 @@ bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
   return ok;
 }
 
-// Where the table's Include and Conf_Nbr bytes lie in a stored record: after
-// the flag byte, each field as wide as its member less the NUL.
-constexpr size_t kConfAt = 1;
-constexpr size_t kInclAt = 1 + (sizeof NewsRecT::ConfNr - 1) + (sizeof NewsRecT::SeqNr - 1) +
-                           (sizeof NewsRecT::FmtDate - 1) + (sizeof NewsRecT::Title - 1) +
-                           (sizeof NewsRecT::Time - 1);
-static_assert(kInclAt == 90);
-
-// The conference's entries and what the whole-index pass would find outside
-// them, told by one read of the table: the records of the entries, the live
-// records outside whose Include is false (left so by an import or an
-// abandoned export), and whether any live record of the conference lies
-// outside its keys (then only the whole pass writes the same bulletins).
-struct TableRead {
-  std::vector<NewsRecT> recs;     // of each entry, as TFDREAD gives them
-  std::vector<int16_t> results;
-  std::vector<int32_t> excluded;  // in record order
-  bool strayItems = false;
-};
-
-TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
-  TableRead t;
-  t.recs.resize(entries.size());
-  t.results.assign(entries.size(), -1);
-  std::vector<size_t> entryOf;  // record number -> its first entry + 1
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i] < 1) continue;
-    const size_t r = static_cast<size_t>(entries[i]);
-    if (r >= entryOf.size()) entryOf.resize(r + 1);
-    if (entryOf[r] == 0) entryOf[r] = i + 1;
-  }
-  const int32_t passed = TFDSCAN(job.Dbf, [&](int32_t recNo, const char* raw) {
-    const size_t r = static_cast<size_t>(recNo);
-    if (r < entryOf.size() && entryOf[r] != 0) {
-      const size_t i = entryOf[r] - 1;
-      t.results[i] = TFDRAW2REC(job.Dbf, raw, &t.recs[i]);
-      return;
-    }
-    if (raw[0] != ' ') return;  // deleted: the pass never reads it
-    if (sameConf(raw + kConfAt, job.ConfKey)) t.strayItems = true;
-    if (raw[kInclAt] != 'T' && raw[kInclAt] != 'Y') t.excluded.push_back(recNo);
-  });
-  if (passed < 0) t.strayItems = true;  // unreadable: no way around the whole pass
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i] < 1) continue;
-    const size_t first = entryOf[static_cast<size_t>(entries[i])] - 1;
-    if (first == i) continue;
-    t.recs[i] = t.recs[first];
-    t.results[i] = t.results[first];
-  }
-  return t;
-}
-
 // The records of `excluded` the index names, included again: what the
 // whole-index pass does to them. One walk over the keys alone, and only
 // when there are such records.
@@ -314,27 +335,22 @@ void includeIndexed(const EXPORTJOB& job, const std::vector<int32_t>& excluded) 
 // Export pass: the conference's keys, last first, then the records outside
 // them that the index names and that were left out. The bulletins and the
 // table end as the whole-index pass leaves them, which runs instead when
-// the conference has items outside its keys. False when a bulletin file
-// could not be written (job.FailedFile); the pass then goes on without
-// writing, so that every record it passes still leaves included, as it
-// does when `write` is false.
-bool exportItems(EXPORTJOB& job, bool write) {
+// the conference has items outside its keys. `view` is the table as it is
+// now. False when a bulletin file could not be written (job.FailedFile);
+// the pass then goes on without writing, so that every record it passes
+// still leaves included, as it does when `write` is false.
+bool exportItems(EXPORTJOB& job, bool write, ConfView& view) {
   job.FooterDone = false;
   job.Written = 0;
   LayoutBody body = write ? layoutOf(job.Conf.Format[0]) : nullptr;
-  KeyBuf key = {};
-  int32_t after = 0;
-  std::vector<int32_t> entries = confEntries(job, key, after);
-  std::reverse(entries.begin(), entries.end());
-  TableRead table = readTable(job, entries);
-  if (table.strayItems) return walkWholeIndex(job, body);
-  std::vector<NewsRecT>& recs = table.recs;
-  const std::vector<int16_t>& results = table.results;
-  // Which entries are written, in order; the others leave included.
+  if (view.table.strayItems) return walkWholeIndex(job, body);
+  const std::vector<int32_t>& entries = view.entries;
+  std::vector<NewsRecT>& recs = view.table.recs;
+  // Which entries are written, last key first; the others leave included.
   std::vector<size_t> items;
   std::vector<bool> includedNow;  // a record met again under a second key is included
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (results[i] != 0) continue;
+  for (size_t i = entries.size(); i-- > 0;) {
+    if (view.table.results[i] != 0) continue;
     NewsRecT& rec = recs[i];
     const size_t at = static_cast<size_t>(entries[i]);
     if (!rec.Incl && at < includedNow.size() && includedNow[at]) rec.Incl = 1;
@@ -369,7 +385,7 @@ bool exportItems(EXPORTJOB& job, bool write) {
       writeItem(job, body, ok, entries[i], recs[i], &texts[k]);
     }
   }
-  includeIndexed(job, table.excluded);
+  includeIndexed(job, view.table.excluded);
   return ok;
 }
 
@@ -421,7 +437,8 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   std::memset(job.Conf.Sysop, 0, sizeof job.Conf.Sysop);
   std::memcpy(job.Conf.Sysop, sysop.data(), sysop.size());
 
-  const std::vector<int32_t> items = markConference(job);
+  ConfView view = viewConference(job);
+  const std::vector<int32_t> items = markConference(job, view);
   if (items.empty()) {
     closeNews(job);
     outcome.end = ExportEnd::NoItems;
@@ -430,10 +447,13 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   }
   // Every item as the marking pass left it is what F10 on the first page
   // exports, its actions all "A".
-  if (choice == ExportChoice::Select && !selectItems(job, items)) {
-    closeNews(job);
-    outcome.end = ExportEnd::Abandoned;
-    return outcome;
+  if (choice == ExportChoice::Select) {
+    if (!selectItems(job, items)) {
+      closeNews(job);
+      outcome.end = ExportEnd::Abandoned;
+      return outcome;
+    }
+    view = viewConference(job);  // the operator's actions changed it
   }
 
   BulletinNames names = BULLETINNAMES(SLOTTEXT(job.Conf.Path), SLOTTEXT(job.Conf.ANSI_Nm),
@@ -457,10 +477,10 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   job.Out = &out;
   bool writtenOk = false;
   if (prepared) {
-    writtenOk = exportItems(job, true) && putMoreAtEnd(job, out);
+    writtenOk = exportItems(job, true, view) && putMoreAtEnd(job, out);
   } else {
     // Nothing can be written; the walk still leaves every record included.
-    exportItems(job, false);
+    exportItems(job, false, view);
     job.FailedFile = swap.failedName();
   }
   if (!out.close(job)) writtenOk = false;
