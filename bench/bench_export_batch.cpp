@@ -4,7 +4,7 @@
 // 100,000 items (ten conferences, interleaved as items arrive). Beside each,
 // the floor: the same bulletin bytes written at once under the same names,
 // one write and one fsync per file. Medians of the runs (default 7, or the
-// first argument).
+// first argument), the two tables taking turns.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,60 +132,75 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-struct Figures {
-  double exportMs, floorMs;
-  size_t bytes;
+struct Board {
+  std::string dir;
+  int items;  // in the whole news table
+  std::vector<std::pair<std::string, std::string>> bulletins;  // name, bytes
+  std::vector<double> exportMs, floorMs;
 };
 
-bool measure(const std::string& dir, int runs, Figures& f) {
-  std::vector<double> exp, floor;
-  const std::string colour = dir + "/out/ANSI" + std::to_string(kExported);
-  const std::string plain = dir + "/out/ASCII" + std::to_string(kExported);
-  if (!runExport(dir)) return false;  // warms the caches, as every later run finds them
-  const std::vector<std::pair<std::string, std::string>> files = {{colour, slurp(colour)},
-                                                                  {plain, slurp(plain)}};
-  for (int i = 0; i < runs; ++i) {
-    Clock::time_point t = Clock::now();
-    if (!runExport(dir)) return false;
-    exp.push_back(millisSince(t));
-    t = Clock::now();
-    if (!writeAtOnce(files)) return false;
-    floor.push_back(millisSince(t));
+// The first export warms the caches, as every later run finds them, and
+// gives the bytes the floor writes.
+bool prepare(Board& b) {
+  if (!runExport(b.dir)) return false;
+  for (const char* stem : {"/out/ANSI", "/out/ASCII"}) {
+    const std::string name = b.dir + stem + std::to_string(kExported);
+    b.bulletins.emplace_back(name, slurp(name));
   }
-  f.exportMs = median(exp);
-  f.floorMs = median(floor);
-  f.bytes = files[0].second.size() + files[1].second.size();
+  return true;
+}
+
+bool measureOnce(Board& b) {
+  Clock::time_point t = Clock::now();
+  if (!runExport(b.dir)) return false;
+  b.exportMs.push_back(millisSince(t));
+  t = Clock::now();
+  if (!writeAtOnce(b.bulletins)) return false;
+  b.floorMs.push_back(millisSince(t));
   return true;
 }
 
 }  // namespace
 
+// With KV_BENCH_KEEP set, the boards stay in /tmp for a profiler.
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   char dirTemplate[] = "/tmp/kvbench.XXXXXX";
   if (!::mkdtemp(dirTemplate)) return 1;
   const std::string root = dirTemplate;
-  bool ok = true;
+  std::vector<Board> boards;
   for (const int conferences : {1, 10}) {
-    const std::string dir = root + "/t" + std::to_string(conferences);
-    ::mkdir(dir.c_str(), 0777);
-    if (::chdir(dir.c_str()) != 0) return 1;
+    Board b;
+    b.dir = root + "/t" + std::to_string(conferences);
+    b.items = conferences * kPerConference;
+    ::mkdir(b.dir.c_str(), 0777);
+    if (::chdir(b.dir.c_str()) != 0) return 1;
     buildBoard(conferences);
-    Figures f{};
-    if (!measure(dir, runs, f)) {
-      std::fprintf(stderr, "export of the %d-item table failed\n", conferences * kPerConference);
-      ok = false;
-      break;
+    if (!prepare(b)) {
+      std::fprintf(stderr, "export of the %d-item table failed\n", b.items);
+      return 1;
     }
+    boards.push_back(std::move(b));
+  }
+  // The boards take turns, so that both meet the same load of the machine.
+  bool ok = true;
+  for (int i = 0; i < runs && ok; ++i)
+    for (Board& b : boards) ok = ok && measureOnce(b);
+  for (const Board& b : boards) {
+    if (!ok) break;
+    size_t bytes = 0;
+    for (const auto& f : b.bulletins) bytes += f.second.size();
+    const double exp = median(b.exportMs), floor = median(b.floorMs);
     std::printf(
         "table %6d items: export %8.2f ms (%6.2f us/item), write at once %7.2f ms, "
         "ratio %5.2f, %zu bulletin bytes\n",
-        conferences * kPerConference, f.exportMs, f.exportMs * 1e3 / kPerConference, f.floorMs,
-        f.exportMs / f.floorMs, f.bytes);
-    std::fflush(stdout);
+        b.items, exp, exp * 1e3 / kPerConference, floor, exp / floor, bytes);
   }
   if (::chdir("/") != 0) return 1;
-  if (std::getenv("KV_BENCH_KEEP")) { std::printf("kept %s\n", root.c_str()); return ok ? 0 : 1; }
+  if (std::getenv("KV_BENCH_KEEP")) {
+    std::printf("boards kept in %s\n", root.c_str());
+    return ok ? 0 : 1;
+  }
   const std::string cleanup = "rm -rf " + root;
   return std::system(cleanup.c_str()) == 0 && ok ? 0 : 1;
 }
