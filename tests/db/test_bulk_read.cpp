@@ -130,7 +130,7 @@ TEST(BulkRead, WritesHeldBackByASessionAreSeen) {
 
 std::string letters(size_t n, char first = 'a') {
   std::string s;
-  for (size_t i = 0; i < n; ++i) s += static_cast<char>(first + i % 26);
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>(first + static_cast<char>(i % 26));
   return s;
 }
 

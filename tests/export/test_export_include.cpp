@@ -34,7 +34,7 @@ std::vector<std::string> titlesNewestFirst(int from, int to) {
 // The stored records of NEWSTEXT.dbf, each with its flag byte.
 std::vector<std::string> storedRecords() {
   const kvtest::Bytes b = kvtest::readFile("NEWSTEXT.dbf");
-  const size_t hdr = b[8] | (b[9] << 8), len = b[10] | (b[11] << 8);
+  const size_t hdr = b[8] + 256u * b[9], len = b[10] + 256u * b[11];
   std::vector<std::string> out;
   for (size_t at = hdr; at + len <= b.size(); at += len)
     out.emplace_back(reinterpret_cast<const char*>(b.data()) + at, len);
