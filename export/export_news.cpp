@@ -174,7 +174,7 @@ std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view) {
   std::vector<NewsRecT>& recs = view.table.recs;
   std::vector<bool> marked;
   bool done = false;
-  for (size_t i = 0; i < entries.size() && !done; ++i) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     if (view.table.results[i] != 0) continue;  // unreadable, but its key is the conference's
     if (!sameConf(recs[i].ConfNr, job.ConfKey)) {
       done = true;
