@@ -6,7 +6,9 @@
 // tables, memo files and indexes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // ---- Globals -------------------------------------------------------------
@@ -45,6 +47,25 @@ int16_t TFDFORM2REC(int16_t hdl, void* rec, const char* form);
 int16_t TFDMEMOREAD(int16_t hdl, int32_t block, char* text);
 int16_t TFDMEMOWRITE(int16_t hdl, int32_t* block, const char* text);
 int16_t TFDMEMOLEN(int16_t hdl, int32_t block, int16_t* len);
+
+// TFDREAD of each of `count` records: recs[i] (structures of `size` bytes)
+// and results[i] (0 live, 1 deleted, -1 failed) as TFDREAD gives them;
+// records lying close together are read in one transfer. -1 when any
+// failed (TfErr: the last reason).
+int16_t TFDREADMANY(int16_t hdl, const int32_t* recnos, int32_t count, void* recs, size_t size,
+                    int16_t* results);
+// Every record, in record order, as stored: `raw` is the flag byte and then
+// the fields at their widths. Returns the records passed, or -1.
+int32_t TFDSCAN(int16_t hdl, const std::function<void(int32_t recno, const char* raw)>& visit);
+// A record as TFDSCAN passed it into `rec`, returning what TFDREAD would.
+int16_t TFDRAW2REC(int16_t hdl, const char* raw, void* rec);
+// The text TFDMEMOLEN and TFDMEMOREAD give together, read in one call; an
+// empty text for block 0. -1 with an empty text on a failure.
+int16_t TFDMEMOTEXT(int16_t hdl, int32_t block, std::string& text);
+// TFDMEMOTEXT of each of `count` blocks into texts[i], results[i]; -1 when
+// any failed (TfErr: the last reason).
+int16_t TFDMEMOTEXTS(int16_t hdl, const int32_t* blocks, int32_t count, std::string* texts,
+                     int16_t* results);
 
 // ---- Memo files (TFM) ----------------------------------------------------
 

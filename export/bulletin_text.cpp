@@ -1,15 +1,21 @@
 #include "export/bulletin_text.h"
 
+#include <cstring>
+
 void BulletinText::put(std::string_view text) {
-  size_t from = 0;
-  for (;;) {
-    size_t lf = text.find('\n', from);
-    if (lf == std::string_view::npos) break;
-    buf_.append(text.substr(from, lf - from));
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end) {
+    const void* lf = std::memchr(at, '\n', static_cast<size_t>(end - at));
+    if (!lf) {
+      buf_.append(at, static_cast<size_t>(end - at));
+      return;
+    }
+    const char* const line = static_cast<const char*>(lf);
+    buf_.append(at, static_cast<size_t>(line - at));
     buf_ += "\r\n";
-    from = lf + 1;
+    at = line + 1;
   }
-  buf_.append(text.substr(from));
 }
 
 void BulletinText::put(char c) {

@@ -14,6 +14,8 @@ class BulletinText {
   // Appends text; each '\n' becomes CR LF.
   void put(std::string_view text);
   void put(char c);
+  // Appends bytes that hold no newline (colour codes), as they are.
+  void append(std::string_view bytes) { buf_.append(bytes); }
   // Appends a newline (CR LF).
   void nl() { buf_ += "\r\n"; }
 

@@ -1,11 +1,25 @@
 #include "export/colour_codes.h"
 
-#include <cstdio>
+#include <string_view>
 
 namespace {
 
 // PC colour number (0-7) to the ANSI colour digit.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Two decimal digits of 0-99 at `at`.
+char* twoDigits(char* at, int n) {
+  at[0] = static_cast<char>('0' + n / 10);
+  at[1] = static_cast<char>('0' + n % 10);
+  return at + 2;
+}
+
+char* twoHex(char* at, uint8_t n) {
+  at[0] = kHex[n >> 4];
+  at[1] = kHex[n & 0x0F];
+  return at + 2;
+}
 
 void putAnsi(BulletinText& out, uint8_t attr) {
   const int fg = attr & 0x0F;
@@ -13,18 +27,29 @@ void putAnsi(BulletinText& out, uint8_t attr) {
   const bool blink = (attr & 0x80) != 0;
   // Dark grey has no plain ANSI form; it goes out as light grey.
   const int fgCode = fg == 8 ? 37 : 30 + kAnsiColour[fg & 7];
-  char code[40];
-  std::snprintf(code, sizeof code, "\x1b[0;%s%s%02d;%02dm", fg >= 9 ? "1;" : "",
-                blink ? "5;" : "", fgCode, 40 + kAnsiColour[bg]);
-  out.put(code);
+  char code[16] = {'\x1b', '[', '0', ';'};
+  char* at = code + 4;
+  if (fg >= 9) {
+    *at++ = '1';
+    *at++ = ';';
+  }
+  if (blink) {
+    *at++ = '5';
+    *at++ = ';';
+  }
+  at = twoDigits(at, fgCode);
+  *at++ = ';';
+  at = twoDigits(at, 40 + kAnsiColour[bg]);
+  *at++ = 'm';
+  out.append(std::string_view(code, static_cast<size_t>(at - code)));
 }
 
 void putPipe(BulletinText& out, uint8_t attr) {
   const int bg = (attr >> 4) & 0x07;
-  char code[8];
-  std::snprintf(code, sizeof code, "|%02d|%02d", attr & 0x0F,
-                ((attr & 0x80) != 0 ? 24 : 16) + bg);
-  out.put(code);
+  char code[6] = {'|', 0, 0, '|'};
+  twoDigits(code + 1, attr & 0x0F);
+  twoDigits(code + 4, ((attr & 0x80) != 0 ? 24 : 16) + bg);
+  out.append(std::string_view(code, sizeof code));
 }
 
 // Byte 1 before each letter; the background digit is the ANSI colour number.
@@ -44,18 +69,22 @@ void putCtrlA(BulletinText& out, uint8_t attr) {
 }  // namespace
 
 void PUTCOLOR(BulletinText& out, char codes, uint8_t attr) {
-  char code[8];
+  char code[4];
   switch (codes) {
     case 'A':
       putAnsi(out, attr);
       return;
     case 'P':
-      std::snprintf(code, sizeof code, "@X%02X", static_cast<unsigned>(attr));
-      out.put(code);
+      code[0] = '@';
+      code[1] = 'X';
+      twoHex(code + 2, attr);
+      out.append(std::string_view(code, sizeof code));
       return;
     case 'W':
-      std::snprintf(code, sizeof code, "@%02X@", static_cast<unsigned>(attr));
-      out.put(code);
+      code[0] = '@';
+      twoHex(code + 1, attr);
+      code[3] = '@';
+      out.append(std::string_view(code, sizeof code));
       return;
     case 'R':
       putPipe(out, attr);

@@ -17,6 +17,7 @@ struct ExportItem {
   std::string Title;
   std::string Time;
   std::string FmtDate;
+  bool TextRead = false;  // the job's ItemText holds the text already
 };
 
 struct EXPORTJOB {

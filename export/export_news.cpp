@@ -1,5 +1,6 @@
 #include "export/export_news.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,24 +74,138 @@ bool sameConf(const char* confNr, const char* confKey) {
   return std::memcmp(confNr, confKey, 4) == 0;
 }
 
-// Marking pass: every item of the conference is included; returns their
-// record numbers in index order.
-std::vector<int32_t> markConference(EXPORTJOB& job) {
-  std::vector<int32_t> items;
-  KeyBuf key = {};
-  std::memcpy(key, job.ConfKey, 5);
+// The record of `recNo` with Include set true, written back only when it
+// was false; read afresh, so that a record seen twice is written once.
+void includeRecord(const EXPORTJOB& job, int32_t recNo) {
   NewsRecT rec;
-  for (int32_t r = findFirstItem(job.Ndx, key); r > 0; r = walked(TFINEXT(job.Ndx, key))) {
+  if (TFDREAD(job.Dbf, recNo, &rec) != 0 || rec.Incl) return;
+  rec.Incl = 1;
+  TFDWRITE(job.Dbf, recNo, &rec);
+}
+
+// The record numbers of the index entries whose keys begin with the
+// conference's, in index order. `key` is left at the entry after them and
+// the result at its record number (0 or less: the index ended).
+std::vector<int32_t> confEntries(const EXPORTJOB& job, KeyBuf& key, int32_t& after) {
+  std::vector<int32_t> entries;
+  std::memcpy(key, job.ConfKey, 5);
+  int32_t r = findFirstItem(job.Ndx, key);
+  for (; r > 0 && sameConf(key, job.ConfKey); r = walked(TFINEXT(job.Ndx, key)))
+    entries.push_back(r);
+  after = r;
+  return entries;
+}
+
+// Where the table's Include and Conf_Nbr bytes lie in a stored record: after
+// the flag byte, each field as wide as its member less the NUL.
+constexpr size_t kConfAt = 1;
+constexpr size_t kInclAt = 1 + (sizeof NewsRecT::ConfNr - 1) + (sizeof NewsRecT::SeqNr - 1) +
+                           (sizeof NewsRecT::FmtDate - 1) + (sizeof NewsRecT::Title - 1) +
+                           (sizeof NewsRecT::Time - 1);
+static_assert(kInclAt == 90);
+
+// The conference's entries and what the whole-index pass would find outside
+// them, told by one read of the table: the records of the entries, the live
+// records outside whose Include is false (left so by an import or an
+// abandoned export), and whether any live record of the conference lies
+// outside its keys (then only the whole pass writes the same bulletins).
+struct TableRead {
+  std::vector<NewsRecT> recs;     // of each entry, as TFDREAD gives them
+  std::vector<int16_t> results;
+  std::vector<int32_t> excluded;  // in record order
+  bool strayItems = false;
+};
+
+TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
+  TableRead t;
+  t.recs.resize(entries.size());
+  t.results.assign(entries.size(), -1);
+  std::vector<size_t> entryOf;  // record number -> its first entry + 1
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] < 1) continue;
+    const size_t r = static_cast<size_t>(entries[i]);
+    if (r >= entryOf.size()) entryOf.resize(r + 1);
+    if (entryOf[r] == 0) entryOf[r] = i + 1;
+  }
+  const int32_t passed = TFDSCAN(job.Dbf, [&](int32_t recNo, const char* raw) {
+    const size_t r = static_cast<size_t>(recNo);
+    if (r < entryOf.size() && entryOf[r] != 0) {
+      const size_t i = entryOf[r] - 1;
+      t.results[i] = TFDRAW2REC(job.Dbf, raw, &t.recs[i]);
+      return;
+    }
+    if (raw[0] != ' ') return;  // deleted: the pass never reads it
+    if (sameConf(raw + kConfAt, job.ConfKey)) t.strayItems = true;
+    if (raw[kInclAt] != 'T' && raw[kInclAt] != 'Y') t.excluded.push_back(recNo);
+  });
+  if (passed < 0) t.strayItems = true;  // unreadable: no way around the whole pass
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] < 1) continue;
+    const size_t first = entryOf[static_cast<size_t>(entries[i])] - 1;
+    if (first == i) continue;
+    t.recs[i] = t.recs[first];
+    t.results[i] = t.results[first];
+  }
+  return t;
+}
+
+// The conference's index entries and their records, as one export pass
+// finds them.
+struct ConfView {
+  std::vector<int32_t> entries;  // record numbers, in index order
+  KeyBuf key = {};               // the key after the entries
+  int32_t after = 0;             // its record number (0 or less: none)
+  TableRead table;
+};
+
+ConfView viewConference(const EXPORTJOB& job) {
+  ConfView v;
+  v.entries = confEntries(job, v.key, v.after);
+  v.table = readTable(job, v.entries);
+  return v;
+}
+
+// Marking pass: every item of the conference is included; returns their
+// record numbers in index order, and leaves `view` as the table now is. The
+// pass ends at the first record of another conference, which may lie past
+// the conference's keys.
+std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view) {
+  std::vector<int32_t> items;
+  const std::vector<int32_t>& entries = view.entries;
+  std::vector<NewsRecT>& recs = view.table.recs;
+  std::vector<bool> marked;
+  bool done = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (view.table.results[i] != 0) continue;  // unreadable, but its key is the conference's
+    if (!sameConf(recs[i].ConfNr, job.ConfKey)) {
+      done = true;
+      break;
+    }
+    if (!recs[i].Incl) {
+      includeRecord(job, entries[i]);
+      const size_t r = static_cast<size_t>(entries[i]);
+      if (r >= marked.size()) marked.resize(r + 1);
+      marked[r] = true;
+    }
+    items.push_back(entries[i]);
+  }
+  // The same record under a second key of the conference is included too.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t r = static_cast<size_t>(entries[i]);
+    if (r < marked.size() && marked[r]) recs[i].Incl = 1;
+  }
+  if (done) return items;
+  // Past the conference's keys; a record found here lies outside them, and
+  // the export pass then walks the whole index.
+  NewsRecT rec;
+  for (int32_t r = view.after; r > 0; r = walked(TFINEXT(job.Ndx, view.key))) {
     if (TFDREAD(job.Dbf, r, &rec) != 0) {
       // Unreadable: the key still tells whether the walk has left the conference.
-      if (!sameConf(key, job.ConfKey)) break;
+      if (!sameConf(view.key, job.ConfKey)) break;
       continue;
     }
     if (!sameConf(rec.ConfNr, job.ConfKey)) break;
-    if (!rec.Incl) {
-      rec.Incl = 1;
-      TFDWRITE(job.Dbf, r, &rec);
-    }
+    includeRecord(job, r);
     items.push_back(r);
   }
   return items;
@@ -157,14 +272,34 @@ void copyTrimmed(std::string& to, const char* slot, size_t size) {
   to.assign(TRIMRIGHT(SLOTTEXT(slot, size)));
 }
 
-// Export pass over the whole index, last key first. False when a bulletin
-// file could not be written (job.FailedFile); the walk then goes on without
-// writing, so that every record it passes still leaves included, as it
-// does when `write` is false.
-bool exportItems(EXPORTJOB& job, bool write) {
-  job.FooterDone = false;
-  job.Written = 0;
-  LayoutBody body = write ? layoutOf(job.Conf.Format[0]) : nullptr;
+// The item of `rec` through the layout writer, its text in `text` when
+// given; false when it could not be written, after which the pass writes
+// nothing more.
+void writeItem(EXPORTJOB& job, LayoutBody& body, bool& ok, int32_t recNo, const NewsRecT& rec,
+               std::string* text = nullptr) {
+  if (!body) return;
+  job.Item.RecNo = recNo;
+  job.Item.Memo = rec.Memo;
+  job.Item.TextRead = text != nullptr;
+  if (text) job.ItemText.swap(*text);
+  copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
+  copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
+  copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
+  const bool written = WRITEITEM(job, body);
+  job.Item.TextRead = false;
+  if (!written) {
+    ok = false;
+    body = nullptr;
+  } else {
+    ++job.Written;
+  }
+}
+
+// Export pass over the whole index, last key first: every included item of
+// the conference written, every record passed over left included. False
+// when a bulletin file could not be written (job.FailedFile); the walk then
+// goes on without writing, as it does when `body` is null.
+bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
   bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
@@ -177,19 +312,81 @@ bool exportItems(EXPORTJOB& job, bool write) {
       }
       continue;
     }
-    if (!body) continue;
-    job.Item.RecNo = r;
-    job.Item.Memo = rec.Memo;
-    copyTrimmed(job.Item.Title, rec.Title, sizeof rec.Title);
-    copyTrimmed(job.Item.Time, rec.Time, sizeof rec.Time);
-    copyTrimmed(job.Item.FmtDate, rec.FmtDate, sizeof rec.FmtDate);
-    if (!WRITEITEM(job, body)) {
-      ok = false;
-      body = nullptr;
-    } else {
-      ++job.Written;
+    writeItem(job, body, ok, r, rec);
+  }
+  return ok;
+}
+
+// The records of `excluded` the index names, included again: what the
+// whole-index pass does to them. One walk over the keys alone, and only
+// when there are such records.
+void includeIndexed(const EXPORTJOB& job, const std::vector<int32_t>& excluded) {
+  if (excluded.empty()) return;
+  std::vector<bool> wanted(static_cast<size_t>(excluded.back()) + 1);
+  for (int32_t r : excluded) wanted[static_cast<size_t>(r)] = true;
+  KeyBuf key = {};
+  for (int32_t r = walked(TFILAST(job.Ndx, key)); r > 0; r = walked(TFIPREV(job.Ndx, key))) {
+    const size_t at = static_cast<size_t>(r);
+    if (at >= wanted.size() || !wanted[at]) continue;
+    wanted[at] = false;
+    includeRecord(job, r);
+  }
+}
+
+// Export pass: the conference's keys, last first, then the records outside
+// them that the index names and that were left out. The bulletins and the
+// table end as the whole-index pass leaves them, which runs instead when
+// the conference has items outside its keys. `view` is the table as it is
+// now. False when a bulletin file could not be written (job.FailedFile);
+// the pass then goes on without writing, so that every record it passes
+// still leaves included, as it does when `write` is false.
+bool exportItems(EXPORTJOB& job, bool write, ConfView& view) {
+  job.FooterDone = false;
+  job.Written = 0;
+  LayoutBody body = write ? layoutOf(job.Conf.Format[0]) : nullptr;
+  if (view.table.strayItems) return walkWholeIndex(job, body);
+  const std::vector<int32_t>& entries = view.entries;
+  std::vector<NewsRecT>& recs = view.table.recs;
+  // Which entries are written, last key first; the others leave included.
+  std::vector<size_t> items;
+  std::vector<bool> includedNow;  // a record met again under a second key is included
+  for (size_t i = entries.size(); i-- > 0;) {
+    if (view.table.results[i] != 0) continue;
+    NewsRecT& rec = recs[i];
+    const size_t at = static_cast<size_t>(entries[i]);
+    if (!rec.Incl && at < includedNow.size() && includedNow[at]) rec.Incl = 1;
+    if (!sameConf(rec.ConfNr, job.ConfKey) || !rec.Incl) {
+      if (!rec.Incl) {
+        includeRecord(job, entries[i]);
+        if (at >= includedNow.size()) includedNow.resize(at + 1);
+        includedNow[at] = true;
+      }
+      continue;
+    }
+    items.push_back(i);
+  }
+  // The texts of a batch of items read together.
+  constexpr size_t kBatch = 256;
+  std::vector<int32_t> blocks;
+  std::vector<std::string> texts(kBatch);
+  std::vector<int16_t> textResults(kBatch);
+  bool ok = true;
+  for (size_t from = 0; from < items.size() && body; from += kBatch) {
+    const size_t n = std::min(kBatch, items.size() - from);
+    blocks.clear();
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t block = recs[items[from + k]].Memo;  // a copy: the member is unaligned
+      blocks.push_back(block);
+    }
+    TFDMEMOTEXTS(job.Dbf, blocks.data(), static_cast<int32_t>(n), texts.data(),
+                 textResults.data());
+    for (size_t k = 0; k < n; ++k) {
+      if (textResults[k] < 0) texts[k].clear();  // written without text
+      const size_t i = items[from + k];
+      writeItem(job, body, ok, entries[i], recs[i], &texts[k]);
     }
   }
+  includeIndexed(job, view.table.excluded);
   return ok;
 }
 
@@ -241,7 +438,8 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   std::memset(job.Conf.Sysop, 0, sizeof job.Conf.Sysop);
   std::memcpy(job.Conf.Sysop, sysop.data(), sysop.size());
 
-  const std::vector<int32_t> items = markConference(job);
+  ConfView view = viewConference(job);
+  const std::vector<int32_t> items = markConference(job, view);
   if (items.empty()) {
     closeNews(job);
     outcome.end = ExportEnd::NoItems;
@@ -250,10 +448,13 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   }
   // Every item as the marking pass left it is what F10 on the first page
   // exports, its actions all "A".
-  if (choice == ExportChoice::Select && !selectItems(job, items)) {
-    closeNews(job);
-    outcome.end = ExportEnd::Abandoned;
-    return outcome;
+  if (choice == ExportChoice::Select) {
+    if (!selectItems(job, items)) {
+      closeNews(job);
+      outcome.end = ExportEnd::Abandoned;
+      return outcome;
+    }
+    view = viewConference(job);  // the operator's actions changed it
   }
 
   BulletinNames names = BULLETINNAMES(SLOTTEXT(job.Conf.Path), SLOTTEXT(job.Conf.ANSI_Nm),
@@ -280,10 +481,10 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   job.Out = &out;
   bool writtenOk = false;
   if (prepared) {
-    writtenOk = exportItems(job, true) && putMoreAtEnd(job, out);
+    writtenOk = exportItems(job, true, view) && putMoreAtEnd(job, out);
   } else {
     // Nothing can be written; the walk still leaves every record included.
-    exportItems(job, false);
+    exportItems(job, false, view);
     job.FailedFile = swap.failedName();
   }
   if (!out.close(job)) writtenOk = false;

@@ -1,6 +1,6 @@
 #include "export/layout_item.h"
 
-#include <vector>
+#include <cstring>
 
 #include "db/tfile.h"
 #include "export/bulletin_output.h"
@@ -9,12 +9,10 @@
 #include "settings/options.h"
 
 void READITEMTEXT(EXPORTJOB& job) {
-  job.ItemText.clear();
-  int16_t len = 0;
-  if (TFDMEMOLEN(job.Dbf, job.Item.Memo, &len) < 0 || len <= 0) return;
-  std::vector<char> buf(static_cast<size_t>(len) + 1, '\0');
-  if (TFDMEMOREAD(job.Dbf, job.Item.Memo, buf.data()) < 0) return;
-  job.ItemText.assign(SLOTTEXT(buf.data(), buf.size()));
+  if (job.Item.TextRead) return;
+  if (TFDMEMOTEXT(job.Dbf, job.Item.Memo, job.ItemText) < 0) return;
+  // The text ends at a NUL, as the items' texts always have.
+  job.ItemText.resize(::strnlen(job.ItemText.c_str(), job.ItemText.size()));
 }
 
 bool WRITEITEM(EXPORTJOB& job, LayoutBody body) {
@@ -30,8 +28,7 @@ bool WRITEITEM(EXPORTJOB& job, LayoutBody body) {
   if (codes != 'A') PUTSTART(colour, codes);
   body(job, colour, out.plain());
   if (BoardOptions.Send_More == 'Y') PUTMORE(colour);
-  job.ItemText.clear();
-  job.ItemText.shrink_to_fit();
+  job.ItemText.clear();  // its room serves the next item
 
   return job.Out ? out.itemDone(job) : out.close(job);
 }

@@ -21,6 +21,7 @@ using LayoutBody = void (*)(EXPORTJOB& job, BulletinText& colour, BulletinText* 
 // with job.Out, any other item since the last write that went out).
 bool WRITEITEM(EXPORTJOB& job, LayoutBody body);
 
-// Reads the current item's text from the memo file into job.ItemText; an
-// item whose text cannot be read is written without text.
+// Reads the current item's text from the memo file into job.ItemText, unless
+// job.Item.TextRead says it is there already; an item whose text cannot be
+// read is written without text.
 void READITEMTEXT(EXPORTJOB& job);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -44,6 +45,36 @@ TEST(ColourCodes, EachDialectWritesTheCodeOfTheAttribute) {
     EXPECT_EQ(colour('P', c.attr), c.pcboard);
     EXPECT_EQ(colour('W', c.attr), c.wildcat);
   }
+}
+
+// The codes as printf forms give them, for every attribute: the number
+// dialects' digits and hex letters, widths and the optional ANSI parts.
+std::string printed(char codes, uint8_t attr) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  char code[40] = {};
+  switch (codes) {
+    case 'A':
+      std::snprintf(code, sizeof code, "\x1b[0;%s%s%02d;%02dm", fg >= 9 ? "1;" : "",
+                    (attr & 0x80) != 0 ? "5;" : "", fg == 8 ? 37 : 30 + kAnsi[fg & 7],
+                    40 + kAnsi[bg]);
+      break;
+    case 'P': std::snprintf(code, sizeof code, "@X%02X", static_cast<unsigned>(attr)); break;
+    case 'W': std::snprintf(code, sizeof code, "@%02X@", static_cast<unsigned>(attr)); break;
+    case 'R':
+      std::snprintf(code, sizeof code, "|%02d|%02d", fg, ((attr & 0x80) != 0 ? 24 : 16) + bg);
+      break;
+    default: break;
+  }
+  return code;
+}
+
+TEST(ColourCodes, EveryAttributeAsThePrintfFormsGiveIt) {
+  for (char codes : {'A', 'P', 'W', 'R'})
+    for (int attr = 0; attr < 256; ++attr)
+      EXPECT_EQ(colour(codes, static_cast<uint8_t>(attr)),
+                printed(codes, static_cast<uint8_t>(attr)))
+          << codes << " " << attr;
 }
 
 // Ctrl-A codes written with "^" for byte 1.
