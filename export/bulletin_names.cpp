@@ -1,18 +1,15 @@
 #include "export/bulletin_names.h"
 
-namespace {
+#include "db/tftext.h"
 
-std::string_view trimRight(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
+namespace {
 
 // A blank file name names no file: the empty name, which nothing opens and
 // whose removal finds nothing to remove.
 std::string joinPath(std::string_view path, std::string_view name) {
-  name = trimRight(name);
+  name = TRIMBLANKS(name);
   if (name.empty()) return {};
-  path = trimRight(path);
+  path = TRIMBLANKS(path);
   std::string full(path);
   if (!full.empty() && full.back() != '/') full += '/';
   full += name;
@@ -32,8 +29,8 @@ BulletinNames BULLETINNAMES(std::string_view path, std::string_view ansiName,
                             std::string_view asciiName, char codes) {
   BulletinNames names;
   names.colour = joinPath(path, ansiName);
-  if (codes == 'W' && !trimRight(asciiName).empty())
-    names.plain = joinPath(path, BBSEXTENSION(trimRight(asciiName)));
+  if (codes == 'W' && !TRIMBLANKS(asciiName).empty())
+    names.plain = joinPath(path, BBSEXTENSION(TRIMBLANKS(asciiName)));
   else
     names.plain = joinPath(path, asciiName);
   return names;

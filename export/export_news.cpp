@@ -7,6 +7,7 @@
 
 #include "db/tferr.h"
 #include "db/tffatal.h"
+#include "db/tfhandle.h"
 #include "db/tfile.h"
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
@@ -48,27 +49,26 @@ std::string failureMessage(const char* what, const std::string& file) {
 }
 
 void closeNews(EXPORTJOB& job) {
-  TFDCLOSE(job.Dbf);
+  if (job.Dbf >= 0) TFDCLOSE(job.Dbf);
   if (job.Ndx >= 0) TFICLOSE(job.Ndx);
   job.Dbf = job.Ndx = -1;
   ntdf = ntnf = -1;
 }
 
-// A walk step gives 0 at the end; -1 is an index that cannot be read, which
-// must not pass for a conference without items.
+// Closes the job's news table and index on every way out of the export.
+struct NewsClosed {
+  EXPORTJOB& job;
+  ~NewsClosed() { closeNews(job); }
+};
+
+// A walk or find result; an index that cannot be read must not pass for a
+// conference without items.
 int32_t walked(int32_t recno) {
-  if (recno == -1) TFFATAL(MSG_NEWS_INDEX_OPEN);
+  if (TFIWALK(recno) == TfWalk::Failed) TFFATAL(MSG_NEWS_INDEX_OPEN);
   return recno;
 }
 
-// The find also gives -1 for an empty index or no key at or after the
-// conference's; those mean no items, anything else is a failure.
-int32_t findFirstItem(int16_t ndx, char* key) {
-  const int32_t r = TFIFINDKEY(ndx, key);
-  if (r == -1 && TfErr != 0 && TfErr != TFE_IFIND_EMPTY && TfErr != TFE_IFIND_NONE)
-    TFFATAL(MSG_NEWS_INDEX_OPEN);
-  return r;
-}
+int32_t findFirstItem(int16_t ndx, char* key) { return walked(TFIFINDKEY(ndx, key)); }
 
 bool sameConf(const char* confNr, const char* confKey) {
   return std::memcmp(confNr, confKey, 4) == 0;
@@ -269,7 +269,7 @@ LayoutBody layoutOf(char format) {
 }
 
 void copyTrimmed(std::string& to, const char* slot, size_t size) {
-  to.assign(TRIMRIGHT(SLOTTEXT(slot, size)));
+  to.assign(TRIMBLANKS(SLOTTEXT(slot, size)));
 }
 
 // The item of `rec` through the layout writer, its text in `text` when
@@ -427,6 +427,7 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   job.Ndx = TFIOPEN(NEWS_TABLE);
   ntdf = job.Dbf;
   ntnf = job.Ndx;
+  const NewsClosed closed{job};
 
   CONFKEY(confNumber, job.ConfKey);
   ConfFiles conf;
@@ -434,14 +435,13 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
     if (FINDCONF(conf, job.ConfKey, job.Conf) <= 0) job.Conf = ConfRec{};
     CLOSECONF(conf);
   }
-  std::string sysop(TRIMRIGHT(SLOTTEXT(job.Conf.Sysop)));
+  std::string sysop(TRIMBLANKS(SLOTTEXT(job.Conf.Sysop)));
   std::memset(job.Conf.Sysop, 0, sizeof job.Conf.Sysop);
   std::memcpy(job.Conf.Sysop, sysop.data(), sysop.size());
 
   ConfView view = viewConference(job);
   const std::vector<int32_t> items = markConference(job, view);
   if (items.empty()) {
-    closeNews(job);
     outcome.end = ExportEnd::NoItems;
     outcome.message = MSG_NO_ITEMS;
     return outcome;
@@ -450,7 +450,6 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   // exports, its actions all "A".
   if (choice == ExportChoice::Select) {
     if (!selectItems(job, items)) {
-      closeNews(job);
       outcome.end = ExportEnd::Abandoned;
       return outcome;
     }
@@ -468,7 +467,6 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   BulletinSwap swap;
   const bool prepared = swap.prepare(replaces, writes);
   if (!prepared && swap.cannotReplace()) {
-    closeNews(job);
     outcome.end = ExportEnd::Failed;
     outcome.failedFile = swap.failedName();
     outcome.message = failureMessage("Cannot replace ", outcome.failedFile);
@@ -490,7 +488,7 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   if (!out.close(job)) writtenOk = false;
   if (writtenOk && !web.write(job, swap, out.marks())) writtenOk = false;
   job.Out = nullptr;
-  closeNews(job);
+  closeNews(job);  // the table's changes stored before the bulletins go in place
   if (writtenOk && !swap.commit()) {
     writtenOk = false;
     job.FailedFile = swap.failedName();

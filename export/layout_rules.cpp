@@ -4,17 +4,6 @@
 
 #include "settings/options.h"
 
-std::string_view SLOTTEXT(const char* slot, size_t size) {
-  return std::string_view(slot, ::strnlen(slot, size));
-}
-
-std::string_view TRIMRIGHT(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-bool ISBLANK(std::string_view s) { return TRIMRIGHT(s).empty(); }
-
 namespace {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -32,7 +21,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 Issuer ITEMISSUER(const EXPORTJOB& job) {
-  std::string_view host = TRIMRIGHT(SLOTTEXT(job.Conf.Sysop));
+  std::string_view host = TRIMBLANKS(SLOTTEXT(job.Conf.Sysop));
   std::string_view sysop = SLOTTEXT(BoardOptions.Sysop_Name);
   if (ISBLANK(host) || sameIgnoringCase(host, sysop)) return {true, sysop};
   return {false, host};

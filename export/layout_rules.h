@@ -5,21 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "db/tftext.h"
 #include "export/bulletin_text.h"
 #include "export/export_job.h"
-
-// Text of a NUL-terminated slot of `size` bytes, never reading past it.
-std::string_view SLOTTEXT(const char* slot, size_t size);
-template <size_t N>
-std::string_view SLOTTEXT(const char (&slot)[N]) {
-  return SLOTTEXT(slot, N);
-}
-
-// `s` without trailing blanks (characters of code 32 or less).
-std::string_view TRIMRIGHT(std::string_view s);
-
-// Blank: empty, or no character above the space.
-bool ISBLANK(std::string_view s);
 
 // Who an item is presented as coming from.
 struct Issuer {

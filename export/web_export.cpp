@@ -105,7 +105,7 @@ bool decodeMarked(const std::string& path, char codes, const std::vector<ItemMar
 }
 
 std::string confTitle(const ConfRec& conf) {
-  std::string name(TRIMRIGHT(SLOTTEXT(conf.Conf_Nm)));
+  std::string name(TRIMBLANKS(SLOTTEXT(conf.Conf_Nm)));
   if (ISBLANK(name)) name = "Conference " + digits(SLOTTEXT(conf.Conf_Nr));
   return name;
 }
@@ -114,7 +114,7 @@ std::string confTitle(const ConfRec& conf) {
 
 WebNames WEBNAMES(const ConfRec& conf, const BulletinNames& bulletins) {
   WebNames names;
-  const std::string_view ascii = TRIMRIGHT(SLOTTEXT(conf.ASCII_Nm));
+  const std::string_view ascii = TRIMBLANKS(SLOTTEXT(conf.ASCII_Nm));
   if (ISBLANK(ascii)) return names;
   const BulletinNames page = BULLETINNAMES(SLOTTEXT(conf.Path), "", withExtension(ascii, ".HTML"), 'A');
   const BulletinNames feed = BULLETINNAMES(SLOTTEXT(conf.Path), "", withExtension(ascii, ".XML"), 'A');
@@ -155,7 +155,7 @@ bool WebExport::write(EXPORTJOB& job, const BulletinSwap& swap,
 
   const NewsMoment now = NEWSNOW();
   AtomFeed feed;
-  feed.board = TRIMRIGHT(SLOTTEXT(BoardOptions.Bbs_Name));
+  feed.board = TRIMBLANKS(SLOTTEXT(BoardOptions.Bbs_Name));
   feed.conference = confTitle(job.Conf);
   feed.confNumber = digits(SLOTTEXT(job.Conf.Conf_Nr));
   feed.author = ITEMISSUER(job).name;
@@ -169,7 +169,7 @@ bool WebExport::write(EXPORTJOB& job, const BulletinSwap& swap,
   for (size_t i = 0; i < marks.size(); ++i) {
     if (TFDREAD(job.Dbf, marks[i].recNo, &rec) != 0) std::memset(&rec, 0, sizeof rec);
     WebPageItem item;
-    item.title = TRIMRIGHT(SLOTTEXT(rec.Title));
+    item.title = TRIMBLANKS(SLOTTEXT(rec.Title));
     item.firstRow = i == 0 || i - 1 >= firstRows.size() ? 0 : firstRows[i - 1];
     if (!items.empty()) item.firstRow = std::max(item.firstRow, items.back().firstRow);
     items.push_back(item);

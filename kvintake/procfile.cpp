@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "db/tfhandle.h"
 #include "db/tfile.h"
 #include "kvintake/die.h"
 #include "kvintake/news_file.h"
@@ -50,7 +51,7 @@ void put(char* member, std::size_t width, const std::string& line) {
 void abandon(int32_t recno) {
   if (recno <= 0) return;
   const int16_t err = TfErr;
-  TFDWRITE(ntdf, recno, &NewsRec);
+  TFDWRITEREC(ntdf, recno, NewsRec);
   TFDDELREC(ntdf, recno);
   TfErr = err;
 }
@@ -108,5 +109,5 @@ void PROCFILE(const FindEntry& entry) {
     abandon(recno);
     DIE(MSG_NEWS_KEY_ADD);
   }
-  if (TFDWRITE(ntdf, recno, &NewsRec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (TFDWRITEREC(ntdf, recno, NewsRec) == -1) DIE(MSG_NEWS_REC_WRITE);
 }

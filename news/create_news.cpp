@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/tffatal.h"
+#include "db/tfhandle.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "look/scheme.h"
@@ -65,7 +66,7 @@ bool advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
   std::memcpy(seq, rec.Seqnc, 5);
   seq[4] = '\0';
   NUMTEXT4(SEQNCVALUE(seq) + 1, rec.Seqnc);
-  if (TFDWRITE(files.dbf, recno, &rec) != 0) {
+  if (TFDWRITEREC(files.dbf, recno, rec) != 0) {
     fatal(MSG_CONF_WRITE);
     CLOSECONF(files);
     return false;
@@ -108,17 +109,11 @@ bool storeItem(const std::string& text, const char* key, NewsFatal fatal) {
     fatal(MSG_NEWS_KEY_ADD);
     return false;
   }
-  if (TFDWRITE(ntdf, recno, &NewsRec) != 0) {
+  if (TFDWRITEREC(ntdf, recno, NewsRec) != 0) {
     fatal(MSG_NEWS_REC_WRITE);
     return false;
   }
   return true;
-}
-
-void closeNewsQuietly() {
-  if (ntdf >= 0) TFDCLOSE(ntdf);
-  if (ntnf >= 0) TFICLOSE(ntnf);
-  ntdf = ntnf = -1;
 }
 
 }  // namespace
@@ -164,7 +159,7 @@ void CREATENEWS(NewsFatal fatal) {
     // text as typed.
     if (!BEGINSTORE()) continue;
     if (OPENNEWSTEXT(fatal) != 0) {
-      closeNewsQuietly();
+      CLOSENEWSQUIETLY();
       TFSROLLBACK();
       EDITCLOSE();
       return;
@@ -191,7 +186,7 @@ void CREATENEWS(NewsFatal fatal) {
       ENDSTORE();
     } else {
       TFSROLLBACK();
-      closeNewsQuietly();
+      CLOSENEWSQUIETLY();
     }
     break;
   }

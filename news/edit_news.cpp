@@ -7,6 +7,7 @@
 
 #include "db/tferr.h"
 #include "db/tffatal.h"
+#include "db/tfhandle.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "look/scheme.h"
@@ -23,27 +24,6 @@ namespace {
 void dbFatal(const char* message) { TFFATAL(message); }
 
 void showMessage(const char* message) { scr::checked(scr::showError(message)); }
-
-// The walk stops at -1 as at the end; what TfErr holds afterwards tells a
-// damaged news index from one without items of the conference.
-bool indexFailed() {
-  switch (TfErr) {
-    case TFE_IFIND_HANDLE:
-    case TFE_INEXT_HANDLE:
-    case TFE_NODE_WRITE:
-    case TFE_NODE_MEMORY:
-    case TFE_NODE_READ:
-      return true;
-    default:
-      return false;
-  }
-}
-
-void closeNewsQuietly() {
-  if (ntdf >= 0) TFDCLOSE(ntdf);
-  if (ntnf >= 0) TFICLOSE(ntnf);
-  ntdf = ntnf = -1;
-}
 
 // The picked item's record number, 0 on Esc.
 int32_t pickItem(const std::vector<std::string>& titles, const std::vector<int32_t>& recnos) {
@@ -89,15 +69,14 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
   // Every item is listed, however many the conference holds.
   std::vector<std::string> titles;
   std::vector<int32_t> recnos;
-  TfErr = 0;
-  WALKNEWS(conf, [&](int32_t recno) {
+  const int32_t walked = WALKNEWS(conf, [&](int32_t recno) {
     titles.emplace_back(NewsRec.Title);
     recnos.push_back(recno);
     return true;
   });
-  if (indexFailed()) {
+  if (walked < 0) {
     fatal(MSG_NEWS_INDEX_OPEN);
-    closeNewsQuietly();
+    CLOSENEWSQUIETLY();
     return;
   }
   if (titles.empty()) {
@@ -113,9 +92,9 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     CLOSENEWSTEXT();
     return;
   }
-  if (TFDREAD(ntdf, recno, &NewsRec) != 0) {
+  if (TFDREADREC(ntdf, recno, NewsRec) != 0) {
     fatal(MSG_NEWS_REC_READ);
-    closeNewsQuietly();
+    CLOSENEWSQUIETLY();
     return;
   }
 
@@ -131,7 +110,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
 
   std::string stored;
   if (!readText(stored, fatal)) {
-    closeNewsQuietly();
+    CLOSENEWSQUIETLY();
     return;
   }
   EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
@@ -147,15 +126,15 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
       fatal(MSG_NEWS_MEMO_WRITE);
       TFSROLLBACK();
-      closeNewsQuietly();
+      CLOSENEWSQUIETLY();
       EDITCLOSE();
       return;
     }
     std::memcpy(&NewsRec.Memo, &block, sizeof block);
-    if (TFDWRITE(ntdf, recno, &NewsRec) != 0) {
+    if (TFDWRITEREC(ntdf, recno, NewsRec) != 0) {
       fatal(MSG_NEWS_REC_WRITE);
       TFSROLLBACK();
-      closeNewsQuietly();
+      CLOSENEWSQUIETLY();
       EDITCLOSE();
       return;
     }

@@ -1,15 +1,15 @@
 // The news table: field table, item key, open/create, walk, removal.
 #include "news/news_table.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "db/tfhandle.h"
 #include "db/tfsession.h"
+#include "db/tftext.h"
 
 const TvarT TextDef[NEWS_NFIELDS] = {
     {"Conf_Nbr", 'C', 4, 0},  {"Seq_Nbr", 'C', 4, 0}, {"Fmt_Date", 'C', 20, 0},
@@ -35,12 +35,8 @@ void NUMTEXT4(int32_t n, char out[5]) {
   RIGHTJUST4(text, out);
 }
 
-// Length of a number text without its trailing characters of code <= 32.
-static std::size_t trimmedLength(const char* text) {
-  std::size_t len = strnlen(text, 4);
-  while (len > 0 && static_cast<unsigned char>(text[len - 1]) <= 32) --len;
-  return len;
-}
+// Length of a number text of at most 4 characters without its trailing blanks.
+static std::size_t trimmedLength(const char* text) { return TRIMBLANKS(SLOTTEXT(text, 4)).size(); }
 
 void NEWSKEY(const char* confNr, const char* seqNr, char key[9]) {
   std::size_t c = trimmedLength(confNr);
@@ -117,6 +113,12 @@ int16_t CLOSENEWSTEXT() {
   return result;
 }
 
+void CLOSENEWSQUIETLY() {
+  if (ntdf >= 0) TFDCLOSE(ntdf);
+  if (ntnf >= 0) TFICLOSE(ntnf);
+  ntdf = ntnf = -1;
+}
+
 int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) {
   // TFIFINDKEY and TFINEXT overwrite their buffer with the key they reach,
   // so the conference text lives apart from it.
@@ -128,7 +130,7 @@ int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) 
   int32_t visited = 0;
   int32_t recno = TFIFINDKEY(ntnf, key);
   while (recno > 0) {
-    int16_t flag = TFDREAD(ntdf, recno, &NewsRec);
+    int16_t flag = TFDREADREC(ntdf, recno, NewsRec);
     if (flag == 0) {
       if (std::memcmp(NewsRec.ConfNr, confText, 4) != 0) break;
       ++visited;
@@ -139,11 +141,11 @@ int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) 
     }
     recno = TFINEXT(ntnf, key);
   }
-  return visited;
+  return TFIWALK(recno) == TfWalk::Failed ? -1 : visited;
 }
 
 void REMOVENEWS(int32_t recno) {
-  TFDREAD(ntdf, recno, &NewsRec);
+  TFDREADREC(ntdf, recno, NewsRec);
   char key[NEWS_KEYLEN + 1];
   NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
   TFIDELKEY(ntnf, key, recno);

@@ -132,6 +132,9 @@ int16_t OPENNEWSREAD(void (*show)(const char* message));
 // -1 when either close failed (TfErr tells which).
 int16_t CLOSENEWSTEXT();
 
+// Closes whatever of the two is open, after a failure: nothing reported.
+void CLOSENEWSQUIETLY();
+
 // ---- Items -----------------------------------------------------------------
 
 // Visits the items of conference conf in index order (by sequence number),
@@ -140,7 +143,8 @@ int16_t CLOSENEWSTEXT();
 // The walk ends at the first record of another conference or the end of the
 // index. Records the index still points to but that are deleted or cannot be
 // read are passed over. visit must not add or delete keys.
-// Returns the number of items visited.
+// Returns the number of items visited, or -1 when the index could not be
+// read (TfErr says why): a damaged index never passes for no items.
 int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit);
 
 // Removes one item for good: reads it into NewsRec, deletes its key (with

@@ -2,24 +2,17 @@
 #include <cstring>
 
 #include "db/tffatal.h"
+#include "db/tfhandle.h"
+#include "db/tftext.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
 
 char CurConfKey[CONF_KEYLEN + 1] = "";
 
-namespace {
-
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-}  // namespace
-
 std::string CONFENTRYTEXT(const ConfRec& rec) {
   std::string nr(rec.Conf_Nr, strnlen(rec.Conf_Nr, sizeof rec.Conf_Nr));
   std::string nm(rec.Conf_Nm, strnlen(rec.Conf_Nm, sizeof rec.Conf_Nm));
-  return trimRight("Conf " + trimRight(nr) + " - " + nm);
+  return std::string(TRIMSPACES("Conf " + std::string(TRIMSPACES(nr)) + " - " + nm));
 }
 
 std::vector<ConfEntry> CONFENTRIES() {
@@ -29,14 +22,14 @@ std::vector<ConfEntry> CONFENTRIES() {
   if (TFDRECCOUNT(files.dbf) > 0) {
     char key[CONF_KEYLEN + 1] = {};
     int32_t recno = TFIFIRST(files.ndx, key);
-    // -1 is a damaged or unreadable index, not an empty one (that gives 0).
-    if (recno == -1) TFFATAL("Conference index open failure");
+    // A damaged or unreadable index, not an empty one.
+    if (TFIWALK(recno) == TfWalk::Failed) TFFATAL("Conference index open failure");
     // A broken index could lead back to a record already listed; no list
     // is longer than the table.
     const int32_t limit = TFDRECCOUNT(files.dbf);
     while (recno > 0 && static_cast<int32_t>(list.size()) < limit) {
       ConfRec rec {};
-      int16_t del = TFDREAD(files.dbf, recno, &rec);
+      int16_t del = TFDREADREC(files.dbf, recno, rec);
       if (del == 0) {
         ConfEntry e;
         e.text = CONFENTRYTEXT(rec);
@@ -48,7 +41,7 @@ std::vector<ConfEntry> CONFENTRIES() {
         list.push_back(std::move(e));
       }
       recno = TFINEXT(files.ndx, key);
-      if (recno == -1) TFFATAL("Conference index open failure");
+      if (TFIWALK(recno) == TfWalk::Failed) TFFATAL("Conference index open failure");
     }
   }
   CLOSECONF(files);

@@ -9,6 +9,7 @@
 
 #include "db/tferr.h"
 #include "db/tffatal.h"
+#include "db/tfhandle.h"
 #include "db/tfile.h"
 #include "look/scheme.h"
 #include "screen/core/errors.h"
@@ -41,21 +42,14 @@ bool wellFormedNumber(const std::string& s) {
   return true;
 }
 
-// A walk step gives 0 at either end of the index; -1 means the index could
-// not be read, which must not pass for "no more conferences".
+// A walk or find result; an index that cannot be read must not pass for
+// "no more conferences".
 int32_t walked(int32_t recno) {
-  if (recno == -1) TFFATAL("Conference index open failure");
+  if (TFIWALK(recno) == TfWalk::Failed) TFFATAL("Conference index open failure");
   return recno;
 }
 
-// A find gives -1 also for an empty index or no key at or after the one
-// asked for; only the other reasons are failures.
-int32_t findKey(int16_t ndx, char* key) {
-  const int32_t r = TFIFINDKEY(ndx, key);
-  if (r == -1 && TfErr != 0 && TfErr != TFE_IFIND_EMPTY && TfErr != TFE_IFIND_NONE)
-    TFFATAL("Conference index open failure");
-  return r;
-}
+int32_t findKey(int16_t ndx, char* key) { return walked(TFIFINDKEY(ndx, key)); }
 
 class ConfScreen {
  public:
@@ -98,7 +92,7 @@ void ConfScreen::startNew() {
 
 void ConfScreen::load() {
   std::memset(&last_, 0, sizeof last_);
-  if (TFDREAD(files_.dbf, recno_, &last_) == -1) TFFATAL("Conference database open failure");
+  if (TFDREADREC(files_.dbf, recno_, last_) == -1) TFFATAL("Conference database open failure");
   TFDREC2FORM(files_.dbf, reinterpret_cast<char*>(&image_), &last_, sizeof image_);
   adding_ = false;
 }
@@ -121,10 +115,10 @@ bool ConfScreen::save() {
     // one. Reading the record shown first makes it go out with its own
     // flag. (A new record's flag was cleared by TFDNEWREC.)
     ConfRec own {};
-    if (TFDREAD(files_.dbf, recno_, &own) == -1) TFFATAL("Record write failed");
+    if (TFDREADREC(files_.dbf, recno_, own) == -1) TFFATAL("Record write failed");
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
-  if (TFDWRITE(files_.dbf, recno_, &last_) == -1) TFFATAL("Record write failed");
+  if (TFDWRITEREC(files_.dbf, recno_, last_) == -1) TFFATAL("Record write failed");
   // Brings the file's header (record count, date) up to date after every
   // save. A failed reopen leaves -1, and the next save reports it.
   files_.dbf = TFDREOPEN(files_.dbf);

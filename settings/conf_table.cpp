@@ -11,6 +11,7 @@
 #include <string>
 
 #include "db/tffatal.h"
+#include "db/tfhandle.h"
 #include "db/tfsession.h"
 
 namespace {
@@ -64,6 +65,20 @@ bool OPENCONF(ConfFiles& files) {
   return true;
 }
 
+ConfFiles::ConfFiles(ConfFiles&& o) noexcept : dbf(o.dbf), ndx(o.ndx) { o.dbf = o.ndx = -1; }
+
+ConfFiles& ConfFiles::operator=(ConfFiles&& o) noexcept {
+  if (this != &o) {
+    CLOSECONF(*this);
+    dbf = o.dbf;
+    ndx = o.ndx;
+    o.dbf = o.ndx = -1;
+  }
+  return *this;
+}
+
+ConfFiles::~ConfFiles() { CLOSECONF(*this); }
+
 void CLOSECONF(ConfFiles& files) {
   if (files.dbf != -1) TFDCLOSE(files.dbf);
   if (files.ndx != -1) TFICLOSE(files.ndx);
@@ -96,7 +111,7 @@ int32_t FINDCONF(const ConfFiles& files, const char* key, ConfRec& rec) {
     return -1;
   }
   if (recno == 0 || std::memcmp(buf, key, CONF_KEYLEN) != 0) return 0;
-  int16_t del = TFDREAD(files.dbf, recno, &rec);
+  int16_t del = TFDREADREC(files.dbf, recno, rec);
   if (del == -1) return -1;
   if (del == 1) return 0;
   return recno;

@@ -5,10 +5,18 @@
 
 #include "settings/conf_rec.h"
 
-// Handles of the open table and index; -1 when not open.
+// Handles of the open table and index; -1 when not open. Whatever is still
+// open is closed when the owner goes (CLOSECONF); moved, never copied.
 struct ConfFiles {
   int16_t dbf = -1;
   int16_t ndx = -1;
+
+  ConfFiles() = default;
+  ConfFiles(ConfFiles&& o) noexcept;
+  ConfFiles& operator=(ConfFiles&& o) noexcept;
+  ConfFiles(const ConfFiles&) = delete;
+  ConfFiles& operator=(const ConfFiles&) = delete;
+  ~ConfFiles();
 };
 
 // True when the table file KORVELAN.dbf exists in the current directory

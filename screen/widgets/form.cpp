@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db/tftext.h"
 #include "screen/core/errors.h"
 #include "screen/core/input.h"
 #include "screen/core/screen.h"
@@ -13,15 +14,6 @@
 namespace scr {
 
 namespace {
-
-bool isBlank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 uint8_t toUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 uint8_t toLower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
@@ -153,7 +145,7 @@ struct Form::State {
     if (g.def.options & kFieldUpper) g.work = toUpperText(g.work);
     if (g.def.options & kFieldMixed) g.work = toMixedText(g.work);
     if (g.def.options & kFieldRight) {
-      std::string t = rtrim(g.work);
+      std::string t = std::string(TRIMSPACES(g.work));
       if (!t.empty()) g.work = std::string(static_cast<std::size_t>(g.width()) - t.size(), ' ') + t;
     }
   }
@@ -236,7 +228,7 @@ struct Form::State {
         applyOptions(g);
         drawField(i);
       }
-      if ((g.def.options & kFieldRequired) && isBlank(g.work)) {
+      if ((g.def.options & kFieldRequired) && ISALLSPACES(g.work)) {
         *hookRc = enter(i, Arrival::Jump, form);
         return 0;
       }
@@ -247,7 +239,7 @@ struct Form::State {
     }
     for (FieldRun& g : fields) {
       if (!g.changed) continue;
-      std::string text = (g.def.options & kFieldTrim) ? rtrim(g.work) : g.work;
+      std::string text = (g.def.options & kFieldTrim) ? std::string(TRIMSPACES(g.work)) : g.work;
       std::memcpy(g.def.buffer, text.data(), text.size());
       g.def.buffer[text.size()] = '\0';
     }
