@@ -66,11 +66,18 @@ TEST(Layers, IncludesGoDownTheFolderEdges) {
     }
   }
   EXPECT_GT(files, 100) << "the source folders were not found";
-  // Every source folder is in the table, so that a new one is placed.
+  // Every folder with sources is in the table, so that a new one is placed.
+  auto holdsSources = [](const fs::path& dir) {
+    for (const auto& f : fs::directory_iterator(dir)) {
+      const std::string ext = f.path().extension().string();
+      if (ext == ".cpp" || ext == ".h") return true;
+    }
+    return false;
+  };
   for (const auto& entry : fs::directory_iterator(root)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_directory() || name[0] == '.' || name == "build" || name == "tests" ||
-        name == "bench" || name == "fuzz" || name == "man" || name == "cmake")
+        name == "bench" || name == "fuzz")
       continue;
     if (name == "screen") {
       for (const auto& sub : fs::directory_iterator(entry.path())) {
@@ -79,6 +86,7 @@ TEST(Layers, IncludesGoDownTheFolderEdges) {
       }
       continue;
     }
+    if (!holdsSources(entry.path())) continue;
     EXPECT_TRUE(kEdges.count(name)) << "a source folder without its edges: " << name;
   }
 }
