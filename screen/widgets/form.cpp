@@ -340,58 +340,78 @@ struct Form::State {
   }
 
   // Editing keys inside the current field; false when the key is not one.
+  // Every one but Ins counts as the field's first action.
   bool editKey(uint16_t k) {
+    if (k == key::Ins) {
+      insert = !insert;
+      setCursorShape(insert ? CursorShape::Insert : CursorShape::Overwrite);
+      return true;
+    }
+    if (k == key::CtrlR) {
+      restoreField();
+    } else if (!cursorKey(k) && !deleteKey(k)) {
+      uint8_t c = 0;
+      if (!typedChar(k, &c)) return false;
+      typeChar(c);  // a rejected character is no first action
+      return true;
+    }
+    firstAction = false;
+    return true;
+  }
+
+  // Ctrl-R: the field's text as it was when the form started.
+  void restoreField() {
     FieldRun& g = f(cur);
+    g.work = g.start;
+    g.changed = false;
+    g.validated = true;
+    cursor = 0;
+  }
+
+  // Moves of the cursor inside the field; false when the key is not one.
+  bool cursorKey(uint16_t k) {
+    const FieldRun& g = f(cur);
+    switch (k) {
+      case key::Left: if (cursor > 0) --cursor; return true;
+      case key::Right: if (cursor < endPos(g)) ++cursor; return true;
+      case key::Home: cursor = 0; return true;
+      case key::End: cursor = endPos(g); return true;
+      case key::CtrlLeft: cursor = wordLeft(g.work, cursor); return true;
+      case key::CtrlRight: cursor = std::min(wordRight(g.work, cursor), endPos(g)); return true;
+      default: return false;
+    }
+  }
+
+  // Keys that delete text; false when the key is not one.
+  bool deleteKey(uint16_t k) {
+    const FieldRun& g = f(cur);
     const int len = static_cast<int>(g.work.size());
     switch (k) {
-      case key::Left: if (cursor > 0) --cursor; break;
-      case key::Right: if (cursor < endPos(g)) ++cursor; break;
-      case key::Home: cursor = 0; break;
-      case key::End: cursor = endPos(g); break;
-      case key::CtrlLeft: cursor = wordLeft(g.work, cursor); break;
-      case key::CtrlRight: cursor = std::min(wordRight(g.work, cursor), endPos(g)); break;
       case key::Backspace:
-        if (cursor > 0 && cursor <= len) {
-          // At the last position of a full field the cursor stands on the
-          // last character: Backspace takes the one left of it.
-          erase(cursor - 1, cursor);
-        }
-        break;
-      case key::Del: erase(cursor, cursor + 1); break;
-      case key::CtrlBackspace: erase(wordLeft(g.work, cursor), cursor); break;
-      case key::CtrlT: erase(cursor, wordRight(g.work, cursor)); break;
-      case key::CtrlU: erase(cursor, len); break;
-      case key::Ins:
-        insert = !insert;
-        setCursorShape(insert ? CursorShape::Insert : CursorShape::Overwrite);
-        break;
-      case key::CtrlR:
-        g.work = g.start;
-        g.changed = false;
-        g.validated = true;
-        cursor = 0;
-        break;
-      case key::CtrlY: {
-        erase(cursor, len);
-        for (int i = cur + 1; i < count(); ++i) {
-          FieldRun& h = f(i);
-          if (!h.enterable() || h.work.empty()) continue;
-          h.work.clear();
-          h.changed = true;
-          h.validated = false;
-          drawField(i);
-        }
-        break;
-      }
-      default: {
-        uint8_t c = 0;
-        if (!typedChar(k, &c)) return false;
-        typeChar(c);
+        // At the last position of a full field the cursor stands on the
+        // last character: Backspace takes the one left of it.
+        if (cursor > 0 && cursor <= len) erase(cursor - 1, cursor);
         return true;
-      }
+      case key::Del: erase(cursor, cursor + 1); return true;
+      case key::CtrlBackspace: erase(wordLeft(g.work, cursor), cursor); return true;
+      case key::CtrlT: erase(cursor, wordRight(g.work, cursor)); return true;
+      case key::CtrlU: erase(cursor, len); return true;
+      case key::CtrlY: clearToEnd(len); return true;
+      default: return false;
     }
-    if (k != key::Ins) firstAction = false;
-    return true;
+  }
+
+  // Ctrl-Y: the rest of the field and every field after it.
+  void clearToEnd(int len) {
+    erase(cursor, len);
+    for (int i = cur + 1; i < count(); ++i) {
+      FieldRun& h = f(i);
+      if (!h.enterable() || h.work.empty()) continue;
+      h.work.clear();
+      h.changed = true;
+      h.validated = false;
+      drawField(i);
+    }
   }
 
   // ---- one run ----
