@@ -1,6 +1,8 @@
 #include "screen/platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "screen/platform/cp437.h"
 #include "screen/platform/keys.h"
@@ -125,6 +127,107 @@ uint16_t charWithMods(int code, int mods, uint8_t backspace) {
 
 constexpr std::size_t kMaxSequence = 32;
 
+bool isParameterByte(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  return b >= 0x30 && b <= 0x3F;
+}
+
+// The numbers of a CSI or SS3 sequence, split by ';' or ':' (-1 where one
+// is left out), and whether a private marker ('<', '?', ...) came with them.
+struct Parameters {
+  std::vector<int> nums;
+  bool privateMarker = false;
+  int get(std::size_t n, int def) const { return n < nums.size() && nums[n] >= 0 ? nums[n] : def; }
+};
+
+Parameters parseParameters(std::string_view text) {
+  Parameters p;
+  int cur = -1;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
+      if (cur > 100000) cur = 100000;
+    } else if (c == ';' || c == ':') {
+      p.nums.push_back(cur);
+      cur = -1;
+    } else {
+      p.privateMarker = true;
+    }
+  }
+  p.nums.push_back(cur);
+  return p;
+}
+
+// "CSI n ~" and rxvt's finals that add modifiers of their own.
+struct NumberedFinal {
+  char final;
+  int mods;
+};
+constexpr NumberedFinal kNumberedFinals[] = {
+    {'~', 0}, {'^', kCtrl}, {'$', kShift}, {'@', kCtrl | kShift}};
+
+// A final letter (CSI or SS3) as a cursor or function key; 0: not one.
+uint16_t letterKey(char fin, int mods) {
+  for (const FinalKey& f : kFinals)
+    if (f.final == fin) return f.nav >= 0 ? navKey(f.nav, mods) : functionKey(f.fn, mods);
+  return 0;
+}
+
+// "CSI n ~" and its rxvt variants; 0: a number we do not know.
+uint16_t numberedKey(int n, int mods) {
+  for (const TildeKey& t : kTildes)
+    if (t.number == n) return t.nav >= 0 ? navKey(t.nav, mods | t.mods) : functionKey(t.fn, mods | t.mods);
+  return 0;
+}
+
+// The key of a complete CSI or SS3 sequence; 0: none. extraMods holds kAlt
+// when rxvt sent an Esc before the sequence.
+uint16_t controlSequenceKey(bool csi, char fin, const Parameters& p, int extraMods, uint8_t backspace) {
+  // SS3 may carry the modifier as its only parameter (ESC O 5 A).
+  const int mods = std::max(0, (csi ? p.get(1, 1) : p.get(0, 1)) - 1) | extraMods;
+  if (const uint16_t k = letterKey(fin, mods)) return k;
+  if (!csi) return 0;
+  if (fin == 'u') return charWithMods(p.get(0, 0), mods, backspace);  // CSI code;mods u
+  if (fin == '~' && p.get(0, 0) == 27)  // xterm modifyOtherKeys: 27;mods;code~
+    return charWithMods(p.get(2, 0), (p.get(1, 1) - 1) | extraMods, backspace);
+  for (const NumberedFinal& f : kNumberedFinals)
+    if (f.final == fin) return numberedKey(p.get(0, 0), mods | f.mods);
+  return 0;
+}
+
+// Esc followed by a byte that starts no sequence. Esc + digit is F1-F10 for
+// terminals that keep the F keys to themselves; the rest is Alt with the key.
+// None: the Esc stands alone.
+std::optional<uint16_t> escapeKey(uint8_t c, uint8_t backspace) {
+  if (c >= '0' && c <= '9') return key::fn(c == '0' ? 10 : c - '0');
+  if (c >= 0x20 && c < 0x7F) return key::alt(static_cast<char>(c));
+  if (c == backspace || c == 0x7F || c == 0x08) return key::AltBackspace;
+  if (c == 0x0D) return key::AltEnter;
+  return std::nullopt;
+}
+
+// The longest whole sequence of a table at the start of the input, and
+// whether a longer one of the table could still come.
+struct ListedMatch {
+  std::size_t length = 0;
+  uint16_t code = 0;
+  bool longer = false;
+};
+
+ListedMatch matchListed(const std::string& buf,
+                        const std::vector<std::pair<std::string, uint16_t>>& table, ListedMatch m) {
+  for (const auto& [seq, code] : table) {
+    if (seq.empty() || seq[0] != '\x1b') continue;
+    if (buf.size() < seq.size()) {
+      if (seq.compare(0, buf.size(), buf) == 0) m.longer = true;
+    } else if (buf.compare(0, seq.size(), seq) == 0 && seq.size() > m.length) {
+      m.length = seq.size();
+      m.code = code;
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, uint16_t>>& builtinKeySequences() {
@@ -187,152 +290,77 @@ std::size_t KeyDecoder::decodeOne(bool final) {
 }
 
 std::size_t KeyDecoder::decodeEscape(bool final) {
-  // Whole sequences from the terminal description, then the built-in ones.
-  std::size_t best = 0;
-  uint16_t bestKey = 0;
-  bool longer = false;
-  auto scan = [&](const std::vector<std::pair<std::string, uint16_t>>& table) {
-    for (const auto& [seq, code] : table) {
-      if (seq.empty() || seq[0] != '\x1b') continue;
-      if (buf_.size() < seq.size()) {
-        if (seq.compare(0, buf_.size(), buf_) == 0) longer = true;
-      } else if (buf_.compare(0, seq.size(), seq) == 0 && seq.size() > best) {
-        best = seq.size();
-        bestKey = code;
-      }
-    }
-  };
-  scan(config_.sequences);
-  if (!best) scan(builtinKeySequences());
-  if (longer && !final) return 0;
-  if (best) {
-    out_.push_back(bestKey);
-    return best;
-  }
+  if (const auto used = decodeListedSequence(final)) return *used;
+  if (buf_.size() < 2) return decodeLoneEscape(final);
+  const auto c1 = static_cast<uint8_t>(buf_[1]);
+  if (c1 == 0x1B) return decodeDoubleEscape(final);
+  if (c1 == '[' || c1 == 'O') return decodeControlSequence(1, 0, final);
+  return decodeEscapeKey(c1);
+}
 
-  if (buf_.size() < 2) {
-    if (!final) return 0;
+// Whole sequences from the terminal description, then the built-in ones.
+// None: neither table has the bytes at the start of buf_.
+std::optional<std::size_t> KeyDecoder::decodeListedSequence(bool final) {
+  ListedMatch m = matchListed(buf_, config_.sequences, {});
+  if (m.length == 0) m = matchListed(buf_, builtinKeySequences(), m);
+  if (m.longer && !final) return 0;
+  if (m.length == 0) return std::nullopt;
+  out_.push_back(m.code);
+  return m.length;
+}
+
+// An Esc with nothing after it is Esc once the wait has run out.
+std::size_t KeyDecoder::decodeLoneEscape(bool final) {
+  if (!final) return 0;
+  out_.push_back(key::Esc);
+  return 1;
+}
+
+// Esc Esc [ ... is an Alt-modified key on rxvt; otherwise two Escs.
+std::size_t KeyDecoder::decodeDoubleEscape(bool final) {
+  if (buf_.size() < 3) return decodeLoneEscape(final);
+  if (buf_[2] != '[' && buf_[2] != 'O') {
     out_.push_back(key::Esc);
     return 1;
   }
-  std::size_t start = 1;
-  int extraMods = 0;
-  auto c1 = static_cast<uint8_t>(buf_[1]);
-  if (c1 == 0x1B) {
-    // Esc Esc [ ... is an Alt-modified key on rxvt; otherwise two Escs.
-    if (buf_.size() < 3) {
-      if (!final) return 0;
-      out_.push_back(key::Esc);
-      return 1;
-    }
-    if (buf_[2] != '[' && buf_[2] != 'O') {
-      out_.push_back(key::Esc);
-      return 1;
-    }
-    start = 2;
-    extraMods = kAlt;
-    c1 = static_cast<uint8_t>(buf_[2]);
-  }
+  return decodeControlSequence(2, kAlt, final);
+}
 
-  if (c1 == '[' || c1 == 'O') {
-    const bool csi = c1 == '[';
-    std::size_t i = start + 1;
-    while (i < buf_.size() && static_cast<uint8_t>(buf_[i]) >= 0x30 &&
-           static_cast<uint8_t>(buf_[i]) <= 0x3F && i - start < kMaxSequence)
-      ++i;
-    if (i - start >= kMaxSequence) {
-      discarding_ = true;  // runaway: drop it up to its final byte
-      return i;
-    }
-    if (i >= buf_.size()) {
-      if (!final) return 0;
-      if (i == start + 1 && extraMods == 0) {
-        out_.push_back(key::alt(static_cast<char>(c1)));  // Alt-[ or Alt-O
-        return i;
-      }
-      return buf_.size();  // a cut sequence is dropped
-    }
-    const char fin = buf_[i];
-    const std::string params = buf_.substr(start + 1, i - start - 1);
-    const std::size_t used = i + 1;
+// Esc [ (CSI) or Esc O (SS3) at buf_[start]: parameter bytes, then the
+// final byte that names the key.
+std::size_t KeyDecoder::decodeControlSequence(std::size_t start, int extraMods, bool final) {
+  std::size_t i = start + 1;
+  while (i < buf_.size() && isParameterByte(buf_[i]) && i - start < kMaxSequence) ++i;
+  if (i - start >= kMaxSequence) {
+    discarding_ = true;  // runaway: drop it up to its final byte
+    return i;
+  }
+  if (i >= buf_.size()) return decodeCutSequence(start, extraMods, final);
+  const Parameters params = parseParameters(std::string_view(buf_).substr(start + 1, i - start - 1));
+  if (params.privateMarker) return i + 1;  // mouse reports and other replies
+  const bool csi = buf_[start] == '[';
+  if (uint16_t k = controlSequenceKey(csi, buf_[i], params, extraMods, config_.backspace))
+    out_.push_back(k);
+  return i + 1;  // a sequence we do not know is ignored
+}
 
-    std::vector<int> nums;
-    bool privateMarker = false;
-    {
-      int cur = -1;
-      for (char c : params) {
-        if (c >= '0' && c <= '9') {
-          cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
-          if (cur > 100000) cur = 100000;
-        } else if (c == ';' || c == ':') {
-          nums.push_back(cur);
-          cur = -1;
-        } else {
-          privateMarker = true;  // mouse reports and other replies
-        }
-      }
-      nums.push_back(cur);
-    }
-    if (privateMarker) return used;
-    auto param = [&](std::size_t n, int def) {
-      return n < nums.size() && nums[n] >= 0 ? nums[n] : def;
-    };
-    // SS3 may carry the modifier as its only parameter (ESC O 5 A).
-    int mods = (csi ? param(1, 1) : param(0, 1)) - 1;
-    if (mods < 0) mods = 0;
-    mods |= extraMods;
+// A sequence still without its final byte when the wait ran out: Esc [ and
+// Esc O alone are Alt-[ and Alt-O, anything longer is dropped.
+std::size_t KeyDecoder::decodeCutSequence(std::size_t start, int extraMods, bool final) {
+  if (!final) return 0;
+  if (buf_.size() == start + 1 && extraMods == 0) out_.push_back(key::alt(buf_[start]));
+  return buf_.size();
+}
 
-    for (const FinalKey& f : kFinals) {
-      if (f.final != fin) continue;
-      uint16_t k = f.nav >= 0 ? navKey(f.nav, mods) : functionKey(f.fn, mods);
-      out_.push_back(k);
-      return used;
-    }
-    if (!csi) return used;
-    if (fin == '~' || fin == '^' || fin == '$' || fin == '@') {
-      const int n = param(0, 0);
-      if (fin == '^') mods |= kCtrl;
-      if (fin == '$') mods |= kShift;
-      if (fin == '@') mods |= kCtrl | kShift;
-      if (n == 27 && fin == '~') {  // xterm modifyOtherKeys: 27;mods;code~
-        if (uint16_t k = charWithMods(param(2, 0), (param(1, 1) - 1) | extraMods, config_.backspace))
-          out_.push_back(k);
-        return used;
-      }
-      for (const TildeKey& t : kTildes) {
-        if (t.number != n) continue;
-        const int m = mods | t.mods;
-        out_.push_back(t.nav >= 0 ? navKey(t.nav, m) : functionKey(t.fn, m));
-        break;
-      }
-      return used;
-    }
-    if (fin == 'u') {  // CSI code;mods u
-      if (uint16_t k = charWithMods(param(0, 0), mods, config_.backspace)) out_.push_back(k);
-      return used;
-    }
-    return used;  // a sequence we do not know: ignored
+// Esc and one more byte that does not begin a sequence.
+std::size_t KeyDecoder::decodeEscapeKey(uint8_t c) {
+  const std::optional<uint16_t> k = escapeKey(c, config_.backspace);
+  if (!k) {
+    out_.push_back(key::Esc);  // the byte after it is a key of its own
+    return 1;
   }
-
-  // Esc + digit: F1-F10 for terminals that keep the F keys to themselves.
-  if (c1 >= '0' && c1 <= '9') {
-    out_.push_back(key::fn(c1 == '0' ? 10 : c1 - '0'));
-    return 2;
-  }
-  if (c1 >= 0x20 && c1 < 0x7F) {
-    out_.push_back(key::alt(static_cast<char>(c1)));
-    return 2;
-  }
-  if (c1 == config_.backspace || c1 == 0x7F || c1 == 0x08) {
-    out_.push_back(key::AltBackspace);
-    return 2;
-  }
-  if (c1 == 0x0D) {
-    out_.push_back(key::AltEnter);
-    return 2;
-  }
-  out_.push_back(key::Esc);
-  return 1;
+  out_.push_back(*k);
+  return 2;
 }
 
 std::size_t KeyDecoder::decodeUtf8(bool final) {

@@ -48,6 +48,13 @@ class KeyDecoder {
   // Bytes used by a complete key at the start of buf_ (0: need more).
   std::size_t decodeOne(bool final);
   std::size_t decodeEscape(bool final);
+  // The kinds of sequence that start with Esc.
+  std::optional<std::size_t> decodeListedSequence(bool final);
+  std::size_t decodeLoneEscape(bool final);
+  std::size_t decodeDoubleEscape(bool final);
+  std::size_t decodeControlSequence(std::size_t start, int extraMods, bool final);
+  std::size_t decodeCutSequence(std::size_t start, int extraMods, bool final);
+  std::size_t decodeEscapeKey(uint8_t c);
   std::size_t decodeUtf8(bool final);
 
   KeyDecoderConfig config_;

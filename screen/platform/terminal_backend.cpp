@@ -166,6 +166,146 @@ void writeAll(int fd, const std::string& s) {
   }
 }
 
+// Why this terminal cannot be used (empty when it can), and its size.
+std::string terminalRefusal(int* cols, int* rows) {
+  if (!isatty(0)) return "Korvelan needs a terminal: standard input is not one.";
+  if (!isatty(1)) return "Korvelan needs a terminal: standard output is not one.";
+  if (!terminalSize(1, cols, rows)) return "Korvelan cannot find the size of the terminal.";
+  return sizeRefusal(*cols, *rows);
+}
+
+// Every screen is drawn by cursor moves; a terminal that cannot take them
+// would show a heap of text.
+std::string addressingRefusal(bool haveInfo) {
+  if (!haveInfo || !capString("cup").empty()) return {};
+  const char* term = std::getenv("TERM");
+  return std::string("Korvelan needs a terminal with cursor addressing; TERM=") +
+         (term ? term : "") + " has none.";
+}
+
+// How to read the terminal's keys and how to write to it.
+struct TerminalTraits {
+  KeyDecoderConfig input;
+  OutputStyle style;
+  std::string enter = "\x1b[?1049h", leave = "\x1b[?1049l";
+  bool mono = false;
+};
+
+// The Backspace byte and the key sequences of the terminal description.
+void readKeyCaps(KeyDecoderConfig& cfg) {
+  const std::string kbs = capString("kbs");
+  if (kbs.size() == 1 && (kbs[0] == 0x08 || kbs[0] == 0x7F)) cfg.backspace = static_cast<uint8_t>(kbs[0]);
+  for (const CapKey& k : kCapKeys)
+    if (std::string s = capString(k.cap); !s.empty()) cfg.sequences.emplace_back(s, k.code);
+  for (int n = 1; n <= 12; ++n) {
+    const std::string name = "kf" + std::to_string(n);
+    if (std::string s = capString(name.c_str()); !s.empty()) cfg.sequences.emplace_back(s, key::fn(n));
+  }
+}
+
+// The alternate screen, the cursor and, for an ASCII terminal, its line
+// drawing set, from the terminal description.
+void readScreenCaps(TerminalTraits& t) {
+  if (std::string s = capString("smcup"); !s.empty()) t.enter = s;
+  if (std::string s = capString("rmcup"); !s.empty()) t.leave = s;
+  if (std::string s = capString("civis"); !s.empty()) t.style.hideCursor = s;
+  if (std::string s = capString("cnorm"); !s.empty()) t.style.showCursor = s;
+  if (t.style.charset != Charset::Ascii) return;
+  t.style.acsOn = capString("smacs");
+  t.style.acsOff = capString("rmacs");
+  t.style.acs = acsTable(capString("acsc"));
+  if (t.style.acsOff.empty()) t.style.acsOn.clear();  // no way back to text
+  if (!t.style.acsOn.empty()) t.enter += capString("enacs");
+}
+
+// The charset from the environment's codeset, the rest from the terminal
+// description where there is one.
+TerminalTraits describeTerminal(const TerminalOptions& options, bool haveInfo) {
+  TerminalTraits t;
+  const std::string codeset = environmentCodeset();
+  t.style.charset = charsetOfCodeset(codeset);
+  if (t.style.charset != Charset::Utf8) {
+    t.input.utf8 = false;
+    t.input.high = highInputBytes(codeset);
+  }
+  int colours = 8;
+  if (haveInfo) {
+    readKeyCaps(t.input);
+    colours = tigetnum("colors");
+    readScreenCaps(t);
+  }
+  // Cursor shapes only where the description says the terminal has them
+  // (the Linux console and GNU screen would show the sequence).
+  t.style.cursorShapes = haveInfo && !capString("Ss").empty();
+  const char* noColour = std::getenv("NO_COLOR");
+  t.mono = options.mono || (haveInfo && colours < 8) || (noColour && *noColour);
+  t.style.colour = !t.mono;
+  t.style.brightColours = !haveInfo || colours >= 16;
+  return t;
+}
+
+// What a handler needs to give the terminal back: its settings as they
+// were, and the bytes that reset colours, the cursor and the screen.
+void prepareGiveBack(const termios& saved, const OutputStyle& style, const std::string& leave) {
+  gRestore.saved = saved;
+  gRestore.fd = 1;
+  std::string back = style.acsOff + "\x1b[0m\x1b[2J";
+  if (style.cursorShapes) back += "\x1b[0 q";
+  back += style.showCursor + leave;
+  gRestore.length = std::min(back.size(), sizeof gRestore.bytes);
+  std::memcpy(gRestore.bytes, back.data(), gRestore.length);
+}
+
+// Handlers first: from the moment the terminal is raw, every way out gives
+// it back. Once a process: a second terminal reuses them.
+void installHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(restoreTerminal);
+  struct sigaction sa {};
+  sa.sa_handler = onFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : kEndingSignals) sigaddset(&sa.sa_mask, sig);
+  for (int sig : kEndingSignals) sigaction(sig, &sa, nullptr);
+  struct sigaction crash {};
+  crash.sa_sigaction = onCrash;
+  crash.sa_flags = SA_SIGINFO | SA_RESETHAND;
+  sigemptyset(&crash.sa_mask);
+  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &crash, &gCrashOld[sig]);
+  struct sigaction wr {};
+  wr.sa_handler = onResize;
+  sigemptyset(&wr.sa_mask);
+  sigaction(SIGWINCH, &wr, nullptr);
+  installStopHandlers(suspendTerminal, wakeInput);
+}
+
+// Bytes as they come: no echo, no line editing, no signals from keys, no
+// output translation, eight bits.
+termios rawSettings(termios raw) {
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// The ending signals wait while the terminal goes raw, so that none falls
+// between the switch and the note that the terminal is ours to give back.
+bool enterRawMode(const termios& raw) {
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : kEndingSignals) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  const bool isRaw = tcsetattr(0, TCSAFLUSH, &raw) == 0;
+  if (isRaw) gRestore.state = 1;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return isRaw;
+}
+
 }  // namespace
 
 std::string sizeRefusal(int cols, int rows) {
@@ -238,6 +378,21 @@ struct TerminalBackend::Impl {
     checkSize();
   }
 
+  // The pipe by which signal handlers wake a waiting read. Neither end may
+  // block: the resize handler writes, readers drain.
+  bool openWake() {
+    if (pipe(wake) != 0) return false;
+    for (int fd : wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+
+  // The terminal is raw: from now on resizes wake the input, and the first
+  // frame goes to the alternate screen.
+  void takeScreen() {
+    gWakeWrite = wake[1];
+    writeAll(out, enter);
+  }
+
   void drainWake() {
     char buf[64];
     while (::read(wake[0], buf, sizeof buf) > 0) {
@@ -277,125 +432,29 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
     if (why) *why = std::move(msg);
     return nullptr;
   };
-  if (!isatty(0)) return fail("Korvelan needs a terminal: standard input is not one.");
-  if (!isatty(1)) return fail("Korvelan needs a terminal: standard output is not one.");
   int cols = 0, rows = 0;
-  if (!terminalSize(1, &cols, &rows)) return fail("Korvelan cannot find the size of the terminal.");
-  if (std::string msg = sizeRefusal(cols, rows); !msg.empty()) return fail(msg);
-
+  if (std::string msg = terminalRefusal(&cols, &rows); !msg.empty()) return fail(msg);
   int err = 0;
   const bool haveInfo = setupterm(nullptr, 1, &err) == 0;
-  // Every screen is drawn by cursor moves; a terminal that cannot take
-  // them would show a heap of text.
-  if (haveInfo && capString("cup").empty()) {
-    const char* term = std::getenv("TERM");
-    return fail(std::string("Korvelan needs a terminal with cursor addressing; TERM=") +
-                (term ? term : "") + " has none.");
-  }
-  const std::string codeset = environmentCodeset();
-  const Charset charset = charsetOfCodeset(codeset);
-  KeyDecoderConfig cfg;
-  if (charset != Charset::Utf8) {
-    cfg.utf8 = false;
-    cfg.high = highInputBytes(codeset);
-  }
-  int colours = 8;
-  OutputStyle style;
-  style.charset = charset;
-  std::string enter = "\x1b[?1049h", leave = "\x1b[?1049l";
-  if (haveInfo) {
-    const std::string kbs = capString("kbs");
-    if (kbs.size() == 1 && (kbs[0] == 0x08 || kbs[0] == 0x7F)) cfg.backspace = static_cast<uint8_t>(kbs[0]);
-    for (const CapKey& k : kCapKeys)
-      if (std::string s = capString(k.cap); !s.empty()) cfg.sequences.emplace_back(s, k.code);
-    for (int n = 1; n <= 12; ++n) {
-      const std::string name = "kf" + std::to_string(n);
-      if (std::string s = capString(name.c_str()); !s.empty()) cfg.sequences.emplace_back(s, key::fn(n));
-    }
-    colours = tigetnum("colors");
-    if (std::string s = capString("smcup"); !s.empty()) enter = s;
-    if (std::string s = capString("rmcup"); !s.empty()) leave = s;
-    if (std::string s = capString("civis"); !s.empty()) style.hideCursor = s;
-    if (std::string s = capString("cnorm"); !s.empty()) style.showCursor = s;
-    if (charset == Charset::Ascii) {
-      style.acsOn = capString("smacs");
-      style.acsOff = capString("rmacs");
-      style.acs = acsTable(capString("acsc"));
-      if (style.acsOff.empty()) style.acsOn.clear();  // no way back to text
-      if (!style.acsOn.empty()) enter += capString("enacs");
-    }
-  }
-  // Cursor shapes only where the description says the terminal has them
-  // (the Linux console and GNU screen would show the sequence).
-  style.cursorShapes = haveInfo && !capString("Ss").empty();
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool mono = options.mono || (haveInfo && colours < 8) || (noColour && *noColour);
-  style.colour = !mono;
-  style.brightColours = !haveInfo || colours >= 16;
+  if (std::string msg = addressingRefusal(haveInfo); !msg.empty()) return fail(msg);
+  TerminalTraits traits = describeTerminal(options, haveInfo);
 
-  auto impl = std::make_unique<Impl>(std::move(cfg));
+  auto impl = std::make_unique<Impl>(std::move(traits.input));
   impl->rows = rows;
-  impl->mono = mono;
-  impl->style = style;
+  impl->mono = traits.mono;
+  impl->style = traits.style;
   impl->last.reset(rows);
-  impl->enter = enter;
-  impl->leave = leave;
-  if (pipe(impl->wake) != 0) return fail("Korvelan cannot set up its terminal input.");
-  // Neither end may block: the resize handler writes, readers drain.
-  for (int fd : impl->wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  impl->enter = traits.enter;
+  impl->leave = traits.leave;
+  if (!impl->openWake()) return fail("Korvelan cannot set up its terminal input.");
 
-  termios raw{};
-  if (tcgetattr(0, &raw) != 0) return fail("Korvelan cannot read the terminal settings.");
-  gRestore.saved = raw;
-  gRestore.fd = 1;
-  std::string back = style.acsOff + "\x1b[0m\x1b[2J";
-  if (style.cursorShapes) back += "\x1b[0 q";
-  back += style.showCursor + leave;
-  gRestore.length = std::min(back.size(), sizeof gRestore.bytes);
-  std::memcpy(gRestore.bytes, back.data(), gRestore.length);
-
-  // Handlers first: from the moment the terminal is raw, every way out
-  // gives it back.
-  static bool handlersInstalled = false;
-  if (!handlersInstalled) {
-    handlersInstalled = true;
-    std::atexit(restoreTerminal);
-    struct sigaction sa {};
-    sa.sa_handler = onFatalSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : kEndingSignals) sigaddset(&sa.sa_mask, sig);
-    for (int sig : kEndingSignals) sigaction(sig, &sa, nullptr);
-    struct sigaction crash {};
-    crash.sa_sigaction = onCrash;
-    crash.sa_flags = SA_SIGINFO | SA_RESETHAND;
-    sigemptyset(&crash.sa_mask);
-    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &crash, &gCrashOld[sig]);
-    struct sigaction wr {};
-    wr.sa_handler = onResize;
-    sigemptyset(&wr.sa_mask);
-    sigaction(SIGWINCH, &wr, nullptr);
-    installStopHandlers(suspendTerminal, wakeInput);
-  }
-
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  impl->raw = raw;
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int sig : kEndingSignals) sigaddset(&ending, sig);
-  sigprocmask(SIG_BLOCK, &ending, &before);
-  const bool isRaw = tcsetattr(0, TCSAFLUSH, &raw) == 0;
-  if (isRaw) gRestore.state = 1;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (!isRaw) return fail("Korvelan cannot set the terminal to raw mode.");
-
-  gWakeWrite = impl->wake[1];
-  writeAll(1, enter);
+  termios saved{};
+  if (tcgetattr(0, &saved) != 0) return fail("Korvelan cannot read the terminal settings.");
+  prepareGiveBack(saved, traits.style, traits.leave);
+  installHandlers();
+  impl->raw = rawSettings(saved);
+  if (!enterRawMode(impl->raw)) return fail("Korvelan cannot set the terminal to raw mode.");
+  impl->takeScreen();
   return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(impl)));
 }
 

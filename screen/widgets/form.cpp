@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "db/tftext.h"
 #include "screen/core/errors.h"
@@ -331,58 +332,200 @@ struct Form::State {
   }
 
   // Editing keys inside the current field; false when the key is not one.
+  // Every one but Ins counts as the field's first action.
   bool editKey(uint16_t k) {
+    if (k == key::Ins) {
+      insert = !insert;
+      setCursorShape(insert ? CursorShape::Insert : CursorShape::Overwrite);
+      return true;
+    }
+    if (k == key::CtrlR) {
+      restoreField();
+    } else if (!cursorKey(k) && !deleteKey(k)) {
+      uint8_t c = 0;
+      if (!typedChar(k, &c)) return false;
+      typeChar(c);  // a rejected character is no first action
+      return true;
+    }
+    firstAction = false;
+    return true;
+  }
+
+  // Ctrl-R: the field's text as it was when the form started.
+  void restoreField() {
     FieldRun& g = f(cur);
+    g.work = g.start;
+    g.changed = false;
+    g.validated = true;
+    cursor = 0;
+  }
+
+  // Moves of the cursor inside the field; false when the key is not one.
+  bool cursorKey(uint16_t k) {
+    const FieldRun& g = f(cur);
+    switch (k) {
+      case key::Left: if (cursor > 0) --cursor; return true;
+      case key::Right: if (cursor < endPos(g)) ++cursor; return true;
+      case key::Home: cursor = 0; return true;
+      case key::End: cursor = endPos(g); return true;
+      case key::CtrlLeft: cursor = wordLeft(g.work, cursor); return true;
+      case key::CtrlRight: cursor = std::min(wordRight(g.work, cursor), endPos(g)); return true;
+      default: return false;
+    }
+  }
+
+  // Keys that delete text; false when the key is not one.
+  bool deleteKey(uint16_t k) {
+    const FieldRun& g = f(cur);
     const int len = static_cast<int>(g.work.size());
     switch (k) {
-      case key::Left: if (cursor > 0) --cursor; break;
-      case key::Right: if (cursor < endPos(g)) ++cursor; break;
-      case key::Home: cursor = 0; break;
-      case key::End: cursor = endPos(g); break;
-      case key::CtrlLeft: cursor = wordLeft(g.work, cursor); break;
-      case key::CtrlRight: cursor = std::min(wordRight(g.work, cursor), endPos(g)); break;
       case key::Backspace:
-        if (cursor > 0 && cursor <= len) {
-          // At the last position of a full field the cursor stands on the
-          // last character: Backspace takes the one left of it.
-          erase(cursor - 1, cursor);
-        }
-        break;
-      case key::Del: erase(cursor, cursor + 1); break;
-      case key::CtrlBackspace: erase(wordLeft(g.work, cursor), cursor); break;
-      case key::CtrlT: erase(cursor, wordRight(g.work, cursor)); break;
-      case key::CtrlU: erase(cursor, len); break;
-      case key::Ins:
-        insert = !insert;
-        setCursorShape(insert ? CursorShape::Insert : CursorShape::Overwrite);
-        break;
-      case key::CtrlR:
-        g.work = g.start;
-        g.changed = false;
-        g.validated = true;
-        cursor = 0;
-        break;
-      case key::CtrlY: {
-        erase(cursor, len);
-        for (int i = cur + 1; i < count(); ++i) {
-          FieldRun& h = f(i);
-          if (!h.enterable() || h.work.empty()) continue;
-          h.work.clear();
-          h.changed = true;
-          h.validated = false;
-          drawField(i);
-        }
-        break;
-      }
-      default: {
-        uint8_t c = 0;
-        if (!typedChar(k, &c)) return false;
-        typeChar(c);
+        // At the last position of a full field the cursor stands on the
+        // last character: Backspace takes the one left of it.
+        if (cursor > 0 && cursor <= len) erase(cursor - 1, cursor);
         return true;
-      }
+      case key::Del: erase(cursor, cursor + 1); return true;
+      case key::CtrlBackspace: erase(wordLeft(g.work, cursor), cursor); return true;
+      case key::CtrlT: erase(cursor, wordRight(g.work, cursor)); return true;
+      case key::CtrlU: erase(cursor, len); return true;
+      case key::CtrlY: clearToEnd(len); return true;
+      default: return false;
     }
-    if (k != key::Ins) firstAction = false;
-    return true;
+  }
+
+  // Ctrl-Y: the rest of the field and every field after it.
+  void clearToEnd(int len) {
+    erase(cursor, len);
+    for (int i = cur + 1; i < count(); ++i) {
+      FieldRun& h = f(i);
+      if (!h.enterable() || h.work.empty()) continue;
+      h.work.clear();
+      h.changed = true;
+      h.validated = false;
+      drawField(i);
+    }
+  }
+
+  // ---- one run ----
+
+  // Every field and label inside the window: kOk, or the code of the first
+  // one that is not.
+  int checkLayout(const WindowInfo& win) const {
+    for (const FieldRun& g : fields) {
+      if (g.def.row < 0 || g.def.row >= win.innerRows || g.def.col < 0) return kBadCoords;
+      if (g.def.col + g.pic.displayWidth > win.innerCols) return kTooLong;
+      if (g.def.label.empty()) continue;
+      if (g.def.labelRow < 0 || g.def.labelRow >= win.innerRows || g.def.labelCol < 0) return kBadCoords;
+      if (g.def.labelCol + static_cast<int>(g.def.label.size()) > win.innerCols) return kTooLong;
+    }
+    return kOk;
+  }
+
+  // The buffers as the starting texts, overwrite mode, no field entered.
+  void startRun() {
+    for (FieldRun& g : fields) {
+      const std::size_t len = strnlen(g.def.buffer, g.def.bufferSize - 1);
+      g.start.assign(g.def.buffer, std::min(len, static_cast<std::size_t>(g.width())));
+      g.work = g.start;
+      g.changed = false;
+      g.validated = true;
+    }
+    if (commandStore) *commandStore = 0;
+    insert = false;
+    cur = -1;
+  }
+
+  // The field with startTag when the cursor may enter it, else `first`.
+  int startField(int startTag, int first) {
+    int start = first;
+    for (int i = 0; i < count(); ++i)
+      if (f(i).def.tag == startTag && f(i).enterable()) start = i;
+    return start;
+  }
+
+  // Labels and fields drawn, the start field entered, then keys until the
+  // form completes, is left with Esc or a hook ends it.
+  int runFields(int startTag, int first, Form& form, int* endTag) {
+    for (const FieldRun& g : fields)
+      if (!g.def.label.empty())
+        screen().putText(originRow + g.def.labelRow, originCol + g.def.labelCol, g.def.label, colors.label);
+    const int start = startField(startTag, first);
+    for (int i = 0; i < count(); ++i) drawField(i);
+    if (int rc = enter(start, Arrival::Start, form); rc != kOk) return rc;
+    for (;;) {
+      drawField(cur);
+      placeCursor();
+      const uint16_t k = getKey();
+      if (k == key::Esc) return kEscape;
+      const KeyResult r = handleKey(k, form);
+      if (r.rc > 0) return r.rc;  // a hook's failure; -1 only means the cursor stayed
+      if (!r.complete) continue;
+      if (const std::optional<int> rc = tryComplete(form, endTag)) return *rc;
+    }
+  }
+
+  // What a key did: rc from entering a field (-1: the cursor stayed), and
+  // whether the form is to complete now.
+  struct KeyResult {
+    int rc = kOk;
+    bool complete = false;
+  };
+
+  KeyResult handleKey(uint16_t k, Form& form) {
+    if (endingKey(k)) return {kOk, true};
+    if (fieldMoveKey(k)) return enterOnly ? KeyResult{} : moveKey(k, form);
+    editKey(k);
+    return {};
+  }
+
+  // Command keys (stored for the caller), Ctrl-Enter, and Enter in a
+  // one-line prompt complete the form from any field.
+  bool endingKey(uint16_t k) {
+    if (std::find(commandKeys.begin(), commandKeys.end(), k) != commandKeys.end()) {
+      if (commandStore) *commandStore = k;
+      return true;
+    }
+    return k == key::CtrlEnter || (k == key::Enter && enterOnly);
+  }
+
+  static bool fieldMoveKey(uint16_t k) {
+    return k == key::Enter || k == key::Tab || k == key::ShiftTab || k == key::Up || k == key::Down ||
+           k == key::CtrlHome || k == key::CtrlEnd;
+  }
+
+  // The field Enter, Tab, Shift-Tab, Up or Down goes to (-1: none) and the
+  // way the cursor arrives there.
+  int stepTarget(uint16_t k, Arrival* how) {
+    const bool forward = k == key::Enter || k == key::Tab || k == key::Down;
+    *how = forward ? Arrival::Forward : Arrival::Backward;
+    if (byPosition && (k == key::Up || k == key::Down)) return fieldByPosition(forward ? 1 : -1);
+    return forward ? nextEnterable(cur) : prevEnterable(cur);
+  }
+
+  // Movement between fields; leave() runs the options and the check of the
+  // field being left first. Past the first or last field the form completes.
+  KeyResult moveKey(uint16_t k, Form& form) {
+    if (k == key::CtrlHome || k == key::CtrlEnd) {
+      const int to = k == key::CtrlHome ? firstEnterable() : lastEnterable();
+      return {to != cur ? moveTo(to, Arrival::Jump, form) : kOk, false};
+    }
+    Arrival how = Arrival::Forward;
+    const int to = stepTarget(k, &how);
+    if (to < 0) return {kOk, true};
+    return {moveTo(to, how, form), false};
+  }
+
+  // Completion; none when a field took the cursor and the form goes on.
+  std::optional<int> tryComplete(Form& form, int* endTag) {
+    const int endedIn = f(cur).def.tag;
+    int hookRc = kOk;
+    if (complete(form, &hookRc) == 1) {
+      if (endTag) *endTag = endedIn;
+      return kOk;
+    }
+    if (commandStore) *commandStore = 0;
+    if (hookRc != kOk) return hookRc;
+    return std::nullopt;
   }
 };
 
@@ -443,99 +586,20 @@ int Form::run(int startTag, int* endTag) {
   if (win == nullptr) return kNoWindow;
   s.originRow = win->innerTop;
   s.originCol = win->innerLeft;
-  for (const FieldRun& g : s.fields) {
-    if (g.def.row < 0 || g.def.row >= win->innerRows || g.def.col < 0) return kBadCoords;
-    if (g.def.col + g.pic.displayWidth > win->innerCols) return kTooLong;
-    if (!g.def.label.empty()) {
-      if (g.def.labelRow < 0 || g.def.labelRow >= win->innerRows || g.def.labelCol < 0) return kBadCoords;
-      if (g.def.labelCol + static_cast<int>(g.def.label.size()) > win->innerCols) return kTooLong;
-    }
-  }
+  if (const int rc = s.checkLayout(*win); rc != kOk) return rc;
   const int first = s.firstEnterable();
   if (first < 0) return kNoEnabledField;
-
-  for (FieldRun& g : s.fields) {
-    const std::size_t len = strnlen(g.def.buffer, g.def.bufferSize - 1);
-    g.start.assign(g.def.buffer, std::min(len, static_cast<std::size_t>(g.width())));
-    g.work = g.start;
-    g.changed = false;
-    g.validated = true;
-  }
-  if (s.commandStore) *s.commandStore = 0;
-  s.insert = false;
-  s.cur = -1;
+  s.startRun();
 
   CellScreen& cs = screen();
   const bool wasVisible = cs.cursorVisible();
   const CursorShape oldShape = cs.cursorShape();
   setCursorShape(CursorShape::Overwrite);
   showCursor();
-  auto finish = [&](int rc) {
-    setCursorShape(oldShape);
-    if (!wasVisible) hideCursor();
-    return rc;
-  };
-
-  for (const FieldRun& g : s.fields)
-    if (!g.def.label.empty())
-      cs.putText(s.originRow + g.def.labelRow, s.originCol + g.def.labelCol, g.def.label, s.colors.label);
-  int start = first;
-  for (int i = 0; i < s.count(); ++i)
-    if (s.f(i).def.tag == startTag && s.f(i).enterable()) start = i;
-  for (int i = 0; i < s.count(); ++i) s.drawField(i);
-  if (int rc = s.enter(start, Arrival::Start, *this); rc != kOk) return finish(rc);
-
-  for (;;) {
-    s.drawField(s.cur);
-    s.placeCursor();
-    const uint16_t k = getKey();
-    int rc = kOk;
-    bool completeNow = false;
-
-    if (k == key::Esc) return finish(kEscape);
-    if (std::find(s.commandKeys.begin(), s.commandKeys.end(), k) != s.commandKeys.end()) {
-      if (s.commandStore) *s.commandStore = k;
-      completeNow = true;
-    } else if (k == key::CtrlEnter) {
-      completeNow = true;
-    } else if (k == key::Enter && s.enterOnly) {
-      completeNow = true;
-    } else if (s.enterOnly && (k == key::Tab || k == key::ShiftTab || k == key::Up || k == key::Down ||
-                               k == key::CtrlHome || k == key::CtrlEnd)) {
-      continue;
-    } else if (k == key::Enter || k == key::Tab) {
-      const int next = s.nextEnterable(s.cur);
-      if (next < 0) completeNow = true;
-      else rc = s.moveTo(next, Arrival::Forward, *this);
-    } else if (k == key::ShiftTab) {
-      const int prev = s.prevEnterable(s.cur);
-      if (prev < 0) completeNow = true;
-      else rc = s.moveTo(prev, Arrival::Backward, *this);
-    } else if (k == key::Up || k == key::Down) {
-      const bool down = k == key::Down;
-      const int to = s.byPosition ? s.fieldByPosition(down ? 1 : -1)
-                                  : (down ? s.nextEnterable(s.cur) : s.prevEnterable(s.cur));
-      if (to < 0) completeNow = true;
-      else rc = s.moveTo(to, down ? Arrival::Forward : Arrival::Backward, *this);
-    } else if (k == key::CtrlHome || k == key::CtrlEnd) {
-      const int to = k == key::CtrlHome ? first : s.lastEnterable();
-      if (to != s.cur) rc = s.moveTo(to, Arrival::Jump, *this);
-    } else {
-      s.editKey(k);
-    }
-
-    if (rc > 0) return finish(rc);  // a hook's failure; -1 only means the cursor stayed
-    if (completeNow) {
-      const int endedIn = s.f(s.cur).def.tag;
-      int hookRc = kOk;
-      if (s.complete(*this, &hookRc) == 1) {
-        if (endTag) *endTag = endedIn;
-        return finish(kOk);
-      }
-      if (s.commandStore) *s.commandStore = 0;
-      if (hookRc != kOk) return finish(hookRc);
-    }
-  }
+  const int rc = s.runFields(startTag, first, *this, endTag);
+  setCursorShape(oldShape);
+  if (!wasVisible) hideCursor();
+  return rc;
 }
 
 }  // namespace scr

@@ -81,6 +81,8 @@ const Case kCases[] = {
     {"shift-tab", "\x1b[Z", {0x0F00}},
     {"modifyOtherKeys ctrl-h", "\x1b[27;5;104~", {0x2308}},
     {"CSI u ctrl-m and ctrl-enter", "\x1b[109;5u\x1b[13;5u", {0x320D, 0x1C0A}},
+    {"CSI u alt letter", "\x1b[97;3u", {0x1E00}},
+    {"SS3 with a modifier", "\x1bO5A\x1bO3P", {0x8D00, 0x6800}},
     // The Linux console.
     {"linux F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
     {"linux shift-F3", "\x1b[25~", {0x5600}},
@@ -91,14 +93,18 @@ const Case kCases[] = {
     {"rxvt shift arrow", "\x1b[a", {0x4800}},
     {"rxvt alt arrow", "\x1b\x1b[A", {0x9800}},
     {"rxvt ctrl-F1", "\x1b[11^", {0x5E00}},
+    {"rxvt shift-F1 and ctrl-shift-F1", "\x1b[11$\x1b[11@", {0x5400, 0x5E00}},
+    {"rxvt alt app arrow", "\x1b\x1bOA", {0x9800}},
     // Esc-digit for the F keys, Alt-letter.
     {"esc digit", "\x1b" "1\x1b" "0\x1b" "9", {0x3B00, 0x4400, 0x4300}},
     {"alt letters", "\x1bx\x1bX\x1b" "f\x1b" "c\x1b" "e", {0x2D00, 0x2D00, 0x2100, 0x2E00, 0x1200}},
     {"alt backspace", "\x1b\x7f", {0x0E00}},
+    {"alt ctrl-backspace byte", "\x1b\x08", {0x0E00}},
     // Lone Esc only after the wait.
     {"lone esc waits", "\x1b", {}},
     {"lone esc", "\x1b", {0x011B}, true},
     {"two escs", "\x1b\x1b", {0x011B, 0x011B}, true},
+    {"esc then alt letter", "\x1b\x1bx", {0x011B, 0x2D00}},
     {"alt enter", "\x1b\r", {0x1C00}},
     {"esc then ctrl key", "\x1b\x05", {0x011B, 0x1205}},
     {"alt-[ after the wait", "\x1b[", {0x1A00}, true},
