@@ -15,33 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/news_files.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double microsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// N files of a few lines each, spread over 50 conferences.
-void writeFiles(long n) {
-  char name[32];
-  char body[512];
-  for (long i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, "%ld-%ld.nws", i % 50 + 1, i / 50 + 1);
-    const int len = std::snprintf(body, sizeof body,
-                                  "News item %ld of the benchmark\r\n4:30 PM\r\nDecember 3, 1988\r\n"
-                                  "First line of the text of item %ld.\r\n"
-                                  "A second line, somewhat longer than the first one was.\r\n"
-                                  "\r\nThe last line.\r\n",
-                                  i, i);
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, body, len) != len) {
-      std::perror(name);
-      std::exit(1);
-    }
-    ::close(fd);
-  }
 }
 
 // The same directory walk and reads without any import: the floor.
@@ -97,7 +78,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::filesystem::current_path(tmpl);
-    writeFiles(n);
+    writeNewsFiles(n);
 
     readFiles();  // warm the cache alike for both
     auto start = Clock::now();

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/news_files.h"
+
 #if KV_HAVE_SQLITE
 #include <sqlite3.h>
 #endif
@@ -39,27 +41,6 @@ double millisSince(Clock::time_point start) {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-// N files of a few lines each over 50 conferences, as bench_kvintake makes.
-void writeFiles(long n) {
-  char name[32];
-  char body[512];
-  for (long i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, "%ld-%ld.nws", i % 50 + 1, i / 50 + 1);
-    const int len = std::snprintf(body, sizeof body,
-                                  "News item %ld of the benchmark\r\n4:30 PM\r\nDecember 3, 1988\r\n"
-                                  "First line of the text of item %ld.\r\n"
-                                  "A second line, somewhat longer than the first one was.\r\n"
-                                  "\r\nThe last line.\r\n",
-                                  i, i);
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, body, static_cast<size_t>(len)) != len) {
-      std::perror(name);
-      std::exit(1);
-    }
-    ::close(fd);
-  }
 }
 
 void removeTables() {
@@ -187,7 +168,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::current_path(tmpl);
-  writeFiles(n);
+  writeNewsFiles(n);
 
   std::vector<double> kv, durable, off;
   for (int r = 0; r < runs; ++r) {

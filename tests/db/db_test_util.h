@@ -28,6 +28,26 @@ inline std::vector<TvarT> newsFields() {
           field("Text", 'M', 8)};
 }
 
+// The bytes of the news table, memo file and index, to compare whole.
+struct NewsSnapshot {
+  kvtest::Bytes files[3];
+  bool operator==(const NewsSnapshot&) const = default;
+};
+
+inline NewsSnapshot newsSnapshot() {
+  static const char* const names[] = {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx"};
+  NewsSnapshot s;
+  for (int i = 0; i < 3; ++i) s.files[i] = kvtest::readFile(names[i]);
+  return s;
+}
+
+// An empty news table and index in the current directory.
+inline bool createNews() {
+  auto fields = newsFields();
+  return TFDCREATE("NEWSTEXT", 7, fields.data()) == 0 &&
+         TFICREATE("NEWSTEXT", 8, 'C', 0, "Conf_Seq") == 0;
+}
+
 inline uint32_t le32(const kvtest::Bytes& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }

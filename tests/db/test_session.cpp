@@ -23,24 +23,10 @@ using kvtest::Bytes;
 
 namespace {
 
-const char* const kFiles[] = {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx"};
 
-struct Snapshot {
-  Bytes files[3];
-  bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot() {
-  Snapshot s;
-  for (int i = 0; i < 3; ++i) s.files[i] = kvtest::readFile(kFiles[i]);
-  return s;
-}
-
-void createNews() {
-  auto fields = dbtest::newsFields();
-  ASSERT_EQ(TFDCREATE("NEWSTEXT", 7, fields.data()), 0);
-  ASSERT_EQ(TFICREATE("NEWSTEXT", 8, 'C', 0, "Conf_Seq"), 0);
-}
+using Snapshot = dbtest::NewsSnapshot;
+Snapshot snapshot() { return dbtest::newsSnapshot(); }
+void createNews() { ASSERT_TRUE(dbtest::createNews()); }
 
 // Adds n items of conference conf: a text, a key, a record each.
 void addItems(int16_t dbf, int16_t ndx, int conf, int from, int n) {

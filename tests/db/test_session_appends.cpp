@@ -22,26 +22,12 @@ using kvtest::Bytes;
 
 namespace {
 
-const char* const kFiles[] = {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx"};
 constexpr int32_t kHeader = 32 + 32 * 7 + 1;
 constexpr int32_t kRecord = 99;
 
-struct Snapshot {
-  Bytes files[3];
-  bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot() {
-  Snapshot s;
-  for (int i = 0; i < 3; ++i) s.files[i] = kvtest::readFile(kFiles[i]);
-  return s;
-}
-
-void createNews() {
-  auto fields = dbtest::newsFields();
-  ASSERT_EQ(TFDCREATE("NEWSTEXT", 7, fields.data()), 0);
-  ASSERT_EQ(TFICREATE("NEWSTEXT", 8, 'C', 0, "Conf_Seq"), 0);
-}
+using Snapshot = dbtest::NewsSnapshot;
+Snapshot snapshot() { return dbtest::newsSnapshot(); }
+void createNews() { ASSERT_TRUE(dbtest::createNews()); }
 
 std::string textOf(int i) { return "text of item " + std::to_string(i) + std::string(i * 37 % 700, 'x'); }
 

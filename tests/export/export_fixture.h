@@ -58,6 +58,21 @@ struct Stored {
   bool include;
 };
 
+// Items from..to of conference conf, titled "Item <seq>", and their titles
+// as the bulletin lists them, newest first.
+inline std::vector<Item> numbered(int conf, int from, int to) {
+  std::vector<Item> items;
+  for (int s = from; s <= to; ++s)
+    items.push_back({conf, s, "Item " + std::to_string(s), {"Text of " + std::to_string(s)}});
+  return items;
+}
+
+inline std::vector<std::string> titlesNewestFirst(int from, int to) {
+  std::vector<std::string> t;
+  for (int s = to; s >= from; --s) t.push_back("Item " + std::to_string(s));
+  return t;
+}
+
 inline std::string trimmed(const char* s) {
   std::string t(s);
   while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();

@@ -16,19 +16,6 @@ namespace {
 
 namespace key = scr::key;
 
-std::vector<Item> numbered(int conf, int from, int to) {
-  std::vector<Item> items;
-  for (int s = from; s <= to; ++s)
-    items.push_back({conf, s, "Item " + std::to_string(s), {"Text of " + std::to_string(s)}});
-  return items;
-}
-
-std::vector<std::string> titlesNewestFirst(int from, int to) {
-  std::vector<std::string> t;
-  for (int s = to; s >= from; --s) t.push_back("Item " + std::to_string(s));
-  return t;
-}
-
 // Screen row of selection row r (0-based), and its action and title texts.
 constexpr int kFirstRow = 5;
 std::string actionAt(const std::vector<std::string>& screen, int r) {
