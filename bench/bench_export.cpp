@@ -27,6 +27,8 @@
 #include "settings/conf_table.h"
 #include "settings/options.h"
 
+#include "bench/sample_board.h"
+
 namespace {
 
 constexpr int kConferences = 10;
@@ -66,45 +68,8 @@ void buildBoard() {
   std::strcpy(BoardOptions.Bbs_Name, "Bench BBS");
   std::strcpy(BoardOptions.Sysop_Name, "Bench SysOp");
   ::mkdir("out", 0777);
-  ConfFiles conf = OPENCONFCREATE();
-  for (int c = 1; c <= kConferences; ++c) {
-    ConfRec rec{};
-    CONFKEY(c, rec.Conf_Nr);
-    std::strcpy(rec.Path, "out");
-    std::snprintf(rec.ANSI_Nm, sizeof rec.ANSI_Nm, "ANSI%d", c);
-    std::snprintf(rec.ASCII_Nm, sizeof rec.ASCII_Nm, "ASCII%d", c);
-    std::strcpy(rec.Seqnc, "   1");
-    rec.Format[0] = static_cast<char>('1' + (c - 1) % 3);
-    int32_t r = TFDNEWREC(conf.dbf);
-    TFIPUTKEY(conf.ndx, rec.Conf_Nr, r);
-    TFDWRITE(conf.dbf, r, &rec);
-  }
-  CLOSECONF(conf);
-
-  if (OPENNEWSTEXT(fatal) != 0) fatal("open");
-  const std::string memo = MEMOTEXTOF({"A line of news text, of a usual length for a bulletin.",
-                                       "A second line, and a third after it.", "The end."});
-  // Conferences interleaved, as items arrive over time.
-  for (int s = 1; s <= kPerConference; ++s) {
-    for (int c = 1; c <= kConferences; ++c) {
-      std::memset(&NewsRec, 0, sizeof NewsRec);
-      NUMTEXT4(c, NewsRec.ConfNr);
-      NUMTEXT4(s, NewsRec.SeqNr);
-      std::strcpy(NewsRec.FmtDate, "December 3, 1988");
-      std::snprintf(NewsRec.Title, sizeof NewsRec.Title, "News item %d of conference %d", s, c);
-      std::strcpy(NewsRec.Time, "16:30:57");
-      NewsRec.Incl = 1;
-      int32_t r = TFDNEWREC(ntdf);
-      int32_t block = 0;
-      if (TFDMEMOWRITE(ntdf, &block, memo.c_str()) < 0) fatal("memo");
-      NewsRec.Memo = block;
-      char key[9];
-      NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-      if (TFIPUTKEY(ntnf, key, r) < 0) fatal("key");
-      if (TFDWRITE(ntdf, r, &NewsRec) < 0) fatal("write");
-    }
-  }
-  CLOSENEWSTEXT();
+  storeBenchConferences(1, kConferences, true);
+  storeBenchItems(1, kConferences, kPerConference, fatal);
 }
 
 // One export of a conference, with its figures printed; false on a failed

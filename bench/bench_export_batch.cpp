@@ -25,6 +25,8 @@
 #include "settings/conf_table.h"
 #include "settings/options.h"
 
+#include "bench/sample_board.h"
+
 namespace {
 
 constexpr int kPerConference = 10000;
@@ -51,44 +53,8 @@ void buildBoard(int conferences) {
   WRITEOPTIONS();
   ::mkdir("out", 0777);
   const int first = conferences == 1 ? kExported : 1;
-  ConfFiles conf = OPENCONFCREATE();
-  for (int c = first; c < first + conferences; ++c) {
-    ConfRec rec{};
-    CONFKEY(c, rec.Conf_Nr);
-    std::strcpy(rec.Path, "out");
-    std::strcpy(rec.ANSI_Nm, ("ANSI" + std::to_string(c)).c_str());
-    std::strcpy(rec.ASCII_Nm, ("ASCII" + std::to_string(c)).c_str());
-    std::strcpy(rec.Seqnc, "   1");
-    rec.Format[0] = '1';
-    const int32_t r = TFDNEWREC(conf.dbf);
-    TFIPUTKEY(conf.ndx, rec.Conf_Nr, r);
-    TFDWRITE(conf.dbf, r, &rec);
-  }
-  CLOSECONF(conf);
-
-  if (OPENNEWSTEXT(fatal) != 0) fatal("open");
-  const std::string memo = MEMOTEXTOF({"A line of news text, of a usual length for a bulletin.",
-                                       "A second line, and a third after it.", "The end."});
-  for (int s = 1; s <= kPerConference; ++s) {
-    for (int c = first; c < first + conferences; ++c) {
-      std::memset(&NewsRec, 0, sizeof NewsRec);
-      NUMTEXT4(c, NewsRec.ConfNr);
-      NUMTEXT4(s, NewsRec.SeqNr);
-      std::strcpy(NewsRec.FmtDate, "December 3, 1988");
-      std::snprintf(NewsRec.Title, sizeof NewsRec.Title, "News item %d of conference %d", s, c);
-      std::strcpy(NewsRec.Time, "16:30:57");
-      NewsRec.Incl = 1;
-      const int32_t r = TFDNEWREC(ntdf);
-      int32_t block = 0;
-      if (TFDMEMOWRITE(ntdf, &block, memo.c_str()) < 0) fatal("memo");
-      NewsRec.Memo = block;
-      char key[9];
-      NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-      if (TFIPUTKEY(ntnf, key, r) < 0) fatal("key");
-      if (TFDWRITE(ntdf, r, &NewsRec) < 0) fatal("write");
-    }
-  }
-  CLOSENEWSTEXT();
+  storeBenchConferences(first, first + conferences - 1, false);
+  storeBenchItems(first, first + conferences - 1, kPerConference, fatal);
 }
 
 // One batch export of conference 4 of the board in `dir`, its output kept

@@ -57,7 +57,6 @@ class ConfScreen {
   ConfScreen(const ConfScreen&) = delete;
   ConfScreen& operator=(const ConfScreen&) = delete;
   // Whatever way the screen is left, table and index are closed.
-  ~ConfScreen() { CLOSECONF(files_); }
   void run();
 
  private:

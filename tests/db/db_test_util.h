@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -39,6 +40,34 @@ inline NewsSnapshot newsSnapshot() {
   NewsSnapshot s;
   for (int i = 0; i < 3; ++i) s.files[i] = kvtest::readFile(names[i]);
   return s;
+}
+
+// Stores one news item as kvintake does: the text (ended by the end mark)
+// in the memo file, a record number, the key, the record. Its record
+// number, or -1 when a step failed (TfErr says which); the record written
+// goes to written when given (99 bytes).
+inline int32_t addNewsItem(int16_t dbf, int16_t ndx, int conf, int seq, const std::string& text,
+                           char* written = nullptr) {
+  char rec[99] = {};
+  char num[12];
+  std::snprintf(num, sizeof num, "%4d", conf);
+  std::memcpy(rec, num, 4);
+  std::snprintf(num, sizeof num, "%4d", seq % 10000);
+  std::memcpy(rec + 5, num, 4);
+  std::snprintf(rec + 31, 51, "Title %d", seq);
+  const std::string stored = text + "\n\x1a";
+  int32_t block = 0;
+  if (TFDMEMOWRITE(dbf, &block, stored.c_str()) != 0) return -1;
+  std::memcpy(rec + 95, &block, 4);
+  const int32_t no = TFDNEWREC(dbf);
+  if (no <= 0) return -1;
+  char key[9];
+  std::memcpy(key, rec, 4);
+  std::memcpy(key + 4, rec + 5, 4);
+  key[8] = 0;
+  if (TFIPUTKEY(ndx, key, no) != 0 || TFDWRITE(dbf, no, rec) != 0) return -1;
+  if (written) std::memcpy(written, rec, sizeof rec);
+  return no;
 }
 
 // An empty news table and index in the current directory.

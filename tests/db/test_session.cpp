@@ -30,27 +30,9 @@ void createNews() { ASSERT_TRUE(dbtest::createNews()); }
 
 // Adds n items of conference conf: a text, a key, a record each.
 void addItems(int16_t dbf, int16_t ndx, int conf, int from, int n) {
-  for (int i = from; i < from + n; ++i) {
-    char rec[99] = {};
-    char num[12];
-    std::snprintf(num, sizeof num, "%4d", conf);
-    std::memcpy(rec, num, 4);
-    std::snprintf(num, sizeof num, "%4d", i);
-    std::memcpy(rec + 5, num, 4);
-    std::snprintf(rec + 31, 51, "Title %d", i);
-    const std::string text = "text of item " + std::to_string(i) + "\n\x1a";
-    int32_t block = 0;
-    ASSERT_EQ(TFDMEMOWRITE(dbf, &block, text.c_str()), 0);
-    std::memcpy(rec + 95, &block, 4);
-    const int32_t no = TFDNEWREC(dbf);
-    ASSERT_GT(no, 0);
-    char key[9];
-    std::memcpy(key, rec, 4);
-    std::memcpy(key + 4, rec + 5, 4);
-    key[8] = 0;
-    ASSERT_EQ(TFIPUTKEY(ndx, key, no), 0);
-    ASSERT_EQ(TFDWRITE(dbf, no, rec), 0);
-  }
+  for (int i = from; i < from + n; ++i)
+    ASSERT_GT(dbtest::addNewsItem(dbf, ndx, conf, i, "text of item " + std::to_string(i)), 0)
+        << i << " TfErr " << TfErr;
 }
 
 // A table of `items` items, stored and closed.

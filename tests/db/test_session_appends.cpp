@@ -36,24 +36,8 @@ std::string textOf(int i) { return "text of item " + std::to_string(i) + std::st
 // file and a second handle of the table file.
 void addItem(int16_t dbf, int16_t ndx, int i, bool check, int raw = -1) {
   char rec[kRecord] = {};
-  char num[12];
-  std::snprintf(num, sizeof num, "%4d", 1);
-  std::memcpy(rec, num, 4);
-  std::snprintf(num, sizeof num, "%4d", i % 10000);
-  std::memcpy(rec + 5, num, 4);
-  std::snprintf(rec + 31, 51, "Title %d", i);
-  const std::string text = textOf(i) + "\n\x1a";
-  int32_t block = 0;
-  ASSERT_EQ(TFDMEMOWRITE(dbf, &block, text.c_str()), 0);
-  std::memcpy(rec + 95, &block, 4);
-  const int32_t no = TFDNEWREC(dbf);
-  ASSERT_GT(no, 0);
-  char key[9];
-  std::memcpy(key, rec, 4);
-  std::memcpy(key + 4, rec + 5, 4);
-  key[8] = 0;
-  ASSERT_EQ(TFIPUTKEY(ndx, key, no), 0);
-  ASSERT_EQ(TFDWRITE(dbf, no, rec), 0);
+  const int32_t no = dbtest::addNewsItem(dbf, ndx, 1, i, textOf(i), rec);
+  ASSERT_GT(no, 0) << i << " TfErr " << TfErr;
   if (!check) return;
   if (raw >= 0) {
     // The file's end and the record's bytes through another handle, first.
@@ -71,6 +55,8 @@ void addItem(int16_t dbf, int16_t ndx, int i, bool check, int raw = -1) {
   EXPECT_EQ(std::memcmp(back, rec, 10), 0) << i;
   EXPECT_EQ(std::strncmp(back + 31, rec + 31, std::strlen(rec + 31)), 0) << i;
   EXPECT_EQ(std::memcmp(back + 95, rec + 95, 4), 0) << i;
+  int32_t block = 0;
+  std::memcpy(&block, rec + 95, 4);
   static char memo[30001];
   ASSERT_EQ(TFDMEMOREAD(dbf, block, memo), 0) << i;
   EXPECT_EQ(std::string(memo), textOf(i)) << i;

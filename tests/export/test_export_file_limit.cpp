@@ -10,6 +10,7 @@
 
 #include "settings/conf_table.h"
 #include "settings/options.h"
+#include "tests/settings/conf_harness.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -22,20 +23,7 @@ TEST(ExportFileLimit, BulletinPastTheLimitIsAnErrorNotASignal) {
   ASSERT_EQ(::mkdir("bulletins", 0777), 0);
   DEFAULTOPTIONS();
   WRITEOPTIONS();
-  ConfFiles conf = OPENCONFCREATE();
-  ConfRec rec{};
-  CONFKEY(3, rec.Conf_Nr);
-  std::strcpy(rec.Conf_Nm, "Harbour News");
-  std::strcpy(rec.Path, "bulletins/");
-  std::strcpy(rec.ANSI_Nm, "HNEWSA");
-  std::strcpy(rec.ASCII_Nm, "HNEWS");
-  std::strcpy(rec.Seqnc, "   1");
-  rec.Format[0] = '1';
-  const int32_t r = TFDNEWREC(conf.dbf);
-  ASSERT_GT(r, 0);
-  ASSERT_EQ(TFIPUTKEY(conf.ndx, rec.Conf_Nr, r), 0);
-  ASSERT_EQ(TFDWRITE(conf.dbf, r, &rec), 0);
-  CLOSECONF(conf);
+  kvconf::addConfs({kvconf::harbourNews(3, "bulletins/")});
   // Some 24 KB of bulletin from a few small files.
   for (int i = 1; i <= 6; ++i) {
     std::string text = "Item " + std::to_string(i) + "\r\n10:00\r\nMay 2, 1993\r\n";

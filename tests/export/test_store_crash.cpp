@@ -14,6 +14,7 @@
 #include "settings/options.h"
 #include "tests/kvintake/stored_items.h"
 #include "tests/support/crash_run.h"
+#include "tests/settings/conf_harness.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -45,22 +46,10 @@ void board() {
   DEFAULTOPTIONS();
   WRITEOPTIONS();
   ASSERT_EQ(::mkdir("bulletins", 0777), 0);
-  ConfFiles conf = OPENCONFCREATE();
-  for (int nr : {3, 4}) {
-    ConfRec rec{};
-    CONFKEY(nr, rec.Conf_Nr);
-    std::strcpy(rec.Conf_Nm, "Harbour News");
-    std::strcpy(rec.Path, "bulletins/");
-    std::strcpy(rec.ANSI_Nm, nr == 3 ? "HNEWSA" : "ONEWSA");
-    std::strcpy(rec.ASCII_Nm, nr == 3 ? "HNEWS" : "ONEWS");
-    std::strcpy(rec.Seqnc, " 201");
-    rec.Format[0] = '1';
-    const int32_t r = TFDNEWREC(conf.dbf);
-    ASSERT_GT(r, 0);
-    ASSERT_EQ(TFIPUTKEY(conf.ndx, rec.Conf_Nr, r), 0);
-    ASSERT_EQ(TFDWRITE(conf.dbf, r, &rec), 0);
-  }
-  CLOSECONF(conf);
+  ConfRec other = kvconf::harbourNews(4, "bulletins/", " 201");
+  std::strcpy(other.ANSI_Nm, "ONEWSA");
+  std::strcpy(other.ASCII_Nm, "ONEWS");
+  kvconf::addConfs({kvconf::harbourNews(3, "bulletins/", " 201"), other});
   for (int i = 1; i <= 250; ++i) {
     const int nr = i % 5 == 0 ? 4 : 3;
     kvtest::writeFile(std::to_string(nr) + "-" + std::to_string(i) + ".nws",

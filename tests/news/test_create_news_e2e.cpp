@@ -9,6 +9,7 @@
 #include "news/news_table.h"
 #include "settings/conf_table.h"
 #include "settings/options.h"
+#include "tests/settings/conf_harness.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -55,20 +56,7 @@ TEST(CreateNewsEndToEnd, CreateThenEditThroughTheMenu) {
   kvtest::TempDir dir;
   DEFAULTOPTIONS();
   WRITEOPTIONS();
-  ConfFiles conf = OPENCONFCREATE();
-  ConfRec rec{};
-  CONFKEY(3, rec.Conf_Nr);
-  std::strcpy(rec.Conf_Nm, "Harbour News");
-  std::strcpy(rec.Path, ".");
-  std::strcpy(rec.ANSI_Nm, "HNEWSA");
-  std::strcpy(rec.ASCII_Nm, "HNEWS");
-  std::strcpy(rec.Seqnc, "  41");
-  rec.Format[0] = '1';
-  int32_t r = TFDNEWREC(conf.dbf);
-  ASSERT_GT(r, 0);
-  ASSERT_EQ(TFIPUTKEY(conf.ndx, rec.Conf_Nr, r), 0);
-  ASSERT_EQ(TFDWRITE(conf.dbf, r, &rec), 0);
-  CLOSECONF(conf);
+  kvconf::addConfs({kvconf::harbourNews(3, ".", "  41")});
 
   {
     kvtest::TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path());

@@ -113,6 +113,20 @@ inline ConfRec makeConf(int nr, const std::string& name, const std::string& path
   return r;
 }
 
+// The end-to-end tests' sample conference: "Harbour News", number nr,
+// bulletins HNEWSA / HNEWS in path, no host of its own.
+inline ConfRec harbourNews(int nr, const char* path, const char* seqnc = "   1") {
+  ConfRec r{};
+  CONFKEY(nr, r.Conf_Nr);
+  std::strcpy(r.Conf_Nm, "Harbour News");
+  std::snprintf(r.Path, sizeof r.Path, "%s", path);
+  std::strcpy(r.ANSI_Nm, "HNEWSA");
+  std::strcpy(r.ASCII_Nm, "HNEWS");
+  std::snprintf(r.Seqnc, sizeof r.Seqnc, "%s", seqnc);
+  r.Format[0] = '1';
+  return r;
+}
+
 // Stores conferences straight through the database layer (creating the
 // files when missing); returns their record numbers.
 inline std::vector<int32_t> addConfs(const std::vector<ConfRec>& recs) {
