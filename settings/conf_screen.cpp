@@ -56,7 +56,6 @@ class ConfScreen {
   ConfScreen() = default;
   ConfScreen(const ConfScreen&) = delete;
   ConfScreen& operator=(const ConfScreen&) = delete;
-  // Whatever way the screen is left, table and index are closed.
   void run();
 
  private:
@@ -73,7 +72,7 @@ class ConfScreen {
   static int checkName(std::string& text);
 
   HomeDir home_;
-  ConfFiles files_;
+  ConfFiles files_;  // closed whatever way the screen is left
   int32_t recno_ = 0;
   char key_[CONF_KEYLEN + 1] = {};
   bool adding_ = false;
