@@ -3,6 +3,7 @@ BUILD   := build
 ASAN    := build/asan
 FUZZ    := build/fuzz
 CLANG   := build/clang
+TSAN    := build/tsan
 JOBS    := $(shell nproc)
 CMAKE   := cmake -G Ninja -Wno-dev
 # The test builds treat warnings as errors; WERROR=OFF looks past the new
@@ -11,7 +12,7 @@ WERROR  ?= ON
 # The programs alone, without tests and benchmarks.
 PROGRAMS := korvelan kvintake kvcheck
 
-.PHONY: all programs run test test-release test-asan test-clang deps bench fuzz install clean
+.PHONY: all programs run test test-release test-asan test-threads test-clang deps bench fuzz install clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -37,6 +38,7 @@ deps:
 test: deps
 	$(MAKE) --no-print-directory test-release
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-threads
 
 test-release:
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKV_REQUIRE_TESTS=ON \
@@ -50,6 +52,16 @@ test-asan:
 	cmake --build $(ASAN)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# The code that runs on more than one thread (the import's read-ahead),
+# under ThreadSanitizer: its own tests and the imports that use it.
+THREADED := kvintake_test_read_ahead kvintake_test_import
+test-threads:
+	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DKV_TSAN=ON -DKV_BENCH=OFF \
+	  -DKV_REQUIRE_TESTS=ON -DKV_WERROR=$(WERROR) >/dev/null
+	cmake --build $(TSAN) --target $(THREADED)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
+	  -R '^(ReadAhead|Import)\.'
 
 # The same suite built by clang (not part of make test: clang is not among
 # the packages a fresh machine is given).

@@ -6,11 +6,14 @@
 
 #include "db/tferrlog.h"
 #include "db/tfile.h"
+#include "kvintake/read_ahead.h"
 
 void DIE(const char* message) {
   // Closing may set TfErr again; the code reported is the one that
   // brought us here.
   const int16_t err = TfErr;
+  // No file is read behind the program's back while it ends.
+  if (ReadAhead::current) ReadAhead::current->stop();
   // The run's session did not finish: closing rolls it back, so the table
   // is left as it was before the run.
   TFCLOSEALL();

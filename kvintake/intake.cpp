@@ -9,8 +9,16 @@
 #include "db/tfsession.h"
 #include "kvintake/die.h"
 #include "kvintake/procfile.h"
+#include "kvintake/read_ahead.h"
 #include "kvintake/search.h"
 #include "news/news_table.h"
+
+namespace {
+
+// Fewer files are read faster than threads start.
+constexpr std::size_t kReadAheadFrom = 64;
+
+}  // namespace
 
 int KVINTAKE() {
   KvSkipped = 0;
@@ -30,7 +38,22 @@ int KVINTAKE() {
   const bool here = NEWSDIRISCURRENT();
   const SearchList news = SEARCHLIST("*.nws", here ? table.c_str() : nullptr);
   OPENNEWSTEXT(DIE, here && !news.sawLookFor);
-  SEARCHEACH(news, FA_ARCH, PROCFILE);
+  {
+    // The files are read ahead on other threads while the import stores
+    // them in order here.
+    const unsigned threads = news.names.size() >= kReadAheadFrom ? ReadAhead::threadsHere() : 0;
+    ReadAhead ahead(
+        news.names.size(),
+        [&news](std::size_t k) {
+          const SearchName& f = news.names[k];
+          return SEARCHMAYYIELDFILE(f) && NEWSNAMEOK(f.name.c_str()) ? NEWSDIRPATH(f.name)
+                                                                      : std::string();
+        },
+        threads);
+    ReadAhead::current = threads > 0 ? &ahead : nullptr;
+    SEARCHEACH(news, FA_ARCH, PROCFILE);
+    ReadAhead::current = nullptr;
+  }
   if (TFDCLOSE(ntdf) == -1) DIE("Error closing news file");
   ntdf = -1;
   if (ntnf != -1 && TFICLOSE(ntnf) == -1) DIE("Error closing news index");

@@ -19,57 +19,76 @@ constexpr unsigned char kEnd = 0x1A;
 
 }  // namespace
 
+bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
+  bytes.len = 0;
+  bytes.error = 0;
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    bytes.error = errno;
+    return false;
+  }
+  for (;;) {
+    if (bytes.len == bytes.cap) {
+      const std::size_t cap = bytes.cap == 0 ? kFirstBuffer : bytes.cap * 2;
+      std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[cap]);
+      if (!bigger) {
+        bytes.len = 0;  // not even memory for it: an empty file
+        break;
+      }
+      if (bytes.len > 0) std::memcpy(bigger.get(), bytes.buf.get(), bytes.len);
+      bytes.buf = std::move(bigger);
+      bytes.cap = cap;
+    }
+    const std::size_t want = bytes.cap - bytes.len;
+    const ssize_t n = ::read(fd, bytes.buf.get() + bytes.len, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const auto got = static_cast<std::size_t>(n);
+    if (const void* end = std::memchr(bytes.buf.get() + bytes.len, kEnd, got)) {
+      bytes.len = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - bytes.buf.get());
+      break;
+    }
+    bytes.len += got;
+    if (got < want) break;
+  }
+  ::close(fd);
+  return true;
+}
+
 bool NewsFile::open(const char* name) {
   close();
+  const bool opened = NEWSREADFILE(name, bytes_);
+  start();
+  if (!opened) errno = bytes_.error;
+  return opened;
+}
+
+bool NewsFile::open(NewsBytes& bytes) {
+  close();
+  std::swap(bytes_, bytes);
+  start();
+  if (bytes_.error != 0) errno = bytes_.error;
+  return bytes_.error == 0;
+}
+
+void NewsFile::start() {
   pending_ = EOF;
   first_ = true;
   unmapped_ = 0;
-  utf8_ = false;
-  int fd;
-  do {
-    fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  const bool whole = read(fd);
-  ::close(fd);
-  if (!whole) len_ = 0;  // not even memory for it: an empty file
-  ended_ = false;
-  utf8_ = scanUtf8();
-  return true;
+  buf_ = bytes_.buf.get();
+  len_ = bytes_.error == 0 ? bytes_.len : 0;
+  at_ = 0;
+  ended_ = bytes_.error != 0;
+  utf8_ = bytes_.error == 0 && scanUtf8();
 }
 
 void NewsFile::close() {
   len_ = at_ = 0;
   ended_ = true;
   pending_ = EOF;
-}
-
-// Reads until a read comes back short (the end of a regular file) or
-// fails, or the bytes hold a 0x1A. False when the buffer cannot grow.
-bool NewsFile::read(int fd) {
-  len_ = 0;
-  for (;;) {
-    if (len_ == cap_) {
-      const std::size_t cap = cap_ == 0 ? kFirstBuffer : cap_ * 2;
-      std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[cap]);
-      if (!bigger) return false;
-      if (len_ > 0) std::memcpy(bigger.get(), buf_.get(), len_);
-      buf_ = std::move(bigger);
-      cap_ = cap;
-    }
-    const std::size_t want = cap_ - len_;
-    const ssize_t n = ::read(fd, buf_.get() + len_, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    const auto got = static_cast<std::size_t>(n);
-    if (const void* end = std::memchr(buf_.get() + len_, kEnd, got)) {
-      len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buf_.get());
-      return true;
-    }
-    len_ += got;
-    if (got < want) break;
-  }
-  return true;
 }
 
 // One pass over what the import reads (up to the end or a 0x1A): UTF-8
@@ -152,7 +171,7 @@ bool NewsFile::bytePiece(std::string& out) {
     const std::size_t stop = std::min(len_, i + (NEWS_PIECE - count));
     while (j < stop && buf_[j] != '\r' && buf_[j] != '\n') ++j;
     if (j > i) {
-      out.append(reinterpret_cast<const char*>(buf_.get() + i), j - i);
+      out.append(reinterpret_cast<const char*>(buf_ + i), j - i);
       count += j - i;
       i = j;
       any = true;

@@ -5,7 +5,8 @@
 //
 // The file is taken whole at open, in one read where it fits the buffer
 // (kept from file to file), and closed at once; what follows a 0x1A is not
-// read when the buffer ends after it.
+// read when the buffer ends after it. The bytes may also be read elsewhere
+// first (NEWSREADFILE, on a read-ahead thread) and handed over.
 //
 // The pieces are CP437 text. A UTF-8 file (see news_charset.h) is converted
 // as it is read, so pieces count CP437 characters; a character without a
@@ -20,6 +21,21 @@
 
 inline constexpr int NEWS_PIECE = 78;
 
+// The bytes of one news file, up to and without its first 0x1A. The buffer
+// is kept and grown from file to file.
+struct NewsBytes {
+  std::unique_ptr<unsigned char[]> buf;
+  std::size_t cap = 0;
+  std::size_t len = 0;
+  int error = 0;  // errno of a failed open, 0 when the file was read
+};
+
+// Reads the file at path into bytes: one read where it fits, more until a
+// read comes back short or the bytes hold a 0x1A. A read that fails ends
+// the file there; no memory for it gives an empty file. False with
+// bytes.error set when the file cannot be opened. Safe on any thread.
+bool NEWSREADFILE(const char* path, NewsBytes& bytes);
+
 class NewsFile {
  public:
   NewsFile() = default;
@@ -30,6 +46,9 @@ class NewsFile {
   // Reads the file and tells its character set; false with errno set when
   // it cannot be opened. A read that fails ends the file there.
   bool open(const char* name);
+  // The same for bytes read by NEWSREADFILE; the buffers are exchanged, so
+  // bytes takes back the one this file held.
+  bool open(NewsBytes& bytes);
   // Forgets the file's bytes (the buffer stays for the next one); what was
   // counted stays readable.
   void close();
@@ -46,12 +65,12 @@ class NewsFile {
   int get();   // next character after CR LF folding, EOF at the end
   int next();  // next CP437 character, EOF at the end (or at a 0x1A)
   bool scanUtf8();
+  void start();
 
-  bool read(int fd);
   bool bytePiece(std::string& out);
 
-  std::unique_ptr<unsigned char[]> buf_;
-  std::size_t cap_ = 0;
+  NewsBytes bytes_;
+  const unsigned char* buf_ = nullptr;  // bytes_.buf
   std::size_t len_ = 0;  // bytes read, up to and without the first 0x1A
   std::size_t at_ = 0;   // next byte to take
   bool ended_ = false;

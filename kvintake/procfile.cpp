@@ -10,6 +10,7 @@
 #include "db/tfile.h"
 #include "kvintake/die.h"
 #include "kvintake/news_file.h"
+#include "kvintake/read_ahead.h"
 #include "news/news_table.h"
 
 int32_t KvSkipped = 0;
@@ -58,16 +59,27 @@ void abandon(int32_t recno) {
 
 }  // namespace
 
-void PROCFILE(const FindEntry& entry) {
-  const char* name = entry.name.c_str();
+bool NEWSNAMEOK(const char* name) {
   const char* dash = std::strchr(name, '-');
   const char* dot = std::strchr(name, '.');
-  if (dash == nullptr || dot == nullptr || dash > dot) {
+  return dash != nullptr && dot != nullptr && dash < dot;
+}
+
+void PROCFILE(const FindEntry& entry) {
+  const char* name = entry.name.c_str();
+  if (!NEWSNAMEOK(name)) {
     skip(entry, "no \"-\" before the \".\" in the name");
     return;
   }
+  const char* dash = std::strchr(name, '-');
+  const char* dot = std::strchr(name, '.');
   static NewsFile file;  // its buffer serves every file
-  if (!file.open(entry.path.empty() ? name : entry.path.c_str())) {
+  ReadAhead::Taken got = ReadAhead::Taken::NotRead;
+  if (ReadAhead::current) got = ReadAhead::current->take(entry.index, file);
+  if (got == ReadAhead::Taken::NotRead)
+    got = file.open(entry.path.empty() ? name : entry.path.c_str()) ? ReadAhead::Taken::Opened
+                                                                     : ReadAhead::Taken::CannotOpen;
+  if (got == ReadAhead::Taken::CannotOpen) {
     skip(entry, std::strerror(errno));
     return;
   }

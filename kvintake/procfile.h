@@ -19,7 +19,11 @@ inline constexpr std::size_t NEWS_TEXT_LIMIT = 30000;
 // title, time and date from lines 1 to 3, conference and sequence numbers
 // from the name, the text from line 4 on. A database failure ends the
 // program through DIE.
+// Its bytes come from ReadAhead::current when that read them.
 void PROCFILE(const FindEntry& entry);
+
+// True when a file name has the "-" before its "." that PROCFILE needs.
+bool NEWSNAMEOK(const char* name);
 
 // The number text of a file-name part: leading blanks and a sign, then the
 // digits up to the first other character, right-justified in 4 characters;

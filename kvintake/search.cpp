@@ -35,20 +35,24 @@ bool MASKMATCH(const char* mask, const char* name) {
 
 std::string KvNewsDir;
 
-namespace {
-
-std::string inNewsDir(const char* name) {
+std::string NEWSDIRPATH(const std::string& name) {
   if (KvNewsDir.empty()) return name;
   std::string path = KvNewsDir;
   if (path.back() != '/') path += '/';
   return path += name;
 }
 
+bool SEARCHMAYYIELDFILE(const SearchName& f) {
+  return f.name[0] != '.' && (f.type == DT_REG || f.type == DT_LNK || f.type == DT_UNKNOWN);
+}
+
+namespace {
+
 // The entry for a name when it is one the search yields.
 bool entryOf(const SearchName& f, uint8_t attrib, FindEntry& entry) {
   const char* name = f.name.c_str();
   if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
-  entry.path = inNewsDir(name);
+  entry.path = NEWSDIRPATH(f.name);
   entry.knownSize = -1;
   switch (f.type) {
     case DT_REG:
@@ -114,8 +118,9 @@ SearchList SEARCHLIST(const char* mask, const char* lookFor) {
 
 void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
   FindEntry entry;
-  for (const SearchName& f : list.names) {
-    if (entryOf(f, attrib, entry)) proc(entry);
+  for (std::size_t i = 0; i < list.names.size(); ++i) {
+    entry.index = i;
+    if (entryOf(list.names[i], attrib, entry)) proc(entry);
   }
 }
 

@@ -12,6 +12,7 @@ struct FindEntry {
   std::string path;  // the name with the searched directory, to open it by
   uint8_t attrib = 0;  // FA_* bits of the entry
   int64_t knownSize = -1;  // from a stat the search made, -1 when it made none
+  std::size_t index = 0;  // its place in the SearchList it came from
 
   // The file's size: 0 for a directory or a name that cannot be looked up.
   // The search learns an entry's type from the directory itself, so this
@@ -54,6 +55,14 @@ struct SearchList {
 };
 SearchList SEARCHLIST(const char* mask, const char* lookFor);
 void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindEntry& entry));
+
+// The path a name of the news directory is opened by.
+std::string NEWSDIRPATH(const std::string& name);
+
+// True when the search may yield the entry of a list's name with attrib
+// FA_ARCH: an ordinary file, a link or an entry of unknown type (those are
+// looked up when their turn comes), not hidden.
+bool SEARCHMAYYIELDFILE(const SearchName& f);
 
 // True when KvNewsDir is the current directory.
 bool NEWSDIRISCURRENT();

@@ -1,6 +1,7 @@
 // KVINTAKE's import, run in-process over small directories of news files,
 // checked on the stored records, memo texts and index keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,6 +193,45 @@ TEST(Import, UnreadableFileIsSkippedAndNamed) {
   EXPECT_EQ(run.err.find("6-2.nws"), std::string::npos) << run.err;
   const Stored s = readBack();
   EXPECT_EQ(s.items, (std::vector<Item>{want("   6", "   2", "T", "1", "D", "x")}));
+}
+
+// Enough files that they are read ahead on other threads: what is stored
+// and said comes in name order as when each file is read in its turn,
+// among files that are skipped, unreadable, UTF-8 or not files at all.
+TEST(Import, ManyFilesAreStoredInNameOrderAsWhenReadOneByOne) {
+  kvtest::TempDir dir;
+  std::vector<Item> items;
+  std::string skipped;
+  for (int i = 100; i < 400; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string name = "7-" + n + ".nws";
+    if (i % 37 == 0) {
+      ASSERT_EQ(::symlink("missing-target", name.c_str()), 0);
+      skipped += "kvintake: " + name + " skipped: No such file or directory\n";
+    } else if (i % 41 == 0) {
+      ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);  // not a news file: passed over
+    } else if (i % 43 == 0) {
+      kvtest::writeFile("." + name, std::string("Hidden\n1\nD\nx\n"));  // passed over
+      kvtest::writeFile("7." + n + ".nws", std::string("T\n1\nD\nx\n"));
+      skipped += "kvintake: 7." + n + ".nws skipped: no \"-\" before the \".\" in the name\n";
+    } else if (i % 10 == 0) {
+      kvtest::writeFile(name, "Caf\xC3\xA9 " + n + "\n1\nD\n\xC2\xB1" + n + "\n");
+      items.push_back(want("   7", " " + n, "Caf\x82 " + n, "1", "D", ("\xF1" + n).c_str()));
+    } else {
+      kvtest::writeFile(name, "Item " + n + "\n" + n + "\nD\nline " + n + "\n");
+      items.push_back(want("   7", " " + n, "Item " + n, n, "D", ("line " + n).c_str()));
+    }
+  }
+  const Outcome run = runIntake();
+  EXPECT_EQ(run.code, 2);
+  // The skipped ones are named in name order: "7-" sorts before "7.".
+  std::string dots, links;
+  for (std::size_t at = 0, end; (end = skipped.find('\n', at)) != std::string::npos; at = end + 1)
+    (skipped.compare(at + 10, 2, "7.") == 0 ? dots : links) += skipped.substr(at, end + 1 - at);
+  EXPECT_EQ(run.err, links + dots);
+  const Stored s = readBack();
+  EXPECT_EQ(s.items, items);
+  EXPECT_EQ(s.keys, keysOf(s));
 }
 
 TEST(Import, SecondRunStoresEveryItemAgain) {

@@ -1,0 +1,78 @@
+// Reading news files ahead of their import. Opening and reading a small
+// file is almost all kernel work, the same for every file, and files do not
+// wait on each other: a few threads read the files of a run in their order,
+// a bounded window ahead of the import, which takes each file's bytes in
+// turn. The import itself stays on one thread and in name order, so what it
+// stores and prints is the same as reading each file when its turn comes.
+//
+// Items are numbered 0..count-1 in import order; pathOf(k) names the file
+// of item k, or is empty for an item that is not to be read. The window
+// holds at most `window` files' bytes at a time.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kvintake/news_file.h"
+
+class ReadAhead {
+ public:
+  using PathOf = std::function<std::string(std::size_t)>;
+
+  ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::size_t window = 128);
+  ~ReadAhead();  // stops the threads and waits for them
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  enum class Taken {
+    Opened,      // file holds the bytes of item k
+    CannotOpen,  // as NewsFile::open failing: errno tells why
+    NotRead,     // not read ahead (no path, or asked out of order): the
+                 // caller reads it itself
+  };
+  // Hands the bytes of item k to file, as NewsFile::open does, waiting for
+  // them when a thread is still reading. Items are taken in rising order;
+  // those passed over are dropped.
+  Taken take(std::size_t k, NewsFile& file);
+
+  // Stops the threads and waits for them (before the program ends in the
+  // middle of a run).
+  void stop();
+
+  // The number of threads worth starting on this machine.
+  static unsigned threadsHere();
+
+  // The run's read-ahead, used by PROCFILE; null: each file is read when
+  // its turn comes.
+  static ReadAhead* current;
+
+ private:
+  struct Slot {
+    std::size_t item = 0;
+    bool ready = false;  // item's bytes are there (or it had no path)
+    bool read = false;   // item had a path and was read
+    NewsBytes bytes;
+  };
+
+  void work();
+
+  const std::size_t count_;
+  const PathOf pathOf_;
+  std::vector<Slot> slots_;  // item k lives in slots_[k % size]
+  NewsBytes spare_;          // exchanged with a slot's bytes, then the file's
+
+  std::mutex mu_;
+  std::condition_variable readyCv_;  // the import waits for a slot's bytes
+  std::condition_variable roomCv_;   // the readers wait for room
+  std::size_t next_ = 0;             // the next item a reader claims
+  std::size_t taken_ = 0;            // items before this one are done with
+  bool importWaits_ = false;
+  int readersWait_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
