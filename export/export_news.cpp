@@ -19,6 +19,7 @@
 #include "export/header_item.h"
 #include "export/layout_item.h"
 #include "export/layout_rules.h"
+#include "export/memo_prefetch.h"
 #include "export/paper_item.h"
 #include "export/simple_item.h"
 #include "export/web_export.h"
@@ -340,6 +341,10 @@ void includeIndexed(const EXPORTJOB& job, const std::vector<int32_t>& excluded) 
 // now. False when a bulletin file could not be written (job.FailedFile);
 // the pass then goes on without writing, so that every record it passes
 // still leaves included, as it does when `write` is false.
+// Texts read together: enough to keep the reading thread's overhead small,
+// few enough that two batches of the longest texts fit in memory.
+constexpr size_t kTextBatch = 1024;
+
 bool exportItems(EXPORTJOB& job, bool write, ConfView& view) {
   job.FooterDone = false;
   job.Written = 0;
@@ -365,25 +370,24 @@ bool exportItems(EXPORTJOB& job, bool write, ConfView& view) {
     }
     items.push_back(i);
   }
-  // The texts of a batch of items read together.
-  constexpr size_t kBatch = 256;
-  std::vector<int32_t> blocks;
-  std::vector<std::string> texts(kBatch);
-  std::vector<int16_t> textResults(kBatch);
+  // The texts of a batch of items read together, the next batch read
+  // while this one is written.
   bool ok = true;
-  for (size_t from = 0; from < items.size() && body; from += kBatch) {
-    const size_t n = std::min(kBatch, items.size() - from);
-    blocks.clear();
-    for (size_t k = 0; k < n; ++k) {
-      const int32_t block = recs[items[from + k]].Memo;  // a copy: the member is unaligned
+  if (body) {
+    std::vector<int32_t> blocks;
+    blocks.reserve(items.size());
+    for (const size_t i : items) {
+      const int32_t block = recs[i].Memo;  // a copy: the member is unaligned
       blocks.push_back(block);
     }
-    TFDMEMOTEXTS(job.Dbf, blocks.data(), static_cast<int32_t>(n), texts.data(),
-                 textResults.data());
-    for (size_t k = 0; k < n; ++k) {
-      if (textResults[k] < 0) texts[k].clear();  // written without text
-      const size_t i = items[from + k];
-      writeItem(job, body, ok, entries[i], recs[i], &texts[k]);
+    MemoPrefetch texts(job.Dbf, std::move(blocks), kTextBatch);
+    for (size_t k = 0; k < texts.batches() && body; ++k) {
+      MemoPrefetch::Batch& batch = texts.take(k);
+      for (size_t j = 0; j < batch.texts.size(); ++j) {
+        if (batch.results[j] < 0) batch.texts[j].clear();  // written without text
+        const size_t i = items[texts.first(k) + j];
+        writeItem(job, body, ok, entries[i], recs[i], &batch.texts[j]);
+      }
     }
   }
   includeIndexed(job, view.table.excluded);

@@ -34,6 +34,37 @@ class Export : public ExportBoard {
   std::string plain() { return fileText("out/NEWS"); }
 };
 
+// A conference of more items than the export reads texts at once, among
+// another's: every item is written with its own text, newest first.
+TEST_F(Export, ManyItemsEachWrittenWithItsOwnText) {
+  addConference(conference(1));
+  addConference(conference(2));
+  std::vector<Item> items;
+  for (int s = 1; s <= 2600; ++s) {
+    items.push_back({1, s, "Item " + std::to_string(s), {"Text of " + std::to_string(s)}});
+    items.push_back({2, s, "Other " + std::to_string(s), {"Other text " + std::to_string(s)}});
+  }
+  items[2 * 1234].lines.clear();  // an item without text
+  addItems(items);
+  const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
+  ASSERT_EQ(outcome.end, ExportEnd::Written) << outcome.message;
+  EXPECT_EQ(outcome.items, 2600);
+  const std::string bulletin = plain();
+  EXPECT_EQ(subjects(bulletin), titlesNewestFirst(1, 2600));
+  // Each item's part of the bulletin, up to the next subject, holds its text.
+  const std::string tag = "Subject:  Item ";
+  int seq = 2600;
+  for (size_t at = bulletin.find(tag); at != std::string::npos; --seq) {
+    const size_t next = bulletin.find(tag, at + 1);
+    const std::string part = bulletin.substr(at, next - at);
+    const bool hasText = part.find("Text of " + std::to_string(seq) + "\r\n") != std::string::npos;
+    EXPECT_EQ(hasText, seq != 1235) << part;
+    EXPECT_EQ(part.find("Other"), std::string::npos) << part;
+    at = next;
+  }
+  EXPECT_EQ(seq, 0);
+}
+
 TEST_F(Export, NoNewsTableShowsTheMessageAndCreatesNothing) {
   addConference({});
   runExport(1, {});
