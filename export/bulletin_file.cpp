@@ -28,13 +28,18 @@ bool BulletinFile::open(const std::string& path) {
   struct stat st;
   ++io.syscalls;
   stored_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+  writtenBack_ = stored_;
   return true;
 }
 
 bool BulletinFile::flush() {
+  const bool ok = store(text_.bytes(), BULLETINIO());
+  text_.clear();
+  return ok;
+}
+
+bool BulletinFile::store(const std::string& bytes, BulletinIo& io) {
   if (fd_ < 0) return false;
-  BulletinIo& io = BULLETINIO();
-  const std::string& bytes = text_.bytes();
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -43,10 +48,8 @@ bool BulletinFile::flush() {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool ok = done == bytes.size();
-  text_.clear();
-  if (!ok) {
-    if (done > 0) cutBack(stored_);
+  if (done != bytes.size()) {
+    if (done > 0) cutBack(stored_, io);
     return false;
   }
   stored_ += static_cast<off_t>(done);
@@ -54,14 +57,25 @@ bool BulletinFile::flush() {
   return true;
 }
 
-void BulletinFile::cutBack(off_t length) {
+void BulletinFile::startWriteback(off_t atLeast, BulletinIo& io) {
+  if (fd_ < 0 || stored_ - writtenBack_ < atLeast) return;
+  // Only a hint: a failure is met by the sync that follows.
+  ++io.syscalls;
+  ::sync_file_range(fd_, writtenBack_, stored_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+  writtenBack_ = stored_;
+}
+
+void BulletinFile::cutBack(off_t length) { cutBack(length, BULLETINIO()); }
+
+void BulletinFile::cutBack(off_t length, BulletinIo& io) {
   if (fd_ < 0) return;
-  BulletinIo& io = BULLETINIO();
   ++io.syscalls;
   if (::ftruncate(fd_, length) == 0) {
+    // The bytes dropped were counted in io when they were stored.
     const uint64_t dropped = static_cast<uint64_t>(stored_ > length ? stored_ - length : 0);
     io.bytes -= dropped < io.bytes ? dropped : io.bytes;
     stored_ = length;
+    if (writtenBack_ > length) writtenBack_ = length;
   }
 }
 

@@ -37,11 +37,20 @@ class BulletinFile {
   // Stores what was gathered. False when the file was not open or not every
   // byte could be stored; the file then holds what it held before.
   bool flush();
+  // The same for bytes gathered elsewhere (the text gathered here is left
+  // alone), counted in `io`: what a thread writing for the export uses.
+  bool store(const std::string& bytes, BulletinIo& io);
+  // Asks the system to start writing to the disk what was stored since the
+  // last time, once that is at least `atLeast` bytes; waits for nothing. The
+  // sync that makes the file durable then finds most of it written.
+  void startWriteback(off_t atLeast, BulletinIo& io);
   // Length of the file as far as this file has stored it.
   off_t stored() const { return stored_; }
   // Cuts the file back to `length` (a length stored() gave), dropping
   // later flushes.
   void cutBack(off_t length);
+  // The same, the bytes dropped taken off `io`, where store() counted them.
+  void cutBack(off_t length, BulletinIo& io);
 
   // Flushes and closes. False when the file was not open or the flush failed.
   bool close();
@@ -49,6 +58,7 @@ class BulletinFile {
  private:
   int fd_ = -1;
   off_t stored_ = 0;
+  off_t writtenBack_ = 0;  // bytes before this one are on their way to the disk
   BulletinText text_;
 };
 

@@ -32,44 +32,87 @@ bool BulletinOutput::open(EXPORTJOB& job) {
     }
     oneFile_ = sameFile(colourName_, job.PlainName);
   }
+  colourEnd_ = colour_.stored();
   return true;
 }
 
-bool BulletinOutput::flush(EXPORTJOB& job) {
+int BulletinOutput::storePair(const std::string& plain, const std::string& colour,
+                              BulletinIo& io) {
   if (two_) {
     const off_t plainBefore = plain_.stored();
-    if (!plain_.flush()) {
-      job.FailedFile = job.PlainName;
-      colour_.text().clear();
-      return false;
+    if (!plain_.store(plain, io)) return 1;
+    if (!colour_.store(colour, io)) {
+      plain_.cutBack(plainBefore, io);
+      return 2;
     }
-    if (!colour_.flush()) {
-      job.FailedFile = colourName_;
-      plain_.cutBack(plainBefore);
-      return false;
-    }
-    return true;
+    return 0;
   }
-  if (!colour_.flush()) {
-    job.FailedFile = colourName_;
+  return colour_.store(colour, io) ? 0 : 2;
+}
+
+void BulletinOutput::dropGathered() {
+  colour_.text().clear();
+  if (two_) plain_.text().clear();
+}
+
+bool BulletinOutput::settle(EXPORTJOB& job) {
+  if (!stepPending_) return true;
+  writer_.wait();
+  stepPending_ = false;
+  BulletinIo& io = BULLETINIO();
+  io.bytes += stepIo_.bytes;
+  io.syscalls += stepIo_.syscalls;
+  stepIo_ = {};
+  if (stepResult_ == 0) return true;
+  job.FailedFile = stepResult_ == 1 ? job.PlainName : colourName_;
+  colourEnd_ = colour_.stored();
+  return false;
+}
+
+bool BulletinOutput::flush(EXPORTJOB& job, bool handOver) {
+  if (!settle(job)) {
+    dropGathered();
     return false;
   }
-  return true;
+  if (handOver && !oneFile_ && writer_.ready()) {
+    colour_.text().swap(colourOut_);
+    if (two_) plain_.text().swap(plainOut_);
+    colourEnd_ += static_cast<off_t>(colourOut_.size());
+    stepPending_ = true;
+    writer_.start([this] {
+      stepResult_ = storePair(plainOut_, colourOut_, stepIo_);
+      if (stepResult_ == 0) {
+        colour_.startWriteback(kWritebackAt, stepIo_);
+        if (two_) plain_.startWriteback(kWritebackAt, stepIo_);
+      }
+      plainOut_.clear();
+      colourOut_.clear();
+    });
+    return true;
+  }
+  static const std::string none;
+  const int failed = storePair(two_ ? plain_.text().bytes() : none, colour_.text().bytes(),
+                               BULLETINIO());
+  dropGathered();
+  colourEnd_ = colour_.stored();
+  if (failed == 0) return true;
+  job.FailedFile = failed == 1 ? job.PlainName : colourName_;
+  return false;
 }
 
 bool BulletinOutput::itemDone(EXPORTJOB& job) {
-  marks_.push_back({job.Item.RecNo, oneFile_ ? off_t{-1}
-                                             : colour_.stored() +
-                                                   static_cast<off_t>(colour_.text().bytes().size())});
+  marks_.push_back({job.Item.RecNo,
+                    oneFile_ ? off_t{-1}
+                             : colourEnd_ + static_cast<off_t>(colour_.text().bytes().size())});
   size_t waiting = colour_.text().bytes().size();
   if (two_) waiting += plain_.text().bytes().size();
   if (!oneFile_ && waiting < kFlushAt) return true;
-  return flush(job);
+  return flush(job, true);
 }
 
 bool BulletinOutput::close(EXPORTJOB& job) {
   if (!isOpen()) return true;
-  bool ok = flush(job);
+  bool ok = flush(job, false);
   // Nothing waits any more: closing stores nothing further.
   if (two_ && !plain_.close() && ok) {
     job.FailedFile = job.PlainName;

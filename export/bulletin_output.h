@@ -10,6 +10,11 @@
 //
 // When both names lead to one file, each item goes out as soon as it is
 // done, plain copy first, as it would item by item.
+//
+// Otherwise the writes run on a second thread (export/bulletin_writer.h),
+// one flush behind the items being formatted: a write that failed is told
+// by the next flush or by close(), the files then holding what they held
+// before it. Every half MiB stored, the disk is set to work on it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "export/bulletin_file.h"
+#include "export/bulletin_writer.h"
 #include "export/export_job.h"
 
 // Where an item ends in the colour-code file: the web export cuts the
@@ -31,6 +37,8 @@ class BulletinOutput {
  public:
   // Gathered items go out once this many bytes wait.
   static constexpr size_t kFlushAt = 64 * 1024;
+  // The disk is set to work on a file's stored bytes once this many wait.
+  static constexpr off_t kWritebackAt = 512 * 1024;
 
   // Opens the files the board's Codes name, unless they are open already.
   // False (job.FailedFile names the file) when one cannot be opened; none
@@ -54,11 +62,28 @@ class BulletinOutput {
   const std::vector<ItemMark>& marks() const { return marks_; }
 
  private:
-  bool flush(EXPORTJOB& job);
+  // Sends what waits on its way: handed to the writer when `handOver` and
+  // the writer has a thread, written here otherwise. False when this or
+  // the write before failed (job.FailedFile).
+  bool flush(EXPORTJOB& job, bool handOver);
+  // Waits for the write handed over last; false when it failed.
+  bool settle(EXPORTJOB& job);
+  // Stores plain then colour-code bytes; when either fails both files are
+  // cut back to what they held before. 0, or 1 / 2 for the file that failed.
+  int storePair(const std::string& plain, const std::string& colour, BulletinIo& io);
+  void dropGathered();
 
   BulletinFile colour_, plain_;
   std::string colourName_;
   bool two_ = false;
   bool oneFile_ = false;  // both names lead to the same file
   std::vector<ItemMark> marks_;
+  off_t colourEnd_ = 0;  // the colour-code file's length with every byte handed over
+
+  // The write handed over: its bytes, what it counted and how it ended.
+  std::string plainOut_, colourOut_;
+  BulletinIo stepIo_;
+  int stepResult_ = 0;
+  bool stepPending_ = false;
+  BulletinWriter writer_;  // last: ends, waiting for its step, before the files
 };

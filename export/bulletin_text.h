@@ -21,6 +21,8 @@ class BulletinText {
 
   const std::string& bytes() const { return buf_; }
   void clear() { buf_.clear(); }
+  // Exchanges the gathered bytes with `other`.
+  void swap(std::string& other) { buf_.swap(other); }
 
  private:
   std::string buf_;

@@ -34,55 +34,65 @@ struct OutputTest : ::testing::Test {
 };
 
 // Small items wait in memory; an item that brings enough bytes sends all of
-// them out; closing sends the rest.
+// them out, one write per file; closing sends the rest.
 TEST_F(OutputTest, ItemsGoOutInLargeWrites) {
   const std::string big(BulletinOutput::kFlushAt, 'b');
   ASSERT_TRUE(out.open(job));
+  const BulletinIo before = BULLETINIO();
   item("c1", "p1");
   ASSERT_TRUE(out.itemDone(job));
   EXPECT_EQ(fileText("C"), "");
   EXPECT_EQ(fileText("P"), "");
   item(big, "p2");
   ASSERT_TRUE(out.itemDone(job));
-  EXPECT_EQ(fileText("C"), "c1" + big);
-  EXPECT_EQ(fileText("P"), "p1p2");
   item("c3", "p3");
   ASSERT_TRUE(out.itemDone(job));
-  EXPECT_EQ(fileText("P"), "p1p2");
   ASSERT_TRUE(out.close(job));
   EXPECT_EQ(fileText("C"), "c1" + big + "c3");
   EXPECT_EQ(fileText("P"), "p1p2p3");
+  EXPECT_EQ(BULLETINIO().syscalls - before.syscalls, 6u);  // two writes each, two closes
+  EXPECT_EQ(BULLETINIO().bytes - before.bytes, big.size() + 10);
 }
 
 // When either file cannot store a write, both are left with the whole items
-// they held before it.
+// they held before it: a write at the close, or one handed to the writing
+// thread, whose failure the close tells.
 TEST_F(OutputTest, FailedWriteLeavesBothFilesAtWholeItems) {
   struct Case {
     std::string colourBefore, plainBefore;
     const char* failed;
+    size_t itemSize;
+    rlim_t cap;  // the file size the system allows
   };
+  const size_t big = BulletinOutput::kFlushAt;
   const Case cases[] = {
-      {std::string(50, 'c'), "", "C"},  // plain stored, colour cut partway
-      {"", std::string(50, 'p'), "P"},  // plain cut partway, colour not tried
+      {std::string(50, 'c'), "", "C", 20, 60},  // plain stored, colour cut partway
+      {"", std::string(50, 'p'), "P", 20, 60},  // plain cut partway, colour not tried
+      {std::string(big, 'c'), "", "C", big / 2, big + big / 4},
+      {"", std::string(big, 'p'), "P", big / 2, big + big / 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failed);
+    SCOPED_TRACE(c.itemSize);
     kvtest::writeFile("C", c.colourBefore);
     kvtest::writeFile("P", c.plainBefore);
     BulletinOutput o;
     job.FailedFile.clear();
     ASSERT_TRUE(o.open(job));
-    o.colour().put(std::string(20, 'C'));
-    o.plain()->put(std::string(20, 'P'));
-    ASSERT_TRUE(o.itemDone(job));
+    const BulletinIo before = BULLETINIO();
+    o.colour().put(std::string(c.itemSize, 'C'));
+    o.plain()->put(std::string(c.itemSize, 'P'));
     {
-      kvexport::FileSizeLimit cap(60);
+      kvexport::FileSizeLimit cap(c.cap);
       ASSERT_TRUE(cap.ok());
+      // A large item goes to the writing thread and fails there.
+      EXPECT_TRUE(o.itemDone(job));
       EXPECT_FALSE(o.close(job));
     }
     EXPECT_EQ(job.FailedFile, c.failed);
     EXPECT_EQ(fileText("C"), c.colourBefore);
     EXPECT_EQ(fileText("P"), c.plainBefore);
+    EXPECT_EQ(BULLETINIO().bytes, before.bytes);
   }
 }
 
