@@ -79,9 +79,9 @@ ReadAhead::Taken ReadAhead::take(std::size_t k, NewsFile& file) {
   std::unique_lock<std::mutex> lock(mu_);
   if (k < taken_ || k >= count_) return Taken::NotRead;
   // Items claimed before k, and k itself, must be ready before their
-  // slots are given up.
-  const std::size_t last = std::min(k + 1, next_);
-  for (std::size_t j = taken_; j < last; ++j) {
+  // slots are given up. Readers may claim more while this waits, so the
+  // end is looked at anew each time.
+  for (std::size_t j = taken_; j < std::min(k + 1, next_); ++j) {
     Slot& slot = slots_[j % slots_.size()];
     importWaits_ = true;
     readyCv_.wait(lock, [&] { return slot.ready && slot.item == j; });

@@ -68,13 +68,11 @@ TEST(ReadAhead, EachItemReadOnceInTurnWhateverTheThreadsAndWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::atomic<int>> asked(c.count);
-    std::atomic<std::size_t> claimed{0};  // pathOf was called for items below
+    std::vector<std::atomic<int>> asked(c.count);  // pathOf calls: the item was claimed
     ReadAhead ahead(
         c.count,
         [&](std::size_t k) {
           ++asked[k];
-          claimed = k + 1;  // claims come in order
           return hasPath(k) ? nameOf(k) : std::string();
         },
         c.threads, c.window);
@@ -85,9 +83,9 @@ TEST(ReadAhead, EachItemReadOnceInTurnWhateverTheThreadsAndWindow) {
       const bool claimable = c.threads > 0 && k >= next && k < c.count && k < next + c.window;
       if (claimable) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (claimed.load() <= k && std::chrono::steady_clock::now() < deadline)
+        while (asked[k].load() == 0 && std::chrono::steady_clock::now() < deadline)
           std::this_thread::yield();
-        ASSERT_GT(claimed.load(), k) << "item " << k << " never claimed";
+        ASSERT_GT(asked[k].load(), 0) << "item " << k << " never claimed";
       }
       errno = 0;
       const ReadAhead::Taken got = ahead.take(k, file);
