@@ -25,3 +25,13 @@ function(kv_library)
     target_link_libraries(${A_NAME} INTERFACE ${A_DEPS})
   endif()
 endfunction()
+
+# kv_program(target): one of the programs a board runs. The C++ runtime is
+# linked in (unless a sanitizer brings its own): a run started by cron or a
+# board's event script then spends no millisecond binding libstdc++ symbols
+# at start, the larger part of a short run's start-up.
+function(kv_program target)
+  if(KV_STATIC_LIBSTDCXX AND NOT KV_SANITIZE AND NOT KV_TSAN AND NOT KV_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

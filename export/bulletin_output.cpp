@@ -45,9 +45,12 @@ int BulletinOutput::storePair(const std::string& plain, const std::string& colou
       plain_.cutBack(plainBefore, io);
       return 2;
     }
-    return 0;
+    plain_.startWriteback(kWritebackAt, io);
+  } else if (!colour_.store(colour, io)) {
+    return 2;
   }
-  return colour_.store(colour, io) ? 0 : 2;
+  colour_.startWriteback(kWritebackAt, io);
+  return 0;
 }
 
 void BulletinOutput::dropGathered() {
@@ -81,10 +84,6 @@ bool BulletinOutput::flush(EXPORTJOB& job, bool handOver) {
     stepPending_ = true;
     writer_.start([this] {
       stepResult_ = storePair(plainOut_, colourOut_, stepIo_);
-      if (stepResult_ == 0) {
-        colour_.startWriteback(kWritebackAt, stepIo_);
-        if (two_) plain_.startWriteback(kWritebackAt, stepIo_);
-      }
       plainOut_.clear();
       colourOut_.clear();
     });

@@ -35,8 +35,9 @@ struct ItemMark {
 
 class BulletinOutput {
  public:
-  // Gathered items go out once this many bytes wait.
-  static constexpr size_t kFlushAt = 64 * 1024;
+  // Gathered items go out once this many bytes wait: each hand-over to the
+  // writing thread wakes it, which costs.
+  static constexpr size_t kFlushAt = 512 * 1024;
   // The disk is set to work on a file's stored bytes once this many wait.
   static constexpr off_t kWritebackAt = 512 * 1024;
 

@@ -1,6 +1,8 @@
 // A thread that runs the bulletin files' writes one step at a time.
 #include "export/bulletin_writer.h"
 
+#include <pthread.h>
+
 #include <system_error>
 #include <utility>
 
@@ -44,6 +46,8 @@ void BulletinWriter::wait() {
 }
 
 void BulletinWriter::work() {
+  // Named for top -H and the debuggers.
+  ::pthread_setname_np(::pthread_self(), "export-writes");
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     cv_.wait(lock, [this] { return stopping_ || busy_; });

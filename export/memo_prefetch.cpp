@@ -1,6 +1,8 @@
 // Memo texts read a batch ahead of the export's writing.
 #include "export/memo_prefetch.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -37,6 +39,8 @@ void MemoPrefetch::read(std::size_t k, Batch& into) {
 }
 
 void MemoPrefetch::work() {
+  // Named for top -H and the debuggers.
+  ::pthread_setname_np(::pthread_self(), "export-texts");
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     cv_.wait(lock, [this] { return stopping_ || wanted_ != 0; });

@@ -9,6 +9,8 @@
 // again.
 #include "kvintake/read_ahead.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -46,6 +48,8 @@ void ReadAhead::stop() {
 }
 
 void ReadAhead::work() {
+  // Named for top -H and the debuggers.
+  ::pthread_setname_np(::pthread_self(), "intake-reads");
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     while (!stopping_ && next_ < count_ && next_ >= taken_ + slots_.size()) {

@@ -50,7 +50,8 @@ TEST_F(OutputTest, ItemsGoOutInLargeWrites) {
   ASSERT_TRUE(out.close(job));
   EXPECT_EQ(fileText("C"), "c1" + big + "c3");
   EXPECT_EQ(fileText("P"), "p1p2p3");
-  EXPECT_EQ(BULLETINIO().syscalls - before.syscalls, 6u);  // two writes each, two closes
+  // Two writes each, two closes, and the disk set to work on the large write.
+  EXPECT_EQ(BULLETINIO().syscalls - before.syscalls, 7u);
   EXPECT_EQ(BULLETINIO().bytes - before.bytes, big.size() + 10);
 }
 

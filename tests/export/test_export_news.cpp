@@ -497,7 +497,7 @@ std::vector<ExpectItem> expectedNewestFirst(const std::vector<Item>& items) {
 TEST_F(Export, LargeExportIsWrittenWhole) {
   addConference({});
   std::vector<Item> items;
-  for (int s = 1; s <= 150; ++s)
+  for (int s = 1; s <= 1000; ++s)
     items.push_back({1, s, "Item " + std::to_string(s),
                      {std::string(300, static_cast<char>('a' + s % 26)), "end"}});
   addItems(items);
