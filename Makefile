@@ -54,16 +54,17 @@ test-asan:
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 # The code that runs on more than one thread (the import's read-ahead, the
-# export's memo texts read ahead and its bulletin writes), under
-# ThreadSanitizer: their own tests and the imports and exports that use them.
-THREADED := kvintake_test_read_ahead kvintake_test_import export_test_memo_prefetch \
-  export_test_bulletin_output export_test_export_news
+# memo texts read together, the export's texts read ahead and its bulletin
+# writes), under ThreadSanitizer: their own tests and the imports and
+# exports that use them.
+THREADED := kvintake_test_read_ahead kvintake_test_import db_test_bulk_read \
+  export_test_memo_prefetch export_test_bulletin_output export_test_export_news
 test-threads:
 	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DKV_TSAN=ON -DKV_BENCH=OFF \
 	  -DKV_REQUIRE_TESTS=ON -DKV_WERROR=$(WERROR) >/dev/null
 	cmake --build $(TSAN) --target $(THREADED)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
-	  -R '^(ReadAhead|Import|MemoPrefetchTest|OutputTest|Export)\.'
+	  -R '^(ReadAhead|Import|BulkRead|MemoPrefetchTest|OutputTest|Export)\.'
 
 # The same suite built by clang (not part of make test: clang is not among
 # the packages a fresh machine is given).

@@ -529,6 +529,11 @@ bool tfSessionBeforeCreate(const char* name) {
   return syncJournal();
 }
 
+bool tfSessionHolds(int fd) {
+  const SessFile* f = fileFor(fd, false);
+  return f && !f->held.empty();
+}
+
 bool tfSessionFlush(int fd) {
   SessFile* f = fileFor(fd, false);
   return !f || flushRun(*f);

@@ -41,6 +41,9 @@ void tfSessionForget(int fd);
 // Writes the appends held back for the file of fd, before the file is read,
 // sought in or closed through it. False with TfErr when they could not be.
 bool tfSessionFlush(int fd);
+// True when the session holds back bytes of the file of fd: reading it
+// around TFLREAD would miss them.
+bool tfSessionHolds(int fd);
 // Sessions begun since start: state a slot learned within one session (a
 // memo file's end) holds only while the number stays the same.
 extern uint64_t TfSessionCount;

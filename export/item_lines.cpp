@@ -14,3 +14,10 @@ std::vector<std::string_view> ITEMLINES(std::string_view text) {
   }
   return lines;
 }
+
+void PUTITEMTEXT(BulletinText& out, std::string_view text) {
+  // Within the text a line feed is a line end; only the last line may
+  // lack one.
+  out.put(text);
+  if (!text.empty() && text.back() != '\n') out.nl();
+}

@@ -9,4 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "export/bulletin_text.h"
+
 std::vector<std::string_view> ITEMLINES(std::string_view text);
+
+// Every line of the text, each ended by CR LF: the bytes of putting each
+// line ITEMLINES gives and a line end, in one pass.
+void PUTITEMTEXT(BulletinText& out, std::string_view text);

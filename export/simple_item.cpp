@@ -29,10 +29,7 @@ void writePlain(const EXPORTJOB& job, BulletinText& out, const Issuer& issuer) {
   out.put("Subject:  ");
   out.put(job.Item.Title);
   out.put("\n\n");
-  for (std::string_view line : ITEMLINES(job.ItemText)) {
-    out.put(line);
-    out.nl();
-  }
+  PUTITEMTEXT(out, job.ItemText);
   if (!job.FooterDone) {
     out.nl();
     out.put(kCreditLine1);
@@ -84,10 +81,7 @@ void SIMPLEBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
   colour.put("\n\n");
 
   paint(CLR_TEXT);
-  for (std::string_view line : ITEMLINES(job.ItemText)) {
-    colour.put(line);
-    colour.nl();
-  }
+  PUTITEMTEXT(colour, job.ItemText);
 
   if (!job.FooterDone) {
     job.FooterDone = true;

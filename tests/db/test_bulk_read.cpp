@@ -208,4 +208,58 @@ TEST(BulkRead, MemoTextsAsLengthThenRead) {
   EXPECT_EQ(TFDCLOSE(u), 0);
 }
 
+// Enough texts that they are read by several threads: the same texts as
+// one by one, outside a session, inside one, and inside one that holds back
+// new bytes of a text (which the texts read must show).
+TEST(BulkRead, ManyTextsReadTogetherAsOneByOne) {
+  kvtest::TempDir dir;
+  int16_t h = tableOf(1);
+  std::vector<int32_t> blocks;
+  for (int i = 0; i < 700; ++i) {
+    const size_t len = i % 97 == 0 ? 9000 : i % 89 == 0 ? 30000 : 1 + static_cast<size_t>(i * 7 % 1500);
+    int32_t block = 0;
+    ASSERT_EQ(TFDMEMOWRITE(h, &block, letters(len, static_cast<char>('a' + i % 20)).c_str()), 0);
+    blocks.push_back(block);
+  }
+  ASSERT_EQ(TFDCLOSE(h), 0);
+  std::vector<int32_t> asked = blocks;
+  asked.insert(asked.end(), {0, -1, blocks[5] + 1, blocks.back() + 1000});
+  for (size_t i = 0; i < asked.size(); ++i) std::swap(asked[i], asked[(i * 7919) % asked.size()]);
+
+  enum class Mode { NoSession, Session, SessionHoldingBytes };
+  for (const Mode mode : {Mode::NoSession, Mode::Session, Mode::SessionHoldingBytes}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    h = TFDOPEN("T");
+    ASSERT_GT(h, 0);
+    if (mode != Mode::NoSession) {
+      ASSERT_EQ(TFSBEGIN("."), 0);
+    }
+    if (mode == Mode::SessionHoldingBytes) {
+      const int fd = TFLOPEN("T.dbt");
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(TFLWRITE(fd, blocks[300] * 512, "CHANGED", 7), 7);
+      ASSERT_EQ(TFLCLOSE(fd), 0);
+    }
+    std::vector<std::string> texts(asked.size(), "stale");
+    std::vector<int16_t> results(asked.size(), 7);
+    const int16_t all = TFDMEMOTEXTS(h, asked.data(), static_cast<int32_t>(asked.size()),
+                                     texts.data(), results.data());
+    bool anyFailed = false;
+    for (size_t i = 0; i < asked.size(); ++i) {
+      SCOPED_TRACE(asked[i]);
+      std::string one = "stale";
+      const int16_t single = TFDMEMOTEXT(h, asked[i], one);
+      ASSERT_EQ(results[i], single);
+      ASSERT_EQ(texts[i], one);
+      anyFailed = anyFailed || single < 0;
+      if (mode == Mode::SessionHoldingBytes && asked[i] == blocks[300]) {
+        EXPECT_EQ(texts[i].substr(0, 7), "CHANGED");
+      }
+    }
+    EXPECT_EQ(all, anyFailed ? -1 : 0);
+    if (mode != Mode::NoSession) TFSROLLBACK();
+    ASSERT_EQ(TFDCLOSE(h), 0);
+  }
+}
+
 }  // namespace

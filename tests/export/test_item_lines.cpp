@@ -29,6 +29,14 @@ TEST(ItemLines, SplitAtLineFeeds) {
     std::vector<std::string> got;
     for (std::string_view l : ITEMLINES(c.text)) got.emplace_back(l);
     EXPECT_EQ(got, c.lines);
+    // Put whole, the text gives what its lines give one by one.
+    BulletinText whole, byLine;
+    PUTITEMTEXT(whole, c.text);
+    for (const std::string& l : c.lines) {
+      byLine.put(l);
+      byLine.nl();
+    }
+    EXPECT_EQ(whole.bytes(), byLine.bytes());
   }
 }
 
