@@ -5,8 +5,10 @@
 // separate seek.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <thread>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
@@ -90,4 +92,25 @@ int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count) {
   TFLPOSSET(fd, at + done);
   if (done < count) TfErr = TFE_LWRITE;  // the device is full
   return done;
+}
+
+int32_t tfPlainRead(int fd, int64_t at, void* buf, int32_t count, uint64_t& calls) {
+  char* p = static_cast<char*>(buf);
+  int32_t done = 0;
+  while (done < count) {
+    ++calls;
+    const ssize_t n = pread(fd, p + done, static_cast<size_t>(count - done), at + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<int32_t>(n);
+  }
+  return done;
+}
+
+unsigned tfReaders(size_t units, size_t perThread) {
+  // Beyond four the memory and the kernel, not the threads, set the pace.
+  const size_t cores = std::thread::hardware_concurrency();
+  const size_t wanted = perThread == 0 ? 1 : units / perThread;
+  return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>({4, cores, wanted})));
 }

@@ -13,10 +13,7 @@
 // into their own pieces and fill their own texts; the layer's state (error
 // code, positions, the session) is touched on the calling thread alone, and
 // the file is read so only when the session holds none of its bytes back.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -38,10 +35,9 @@ constexpr int64_t kPiece = 256 * 1024;
 // Texts at most this far apart share a transfer: copying the bytes between
 // them costs less than another system call.
 constexpr int64_t kGap = 8 * 1024;
-// From this many texts the reads are spread over threads, at most kReaders
-// of them, each with at least kPerReader texts.
+// From this many texts the reads are spread over threads, each with at
+// least kPerReader texts.
 constexpr int32_t kSpreadFrom = 256;
-constexpr unsigned kReaders = 4;
 constexpr size_t kPerReader = 128;
 // A result meaning "read this text the single way".
 constexpr int16_t kSingle = -2;
@@ -87,18 +83,8 @@ int32_t layerRead(int fd, int64_t from, char* buf, int32_t want, uint64_t&) {
   return TFLREAD(fd, static_cast<int32_t>(from), buf, want);
 }
 
-// A pread alone: no position kept, no session consulted, nothing shared.
 int32_t plainRead(int fd, int64_t from, char* buf, int32_t want, uint64_t& calls) {
-  int32_t done = 0;
-  while (done < want) {
-    ++calls;
-    const ssize_t n = ::pread(fd, buf + done, static_cast<size_t>(want - done), from + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<int32_t>(n);
-  }
-  return done;
+  return tfPlainRead(fd, from, buf, want, calls);
 }
 
 // The texts of order[i, end) (sorted by block), read a piece at a time:
@@ -138,16 +124,14 @@ void readRun(int fd, PieceRead read, const int32_t* blocks, const int32_t* order
   }
 }
 
-// readRun over the whole order, on up to kReaders threads when the texts
+// readRun over the whole order, on a few threads when the texts
 // are many and the file may be read around the layer; false when it may
 // not, and nothing was read.
 bool readSpread(int fd, const int32_t* blocks, const std::vector<int32_t>& order,
                 std::string* texts, int16_t* results) {
   if (order.size() < static_cast<size_t>(kSpreadFrom)) return false;
   if (TfSessionOpen && (!tfSessionFlush(fd) || tfSessionHolds(fd))) return false;
-  const unsigned cores = std::thread::hardware_concurrency();
-  const size_t readers =
-      std::min<size_t>({kReaders, cores, (order.size() + kPerReader - 1) / kPerReader});
+  const size_t readers = tfReaders(order.size(), kPerReader);
   if (readers < 2) return false;
   std::vector<uint64_t> calls(readers, 0);
   std::vector<std::thread> threads;

@@ -6,6 +6,7 @@
 // therefore used only through the TFL functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Number of system calls made by the plain-file layer since start; the
@@ -21,6 +22,19 @@ void TFLPOSFORGET(int fd);
 // journal; empty when not known.
 void TFLNAMESET(int fd, const char* name);
 const char* TFLNAMEGET(int fd);
+
+// ---- Reads off the calling thread (db/tflrdw.cpp) -----------------------------
+// The bulk reads (TFDSCAN, TFDMEMOTEXTS) spread large reads over a few
+// threads. Those threads only pread into buffers of their own; every other
+// piece of the layer's state is touched on the calling thread alone.
+
+// count bytes at `at` by pread alone (no position, no session), counting the
+// calls in `calls`: the bytes read, short at the end of the file, or -1.
+int32_t tfPlainRead(int fd, int64_t at, void* buf, int32_t count, uint64_t& calls);
+// How many threads to read `units` units of work by, each taking at least
+// `perThread`: at most four, at most the machine's processors; 1 when
+// spreading would not pay.
+unsigned tfReaders(std::size_t units, std::size_t perThread);
 
 // ---- Session hooks (db/tfsession.cpp) ---------------------------------------
 // True while a session is open; the plain-file layer then routes through the
