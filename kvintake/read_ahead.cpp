@@ -105,12 +105,11 @@ ReadAhead::Taken ReadAhead::take(std::size_t k, NewsFile& file) {
     next_ = k + 1;  // no reader has it: the caller reads it
   }
   taken_ = k + 1;
-  if (readersWait_ > 0) {
-    if (passedOver)
-      roomCv_.notify_all();
-    else
-      roomCv_.notify_one();  // one slot more
-  }
+  // Waking a thread costs more than reading a file: the readers sleeping
+  // on a full window are woken once a quarter of it is free again.
+  const std::size_t room = taken_ + slots_.size() - std::min(next_, taken_ + slots_.size());
+  if (readersWait_ > 0 && (passedOver || room >= std::max<std::size_t>(1, slots_.size() / 4)))
+    roomCv_.notify_all();
   lock.unlock();
   if (taken != Taken::Opened) return taken;
   // spare_ is the import's alone until the next take.
