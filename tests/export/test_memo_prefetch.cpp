@@ -24,7 +24,9 @@ class MemoPrefetchTest : public ExportBoard {
     EXPECT_EQ(OPENNEWSREAD(nullptr), 0);
     for (int32_t r = 1; r <= TFDRECCOUNT(ntdf); ++r) {
       NewsRecT rec;
-      if (TFDREAD(ntdf, r, &rec) == 0) blocks.push_back(rec.Memo);
+      if (TFDREAD(ntdf, r, &rec) != 0) continue;
+      const int32_t memo = rec.Memo;  // a copy: the member is unaligned
+      blocks.push_back(memo);
     }
     std::shuffle(blocks.begin(), blocks.end(), std::mt19937(7));
     for (size_t i = 0; i < blocks.size(); i += 97) blocks[i] = 0;
