@@ -81,10 +81,11 @@ $(FUZZ)/build.ninja:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF
 
+# The corpus path is absolute: some targets work in a directory of their own.
 fuzz: $(FUZZ)/build.ninja
 	cmake --build $(FUZZ)
 	@for f in $(FUZZ)/fuzz/fuzz_*; do echo "== $$f"; mkdir -p $(FUZZ)/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$${FUZZ_SECONDS:-30} $(FUZZ)/corpus/$$(basename $$f) || exit 1; done
+	  $$f -max_total_time=$${FUZZ_SECONDS:-30} $(CURDIR)/$(FUZZ)/corpus/$$(basename $$f) || exit 1; done
 
 install: programs
 	cmake --install $(BUILD) --prefix $${PREFIX:-/usr/local}
