@@ -57,14 +57,14 @@ test-asan:
 # memo texts read together, the export's texts read ahead and its bulletin
 # writes), under ThreadSanitizer: their own tests and the imports and
 # exports that use them.
-THREADED := kvintake_test_read_ahead kvintake_test_import db_test_bulk_read \
+THREADED := kvintake_test_read_ahead kvintake_test_import db_test_bulk_read db_test_thread \
   export_test_memo_prefetch export_test_bulletin_output export_test_export_news
 test-threads:
 	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DKV_TSAN=ON -DKV_BENCH=OFF \
 	  -DKV_REQUIRE_TESTS=ON -DKV_WERROR=$(WERROR) >/dev/null
 	cmake --build $(TSAN) --target $(THREADED)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
-	  -R '^(ReadAhead|Import|BulkRead|MemoPrefetchTest|OutputTest|Export)\.'
+	  -R '^(ReadAhead|Import|BulkRead|Thread|MemoPrefetchTest|OutputTest|Export)\.'
 
 # The same suite built by clang (not part of make test: clang is not among
 # the packages a fresh machine is given).

@@ -26,6 +26,7 @@
 #include "db/tfmemo.h"
 #include "db/tfslot.h"
 #include "db/tfsys.h"
+#include "db/tfthread.h"
 
 namespace {
 
@@ -140,8 +141,8 @@ bool readSpread(int fd, const int32_t* blocks, const std::vector<int32_t>& order
   for (size_t r = 1; r < readers && from < order.size(); ++r, from += per) {
     const size_t to = std::min(order.size(), from + per);
     try {
-      threads.emplace_back(readRun, fd, plainRead, blocks, order.data(), from, to, texts, results,
-                           std::ref(calls[r]));
+      threads.push_back(TFTHREAD(readRun, fd, plainRead, blocks, order.data(), from, to, texts,
+                                 results, std::ref(calls[r])));
     } catch (const std::system_error&) {
       readRun(fd, plainRead, blocks, order.data(), from, to, texts, results, calls[r]);
     }

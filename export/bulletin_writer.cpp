@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "db/tfthread.h"
+
 BulletinWriter::~BulletinWriter() {
   if (!thread_.joinable()) return;
   wait();
@@ -22,7 +24,7 @@ bool BulletinWriter::ready() {
     tried_ = true;
     if (std::thread::hardware_concurrency() > 1) {
       try {
-        thread_ = std::thread([this] { work(); });
+        thread_ = TFTHREAD([this] { work(); });
       } catch (const std::system_error&) {
         // No thread to be had: the caller writes itself.
       }

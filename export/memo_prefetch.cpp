@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "db/tfile.h"
+#include "db/tfthread.h"
 
 MemoPrefetch::MemoPrefetch(int16_t dbf, std::vector<int32_t> blocks, std::size_t batch)
     : dbf_(dbf), blocks_(std::move(blocks)), batch_(std::max<std::size_t>(batch, 1)) {
   if (std::thread::hardware_concurrency() <= 1 || batches() < 2) return;
   try {
-    thread_ = std::thread([this] { work(); });
+    thread_ = TFTHREAD([this] { work(); });
   } catch (const std::system_error&) {
     // No thread to be had: take() reads.
   }

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <utility>
 
+#include "db/tfthread.h"
+
 ReadAhead* ReadAhead::current = nullptr;
 
 unsigned ReadAhead::threadsHere() {
@@ -28,7 +30,7 @@ ReadAhead::ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::si
     : count_(count), pathOf_(std::move(pathOf)), slots_(std::max<std::size_t>(window, 1)) {
   for (unsigned i = 0; i < threads; ++i) {
     try {
-      threads_.emplace_back([this] { work(); });
+      threads_.push_back(TFTHREAD([this] { work(); }));
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the others, or the import, read
     }

@@ -1,0 +1,29 @@
+#include "db/tfthread.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// Workers take no signal, the terminal's above all; the thread that starts
+// them keeps its own mask.
+TEST(Thread, WorkersBlockEverySignalAndTheStarterKeepsItsMask) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t before;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &none, &before), 0);
+  sigset_t inWorker;
+  sigemptyset(&inWorker);
+  TFTHREAD([&inWorker] { pthread_sigmask(SIG_SETMASK, nullptr, &inWorker); }).join();
+  for (const int sig : {SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGWINCH, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EQ(sigismember(&inWorker, sig), 1);
+  }
+  sigset_t after;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &before, &after), 0);
+  EXPECT_EQ(sigismember(&after, SIGTSTP), 0);
+  EXPECT_EQ(sigismember(&after, SIGINT), 0);
+}
+
+}  // namespace
