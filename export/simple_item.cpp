@@ -14,30 +14,34 @@ namespace {
 const std::string kRule(60, '=');
 
 void writePlain(const EXPORTJOB& job, BulletinText& out, const Issuer& issuer) {
-  out.put("Bulletin Board News from: ");
+  out.append("Bulletin Board News from: ");
   out.put(SLOTTEXT(BoardOptions.Bbs_Name));
   out.nl();
-  out.put("Brought to you by ");
-  out.put(issuer.sysop ? "your SysOp: " : "your host:  ");
+  out.append("Brought to you by ");
+  out.append(issuer.sysop ? "your SysOp: " : "your host:  ");
   out.put(issuer.name);
-  out.put(" \n");
-  out.put("at ");
+  out.append(" ");
+  out.nl();
+  out.append("at ");
   out.put(job.Item.Time);
-  out.put(" on ");
+  out.append(" on ");
   out.put(job.Item.FmtDate);
-  out.put("\n\n");
-  out.put("Subject:  ");
+  out.nl();
+  out.nl();
+  out.append("Subject:  ");
   out.put(job.Item.Title);
-  out.put("\n\n");
+  out.nl();
+  out.nl();
   PUTITEMTEXT(out, job.ItemText);
   if (!job.FooterDone) {
     out.nl();
-    out.put(kCreditLine1);
+    out.append(kCreditLine1);
     out.nl();
-    out.put(kCreditLine2);
-    out.put("\n\n");
+    out.append(kCreditLine2);
+    out.nl();
+    out.nl();
   }
-  out.put(kRule);
+  out.append(kRule);
   out.nl();
 }
 
@@ -52,33 +56,36 @@ void SIMPLEBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
   auto paint = [&](int slot) { PUTCOLOR(colour, codes, clr[slot]); };
 
   paint(CLR_TEXT);
-  colour.put("Bulletin Board News from: ");
+  colour.append("Bulletin Board News from: ");
   paint(CLR_BBS_NAME);
   colour.put(SLOTTEXT(BoardOptions.Bbs_Name));
   colour.nl();
 
   paint(CLR_TEXT);
-  colour.put("Brought to you by ");
-  colour.put(issuer.sysop ? "your SysOp: " : "your host:  ");
+  colour.append("Brought to you by ");
+  colour.append(issuer.sysop ? "your SysOp: " : "your host:  ");
   paint(CLR_SYSOP_NAME);
   colour.put(issuer.name);
-  colour.put(" \n");
+  colour.append(" ");
+  colour.nl();
 
   paint(CLR_TEXT);
-  colour.put(" at ");
+  colour.append(" at ");
   paint(CLR_DATE_TIME);
   colour.put(job.Item.Time);
   paint(CLR_TEXT);
-  colour.put(" on ");
+  colour.append(" on ");
   paint(CLR_DATE_TIME);
   colour.put(job.Item.FmtDate);
-  colour.put("\n\n");
+  colour.nl();
+  colour.nl();
 
   paint(CLR_TEXT);
-  colour.put("Subject:  ");
+  colour.append("Subject:  ");
   paint(CLR_NEWS_TITLE);
   colour.put(job.Item.Title);
-  colour.put("\n\n");
+  colour.nl();
+  colour.nl();
 
   paint(CLR_TEXT);
   PUTITEMTEXT(colour, job.ItemText);
@@ -87,14 +94,15 @@ void SIMPLEBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
     job.FooterDone = true;
     paint(CLR_NEWS_TITLE);
     colour.nl();
-    colour.put(kCreditLine1);
+    colour.append(kCreditLine1);
     colour.nl();
-    colour.put(kCreditLine2);
-    colour.put("\n\n");
+    colour.append(kCreditLine2);
+    colour.nl();
+    colour.nl();
   }
 
   paint(CLR_SEPARATOR);
-  colour.put(kRule);
+  colour.append(kRule);
   colour.nl();
   PUTRESET(colour, codes);
 }
