@@ -35,56 +35,61 @@ void fill(BulletinText& out, int n) {
 int len(std::string_view s) { return static_cast<int>(s.size()); }
 
 void writePlain(const EXPORTJOB& job, BulletinText& out, const Issuer& issuer) {
-  out.put(kIndent);
+  out.append(kIndent);
   out.put(kDateTop);
   out.put(kGap);
   out.put(kTimeTop);
 
   out.put(kLeftLead);
-  out.put("  ");
+  out.append("  ");
   out.put(job.Item.FmtDate);
   fill(out, 19 - len(job.Item.FmtDate));
   out.put(kMiddleLink);
-  out.put(" ");
+  out.append(" ");
   out.put(job.Item.Time);
   fill(out, 12 - len(job.Item.Time));
   out.put(kRightTail);
 
-  out.put(kIndent);
+  out.append(kIndent);
   out.put(kDateBottom);
   out.put(kGap);
   out.put(kTimeBottom);
 
-  out.put(kIndent);
-  out.put("Bulletin Board News from:  ");
+  out.append(kIndent);
+  out.append("Bulletin Board News from:  ");
   out.put(SLOTTEXT(BoardOptions.Bbs_Name));
   out.nl();
-  out.put(kIndent);
-  out.put("Issued by: Your ");
+  out.append(kIndent);
+  out.append("Issued by: Your ");
   out.put(issuer.sysop ? "SysOp, " : "host, ");
   out.put(issuer.name);
-  out.put("\n\n");
-  out.put(kIndent);
-  out.put("Concerning:  ");
+  out.nl();
+  out.nl();
+  out.append(kIndent);
+  out.append("Concerning:  ");
   out.put(job.Item.Title);
-  out.put("\n\n");
+  out.nl();
+  out.nl();
 
   for (std::string_view line : ITEMLINES(job.ItemText)) {
-    out.put(kIndent);
+    out.append(kIndent);
     out.put(line);
     out.nl();
   }
   if (!job.FooterDone) {
-    out.put("\n\n");
-    out.put(kIndent);
+    out.nl();
+    out.nl();
+    out.append(kIndent);
     out.put(kCreditLine1);
     out.nl();
-    out.put(kIndent);
+    out.append(kIndent);
     out.put(kCreditLine2);
-    out.put("\n\n");
+    out.nl();
+    out.nl();
   }
   out.put(kRule);
-  out.put("\n\n");
+  out.nl();
+  out.nl();
 }
 
 }  // namespace
@@ -100,7 +105,7 @@ void HEADERBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
   // Every line below the banner starts with its indent in light grey.
   auto indent = [&](int slot) {
     grey();
-    colour.put(kIndent);
+    colour.append(kIndent);
     paint(slot);
   };
 
@@ -114,14 +119,14 @@ void HEADERBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
   paint(CLR_SEPARATOR);
   colour.put(kLeftLead);
   paint(CLR_DATE_TIME);
-  colour.put("  ");
+  colour.append("  ");
   colour.put(job.Item.FmtDate);
   grey();
   fill(colour, 19 - len(job.Item.FmtDate));
   paint(CLR_SEPARATOR);
   colour.put(kMiddleLink);
   paint(CLR_DATE_TIME);
-  colour.put(" ");
+  colour.append(" ");
   colour.put(job.Item.Time);
   fill(colour, 12 - len(job.Item.Time));
   paint(CLR_SEPARATOR);
@@ -135,23 +140,25 @@ void HEADERBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
   colour.put(kTimeBottom);
 
   indent(CLR_TEXT);
-  colour.put("Bulletin Board News from:  ");
+  colour.append("Bulletin Board News from:  ");
   paint(CLR_BBS_NAME);
   colour.put(SLOTTEXT(BoardOptions.Bbs_Name));
   colour.nl();
 
   indent(CLR_TEXT);
-  colour.put("Issued by: Your ");
+  colour.append("Issued by: Your ");
   colour.put(issuer.sysop ? "SysOp, " : "host, ");
   paint(CLR_SYSOP_NAME);
   colour.put(issuer.name);
-  colour.put("\n\n");
+  colour.nl();
+  colour.nl();
 
   indent(CLR_TEXT);
-  colour.put("Concerning:  ");
+  colour.append("Concerning:  ");
   paint(CLR_NEWS_TITLE);
   colour.put(job.Item.Title);
-  colour.put("\n\n");
+  colour.nl();
+  colour.nl();
 
   for (std::string_view line : ITEMLINES(job.ItemText)) {
     indent(CLR_TEXT);
@@ -162,21 +169,24 @@ void HEADERBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
   if (!job.FooterDone) {
     job.FooterDone = true;
     grey();
-    colour.put("\n\n");
-    colour.put(kIndent);
+    colour.nl();
+    colour.nl();
+    colour.append(kIndent);
     paint(CLR_NEWS_TITLE);
     colour.put(kCreditLine1);
     colour.nl();
     indent(CLR_NEWS_TITLE);
     colour.put(kCreditLine2);
-    colour.put("\n\n");
+    colour.nl();
+    colour.nl();
   }
 
   paint(CLR_SEPARATOR);
   colour.put(kRule);
   colour.nl();
   PUTRESET(colour, codes);
-  colour.put("\n\n");
+  colour.nl();
+  colour.nl();
 }
 
 bool HEADERITEM(EXPORTJOB& job) { return WRITEITEM(job, HEADERBODY); }

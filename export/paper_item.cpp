@@ -154,7 +154,7 @@ void PAPERBODY(EXPORTJOB& job, BulletinText& colour, BulletinText* plain) {
 
   paper.open();
   paper.band();
-  colour.put("Bulletin Board News from: ");
+  colour.append("Bulletin Board News from: ");
   paper.paint(CLR_BBS_NAME);
   colour.put(bbs);
   paper.band();
