@@ -7,9 +7,29 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
+namespace {
+
+bool sameLetter(char a, char b) {
+  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// "*" and a tail without wildcards, as "*.nws": the name ends so.
+bool tailMatch(const char* tail, size_t tailLen, const char* name) {
+  const size_t len = std::strlen(name);
+  if (len < tailLen) return false;
+  for (size_t i = 0; i < tailLen; ++i)
+    if (!sameLetter(tail[i], name[len - tailLen + i])) return false;
+  return true;
+}
+
+}  // namespace
+
 bool MASKMATCH(const char* mask, const char* name) {
+  if (mask[0] == '*' && std::strpbrk(mask + 1, "*?") == nullptr)
+    return tailMatch(mask + 1, std::strlen(mask + 1), name);
   // Iterative match with one back-track point for the last "*".
   const char* star = nullptr;
   const char* resume = nullptr;
@@ -17,9 +37,7 @@ bool MASKMATCH(const char* mask, const char* name) {
     if (*mask == '*') {
       star = mask++;
       resume = name;
-    } else if (*mask == '?' ||
-               (*mask != '\0' && std::tolower(static_cast<unsigned char>(*mask)) ==
-                                     std::tolower(static_cast<unsigned char>(*name)))) {
+    } else if (*mask == '?' || (*mask != '\0' && sameLetter(*mask, *name))) {
       ++mask;
       ++name;
     } else if (star != nullptr) {
@@ -94,6 +112,36 @@ bool entryOf(const SearchName& f, uint8_t attrib, FindEntry& entry) {
   return true;
 }
 
+// The first eight bytes of a name as one number that orders as the bytes do
+// (a shorter name padded with zeros, which no name holds).
+uint64_t namePrefix(const std::string& name) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i)
+    v = v << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return v;
+}
+
+// Byte order of the names. A directory hands its names out in hash order,
+// and most news names differ within their first eight bytes, so the sort
+// compares those as one number and the whole names only on a tie.
+void sortByName(std::vector<SearchName>& names) {
+  struct Key {
+    uint64_t prefix;
+    uint32_t at;
+  };
+  std::vector<Key> keys(names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    keys[i] = {namePrefix(names[i].name), static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return names[a.at] < names[b.at];
+  });
+  std::vector<SearchName> sorted;
+  sorted.reserve(names.size());
+  for (const Key& k : keys) sorted.push_back(std::move(names[k.at]));
+  names = std::move(sorted);
+}
+
 }  // namespace
 
 int64_t FindEntry::size() const {
@@ -107,12 +155,16 @@ SearchList SEARCHLIST(const char* mask, const char* lookFor) {
   SearchList list;
   DIR* dir = ::opendir(KvNewsDir.empty() ? "." : KvNewsDir.c_str());
   if (dir == nullptr) return list;
+  // Folding the case keeps a name's length, so only names as long as
+  // lookFor can be it.
+  const size_t lookLen = lookFor ? std::strlen(lookFor) : 0;
   while (dirent* e = ::readdir(dir)) {
     if (MASKMATCH(mask, e->d_name)) list.names.push_back({e->d_name, e->d_type});
-    if (lookFor && ::strcasecmp(e->d_name, lookFor) == 0) list.sawLookFor = true;
+    if (lookFor && std::strlen(e->d_name) == lookLen && ::strcasecmp(e->d_name, lookFor) == 0)
+      list.sawLookFor = true;
   }
   ::closedir(dir);
-  std::sort(list.names.begin(), list.names.end());
+  sortByName(list.names);
   return list;
 }
 

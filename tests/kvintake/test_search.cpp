@@ -87,6 +87,18 @@ TEST(SearchEngine, ManyFilesEachOnceInOrder) {
   EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
 }
 
+TEST(SearchEngine, NamesAlikeInTheirFirstBytesAndEightBitNamesInByteOrder) {
+  kvtest::TempDir dir;
+  std::vector<std::string> want = {
+      "longname-1.nws", "longname-10.nws", "longname-2.nws", "longnamf-1.nws", "abcdefg.nws",
+      "abcdefgh.nws",   "abcdefg-.nws",    "a.nws",          "ab.nws",         "\x80-1.nws",
+      "\xe9-1.nws",     "\x7f-1.nws",      "Z-1.nws",        "z-1.nws",        "1-1.nws"};
+  // Created last to first, so the directory's order is not the answer.
+  for (auto it = want.rbegin(); it != want.rend(); ++it) kvtest::writeFile(*it, std::string("t"));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(namesFound("*.nws", FA_ARCH), want);
+}
+
 // Makes a matching file that sorts after every name handed out so far.
 void collectAndAdd(const FindEntry& e) {
   found.push_back(e);
