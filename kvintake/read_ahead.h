@@ -10,6 +10,7 @@
 // holds at most `window` files' bytes at a time.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -52,27 +53,36 @@ class ReadAhead {
   static ReadAhead* current;
 
  private:
-  struct Slot {
-    std::size_t item = 0;
-    bool ready = false;  // item's bytes are there (or it had no path)
-    bool read = false;   // item had a path and was read
+  // A line of its own, so a reader filling one slot does not take the
+  // import's next slot away from its cache.
+  struct alignas(64) Slot {
+    std::atomic<std::size_t> done{0};  // item + 1 once its bytes are there
+    bool read = false;                 // the item had a path and was read
     NewsBytes bytes;
   };
 
   void work();
+  // take() for an item that is not the next one, or not claimed yet.
+  Taken takeOutOfTurn(std::size_t k, NewsFile& file);
+  void waitReady(const Slot& slot, std::size_t k);
+  void roomMade(bool passedOver);
 
   const std::size_t count_;
   const PathOf pathOf_;
   std::vector<Slot> slots_;  // item k lives in slots_[k % size]
   NewsBytes spare_;          // exchanged with a slot's bytes, then the file's
 
+  // The import's next item and the readers' next claim are atomics, so the
+  // import takes a ready file without the mutex; the mutex guards the
+  // claims and the sleeping on either side.
   std::mutex mu_;
   std::condition_variable readyCv_;  // the import waits for a slot's bytes
   std::condition_variable roomCv_;   // the readers wait for room
-  std::size_t next_ = 0;             // the next item a reader claims
-  std::size_t taken_ = 0;            // items before this one are done with
-  bool importWaits_ = false;
-  int readersWait_ = 0;
-  bool stopping_ = false;
+  // What the readers write apart from what the import writes.
+  alignas(64) std::atomic<std::size_t> next_{0};  // the next item a reader claims
+  std::atomic<int> readersWait_{0};
+  alignas(64) std::atomic<std::size_t> taken_{0};  // items before this one are done with
+  std::atomic<bool> importWaits_{false};
+  alignas(64) std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;
 };
