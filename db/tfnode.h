@@ -95,8 +95,13 @@ inline const uint8_t* tfEntry(const uint8_t* node, int es, int i) {
   return node + TF_NODE_HDR + (i - 1) * es;
 }
 
-inline int32_t tfChild(const uint8_t* e) { return TFIEEE2LNG(e); }
-inline int32_t tfRecno(const uint8_t* e) { return TFIEEE2LNG(e + 4); }
+// TFIEEE2LNG in line: every walk step reads one of these.
+inline int32_t tfLong(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                              uint32_t(p[3]) << 24);
+}
+inline int32_t tfChild(const uint8_t* e) { return tfLong(e); }
+inline int32_t tfRecno(const uint8_t* e) { return tfLong(e + 4); }
 inline const char* tfKey(const uint8_t* e) { return reinterpret_cast<const char*>(e + 8); }
 inline void tfSetChild(uint8_t* e, int32_t b) { TFLNG2IEEE(b, e); }
 

@@ -16,7 +16,12 @@ void tfKeyIn(const TfSlot& s, const char* key, char* out) {
 }
 
 void tfKeyOut(const TfSlot& s, const uint8_t* e, char* key, bool nul) {
-  std::memcpy(key, tfKey(e), s.keyLen);
+  // The news key's eight bytes in one move: a copy of a length known only
+  // when it runs starts up slower than a whole walk step takes.
+  if (s.keyLen == 8)
+    std::memcpy(key, tfKey(e), 8);
+  else
+    std::memcpy(key, tfKey(e), s.keyLen);
   if (nul) key[s.keyLen] = 0;
 }
 
