@@ -136,10 +136,23 @@ void sortByName(std::vector<SearchName>& names) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     return names[a.at] < names[b.at];
   });
-  std::vector<SearchName> sorted;
-  sorted.reserve(names.size());
-  for (const Key& k : keys) sorted.push_back(std::move(names[k.at]));
-  names = std::move(sorted);
+  // The names moved into place along the permutation's cycles, so that no
+  // second list is held.
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].at == i) continue;
+    SearchName held = std::move(names[i]);
+    size_t j = i;
+    for (;;) {
+      const size_t from = keys[j].at;
+      keys[j].at = static_cast<uint32_t>(j);
+      if (from == i) {
+        names[j] = std::move(held);
+        break;
+      }
+      names[j] = std::move(names[from]);
+      j = from;
+    }
+  }
 }
 
 }  // namespace
