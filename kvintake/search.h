@@ -36,7 +36,8 @@ extern std::string KvNewsDir;
 // FA_DIREC, hidden entries when it holds FA_HIDDEN. Entries come in byte
 // order of their names, so an import is repeatable. The directory is read
 // once, whatever its size: the matching names are held (about 40 bytes
-// each) and sorted, and entries made while proc runs are not handed out.
+// each, 16 more while they are sorted) and sorted, and entries made while
+// proc runs are not handed out.
 // An entry's type comes from the directory; only a link, or an entry whose
 // type the file system does not record, is looked up with stat.
 void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry));
