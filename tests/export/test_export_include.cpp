@@ -133,5 +133,22 @@ TEST_F(ExportInclude, ItemIndexedOutsideItsConferenceIsWrittenInIndexOrder) {
   for (const std::string& rec : storedRecords()) EXPECT_EQ(rec[kInclude], 'T');
 }
 
+// The index's order, not the table's, sets the bulletin's: record 1 keyed
+// last, and record 2 under a second key of the conference, written twice.
+TEST_F(ExportInclude, RecordsOutOfKeyOrderAndARecordUnderTwoKeysAreWrittenAsIndexed) {
+  addConferences({1, 2});
+  addItems(numbered(1, 1, 3));
+  addItems(numbered(2, 1, 2));
+  rekey(1, "   1   1", "   1   7");
+  ASSERT_EQ(OPENNEWSTEXT(failOnFatal), 0);
+  ASSERT_EQ(TFIPUTKEY(ntnf, "   1   8", 2), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+
+  const ExportOutcome out = EXPORTCONF(1, ExportChoice::All);
+  ASSERT_EQ(out.end, ExportEnd::Written);
+  EXPECT_EQ(bulletin(1), (std::vector<std::string>{"Item 2", "Item 1", "Item 3", "Item 2"}));
+  for (const std::string& rec : storedRecords()) EXPECT_EQ(rec[kInclude], 'T');
+}
+
 }  // namespace
 }  // namespace kvexport
