@@ -58,6 +58,14 @@ namespace {
 
 uint8_t* bytesOf(TfBlockCache& c, int32_t e) { return c.bytes.data() + size_t(e) * TF_BLOCK; }
 
+// One block's bytes, copied by the C library. A copy of a constant 512
+// bytes is inlined as `rep movsq`, whose start-up costs more than the
+// library's vector copy: a tenth of a find, a seventh of a walk.
+void copyBlock(uint8_t* to, const uint8_t* from) {
+  static volatile size_t bytes = TF_BLOCK;  // not a constant, so not inlined
+  std::memcpy(to, from, bytes);
+}
+
 int32_t entryOf(const TfBlockCache& c, int32_t block) {
   return size_t(block) < c.where.size() ? c.where[size_t(block)] - 1 : -1;
 }
@@ -149,20 +157,20 @@ bool tfReadBlocks(TfSlot& s, int32_t block, uint8_t* buf) {
   int32_t e = block > 0 ? entryOf(c, block) : -1;
   if (e >= 0) {
     c.bits[size_t(e)] |= 2;
-    std::memcpy(buf, bytesOf(c, e), TF_BLOCK);
+    copyBlock(buf, bytesOf(c, e));
     return true;
   }
   for (TfSlot& o : TfFile) {
     if (!samePeer(s, o)) continue;
     const int32_t oe = block > 0 ? entryOf(o.blocks, block) : -1;
     if (oe < 0) continue;
-    std::memcpy(buf, bytesOf(o.blocks, oe), TF_BLOCK);
+    copyBlock(buf, bytesOf(o.blocks, oe));
     return true;
   }
   ++TfNodeReads;
   if (TFLREAD(s.fd, block * TF_BLOCK, buf, TF_BLOCK) != TF_BLOCK) return false;
   // A cache too full of blocks it cannot write keeps them and reads on.
-  if (block > 0 && (e = place(s, block)) >= 0) std::memcpy(bytesOf(c, e), buf, TF_BLOCK);
+  if (block > 0 && (e = place(s, block)) >= 0) copyBlock(bytesOf(c, e), buf);
   return true;
 }
 
@@ -178,7 +186,7 @@ bool tfWriteBlocks(TfSlot& s, int32_t block, const uint8_t* buf, int count) {
     for (int i = 0; i < count; ++i) {
       const int32_t e = place(s, block + i);
       if (e < 0) return false;
-      std::memcpy(bytesOf(c, e), buf + size_t(i) * TF_BLOCK, TF_BLOCK);
+      copyBlock(bytesOf(c, e), buf + size_t(i) * TF_BLOCK);
       if (!(c.bits[size_t(e)] & 1)) ++c.dirty;
       c.bits[size_t(e)] |= 3;
     }
@@ -194,7 +202,7 @@ bool tfWriteBlocks(TfSlot& s, int32_t block, const uint8_t* buf, int count) {
       forget(c, e);  // what the file holds there is not known
       continue;
     }
-    std::memcpy(bytesOf(c, e), buf + size_t(i) * TF_BLOCK, TF_BLOCK);
+    copyBlock(bytesOf(c, e), buf + size_t(i) * TF_BLOCK);
   }
   return ok;
 }
