@@ -22,12 +22,12 @@ namespace {
 
 void storeText(char* field, int width, const char* text, size_t len) {
   memset(field, ' ', width);
-  memcpy(field, text, len < static_cast<size_t>(width) ? len : width);
+  tfCopyBytes(field, text, len < static_cast<size_t>(width) ? len : width);
 }
 
 // The field's bytes as a NUL-terminated text (width is at most 255).
 void fieldText(const char* field, int width, char* out) {
-  memcpy(out, field, width);
+  tfCopyBytes(out, field, width);
   out[width] = '\0';
 }
 
@@ -135,7 +135,7 @@ void TFREC2STRUCT(TfSlot& s, void* rec) {
     const int w = f.width;
     switch (f.type) {
       case 'C':
-        memcpy(m, r, w);
+        tfCopyBytes(m, r, w);
         m[w] = '\0';
         break;
       case 'D': {

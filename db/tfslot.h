@@ -5,6 +5,7 @@
 // (such as -1 from a failed open) is a slot that is not open.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -112,6 +113,11 @@ TfSlot* TFSLOT(int16_t hdl, TfKind kind);
 // Copies a NUL-terminated text into a buffer of `size` bytes, cutting it
 // to fit; the result is always NUL-terminated.
 void TFCOPYTEXT(char* dst, const char* src, int size);
+// memcpy for the field copies of a record, kept out of line: the compiler
+// inlines a copy whose length it can bound (a field is at most 255 bytes) as
+// `rep movsb`, whose start-up costs more than the C library's vector copy of
+// a short field.
+void tfCopyBytes(void* dst, const void* src, size_t n);
 
 // Bring one slot's header up to date in its file (the writes a close would
 // make; after them the slot has nothing left to store). 0, or the TfErr code

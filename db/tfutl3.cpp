@@ -28,6 +28,8 @@ TfSlot* TFSLOT(int16_t hdl, TfKind kind) {
   return s.kind == kind ? &s : nullptr;
 }
 
+void tfCopyBytes(void* dst, const void* src, size_t n) { std::memcpy(dst, src, n); }
+
 void TFCOPYTEXT(char* dst, const char* src, int size) {
   if (!dst || size < 1) return;
   size_t n = src ? strnlen(src, static_cast<size_t>(size) - 1) : 0;
