@@ -40,18 +40,10 @@ int32_t TFLREAD(int fd, int32_t pos, void* buf, int32_t count) {
     return -1;
   }
   if (TfSessionOpen && !tfSessionFlush(fd)) return -1;
-  char* p = static_cast<char*>(buf);
-  int32_t done = 0;
-  while (done < count) {
-    ++TfSysCalls;
-    ssize_t n = pread(fd, p + done, static_cast<size_t>(count - done), at + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      TfErr = TFE_LREAD;
-      return -1;
-    }
-    if (n == 0) break;  // end of file
-    done += static_cast<int32_t>(n);
+  const int32_t done = tfPlainRead(fd, at, buf, count, TfSysCalls);
+  if (done < 0) {
+    TfErr = TFE_LREAD;
+    return -1;
   }
   if (TfSessionOpen && done > 0) tfSessionOverlay(fd, at, buf, done);
   TFLPOSSET(fd, at + done);
@@ -94,6 +86,7 @@ int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count) {
   return done;
 }
 
+// Short only at the end of the file.
 int32_t tfPlainRead(int fd, int64_t at, void* buf, int32_t count, uint64_t& calls) {
   char* p = static_cast<char*>(buf);
   int32_t done = 0;

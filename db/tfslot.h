@@ -113,10 +113,10 @@ TfSlot* TFSLOT(int16_t hdl, TfKind kind);
 // Copies a NUL-terminated text into a buffer of `size` bytes, cutting it
 // to fit; the result is always NUL-terminated.
 void TFCOPYTEXT(char* dst, const char* src, int size);
-// memcpy for the field copies of a record, kept out of line: the compiler
-// inlines a copy whose length it can bound (a field is at most 255 bytes) as
-// `rep movsb`, whose start-up costs more than the C library's vector copy of
-// a short field.
+// memcpy kept out of line, for the record's fields and the index blocks:
+// the compiler inlines a copy whose length it knows or can bound (a field is
+// at most 255 bytes, a block 512) as `rep movsb`/`rep movsq`, whose start-up
+// costs more than the C library's vector copy of so few bytes.
 void tfCopyBytes(void* dst, const void* src, size_t n);
 
 // Bring one slot's header up to date in its file (the writes a close would

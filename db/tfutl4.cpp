@@ -58,13 +58,10 @@ namespace {
 
 uint8_t* bytesOf(TfBlockCache& c, int32_t e) { return c.bytes.data() + size_t(e) * TF_BLOCK; }
 
-// One block's bytes, copied by the C library. A copy of a constant 512
-// bytes is inlined as `rep movsq`, whose start-up costs more than the
-// library's vector copy: a tenth of a find, a seventh of a walk.
-void copyBlock(uint8_t* to, const uint8_t* from) {
-  static volatile size_t bytes = TF_BLOCK;  // not a constant, so not inlined
-  std::memcpy(to, from, bytes);
-}
+// One block's bytes, copied out of line by the C library (see tfCopyBytes):
+// inlined, the copy of a constant 512 bytes costs a tenth of a find and a
+// seventh of a walk.
+void copyBlock(uint8_t* to, const uint8_t* from) { tfCopyBytes(to, from, TF_BLOCK); }
 
 int32_t entryOf(const TfBlockCache& c, int32_t block) {
   return size_t(block) < c.where.size() ? c.where[size_t(block)] - 1 : -1;
