@@ -11,7 +11,7 @@
 // When both names lead to one file, each item goes out as soon as it is
 // done, plain copy first, as it would item by item.
 //
-// Otherwise the writes run on a second thread (export/bulletin_writer.h),
+// Otherwise the writes run on a second thread (export/step_thread.h),
 // one flush behind the items being formatted: a write that failed is told
 // by the next flush or by close(), the files then holding what they held
 // before it. Every half MiB stored, the disk is set to work on it.
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "export/bulletin_file.h"
-#include "export/bulletin_writer.h"
+#include "export/step_thread.h"
 #include "export/export_job.h"
 
 // Where an item ends in the colour-code file: the web export cuts the
@@ -86,5 +86,5 @@ class BulletinOutput {
   BulletinIo stepIo_;
   int stepResult_ = 0;
   bool stepPending_ = false;
-  BulletinWriter writer_;  // last: ends, waiting for its step, before the files
+  StepThread writer_{"export-writes"};  // last: ends, waiting for its step, before the files
 };

@@ -1,33 +1,14 @@
 // Memo texts read a batch ahead of the export's writing.
 #include "export/memo_prefetch.h"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include "db/tfile.h"
-#include "db/tfthread.h"
 
 MemoPrefetch::MemoPrefetch(int16_t dbf, std::vector<int32_t> blocks, std::size_t batch)
     : dbf_(dbf), blocks_(std::move(blocks)), batch_(std::max<std::size_t>(batch, 1)) {
-  if (std::thread::hardware_concurrency() <= 1 || batches() < 2) return;
-  try {
-    thread_ = TFTHREAD([this] { work(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: take() reads.
-  }
-}
-
-MemoPrefetch::~MemoPrefetch() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    stopping_ = true;
-  }
-  cv_.notify_all();
-  thread_.join();
+  ahead_ = batches() >= 2 && reader_.ready();
 }
 
 void MemoPrefetch::read(std::size_t k, Batch& into) {
@@ -39,50 +20,23 @@ void MemoPrefetch::read(std::size_t k, Batch& into) {
                into.results.data());
 }
 
-void MemoPrefetch::work() {
-  // Named for top -H and the debuggers.
-  ::pthread_setname_np(::pthread_self(), "export-texts");
-  std::unique_lock<std::mutex> lock(mu_);
-  for (;;) {
-    cv_.wait(lock, [this] { return stopping_ || wanted_ != 0; });
-    if (stopping_) return;
-    const std::size_t k = wanted_ - 1;
-    wanted_ = 0;
-    lock.unlock();
-    try {
-      read(k, batch2_[k % 2]);
-    } catch (...) {
-      lock.lock();
-      failure_ = std::current_exception();
-      ready_ = k + 1;
-      cv_.notify_all();
-      continue;
-    }
-    lock.lock();
-    ready_ = k + 1;
-    cv_.notify_all();
-  }
-}
-
 MemoPrefetch::Batch& MemoPrefetch::take(std::size_t k) {
   Batch& mine = batch2_[k % 2];
-  if (!thread_.joinable()) {
-    read(k, mine);
-    return mine;
-  }
-  std::unique_lock<std::mutex> lock(mu_);
-  if (k == 0 && ready_ == 0 && wanted_ == 0) {
+  if (!ahead_ || k == 0) {
     // The first batch is read here: there is nothing to write meanwhile.
-    lock.unlock();
-    read(0, mine);
-    lock.lock();
-    ready_ = 1;
+    read(k, mine);
+  } else {
+    reader_.wait();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
-  cv_.wait(lock, [&] { return ready_ > k; });
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  if (k + 1 < batches()) {
-    wanted_ = k + 2;  // batch k + 1
-    cv_.notify_all();
+  if (ahead_ && k + 1 < batches()) {
+    reader_.start([this, k] {
+      try {
+        read(k + 1, batch2_[(k + 1) % 2]);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    });
   }
   return mine;
 }

@@ -11,14 +11,13 @@
 // On a machine of one processor the texts are read in take() itself.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "export/step_thread.h"
 
 class MemoPrefetch {
  public:
@@ -28,13 +27,9 @@ class MemoPrefetch {
   };
 
   // blocks: the memo blocks of the items, in the order they are written;
-  // dbf the open table they belong to.
+  // dbf the open table they belong to. Ending, it waits for a batch still
+  // being read, so that the table is the caller's alone afterwards.
   MemoPrefetch(int16_t dbf, std::vector<int32_t> blocks, std::size_t batch);
-  // Waits for a batch still being read, so that the table is the caller's
-  // alone afterwards.
-  ~MemoPrefetch();
-  MemoPrefetch(const MemoPrefetch&) = delete;
-  MemoPrefetch& operator=(const MemoPrefetch&) = delete;
 
   std::size_t batches() const { return (blocks_.size() + batch_ - 1) / batch_; }
   // Items [k * batch, ...) of the blocks.
@@ -47,18 +42,12 @@ class MemoPrefetch {
 
  private:
   void read(std::size_t k, Batch& into);
-  void work();
 
   const int16_t dbf_;
   const std::vector<int32_t> blocks_;
   const std::size_t batch_;
-  Batch batch2_[2];  // batch k in batch2_[k % 2]
-
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::size_t wanted_ = 0;  // the batch the thread is to read next, +1; 0: none
-  std::size_t ready_ = 0;   // batches read so far by the thread
-  bool stopping_ = false;
-  std::exception_ptr failure_;
-  std::thread thread_;
+  Batch batch2_[2];             // batch k in batch2_[k % 2]
+  std::exception_ptr failure_;  // of the batch read ahead, told by the next take()
+  bool ahead_ = false;          // batches are read ahead on reader_
+  StepThread reader_{"export-texts"};  // last: ends, waiting for its read, first
 };

@@ -1,5 +1,5 @@
-// A thread that runs the bulletin files' writes one step at a time.
-#include "export/bulletin_writer.h"
+// A thread that runs the export's steps one at a time.
+#include "export/step_thread.h"
 
 #include <pthread.h>
 
@@ -8,7 +8,7 @@
 
 #include "db/tfthread.h"
 
-BulletinWriter::~BulletinWriter() {
+StepThread::~StepThread() {
   if (!thread_.joinable()) return;
   wait();
   {
@@ -19,7 +19,7 @@ BulletinWriter::~BulletinWriter() {
   thread_.join();
 }
 
-bool BulletinWriter::ready() {
+bool StepThread::ready() {
   if (!tried_) {
     tried_ = true;
     if (std::thread::hardware_concurrency() > 1) {
@@ -33,7 +33,7 @@ bool BulletinWriter::ready() {
   return thread_.joinable();
 }
 
-void BulletinWriter::start(std::function<void()> step) {
+void StepThread::start(std::function<void()> step) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     step_ = std::move(step);
@@ -42,14 +42,13 @@ void BulletinWriter::start(std::function<void()> step) {
   cv_.notify_all();
 }
 
-void BulletinWriter::wait() {
+void StepThread::wait() {
   std::unique_lock<std::mutex> lock(mu_);
   cv_.wait(lock, [this] { return !busy_; });
 }
 
-void BulletinWriter::work() {
-  // Named for top -H and the debuggers.
-  ::pthread_setname_np(::pthread_self(), "export-writes");
+void StepThread::work() {
+  ::pthread_setname_np(::pthread_self(), name_);
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     cv_.wait(lock, [this] { return stopping_ || busy_; });
