@@ -60,7 +60,7 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
   // Most likely the wrong directory: said before anything is written there.
   if (!CONFTABLEEXISTS()) {
     std::fprintf(stderr, "korvelan: no conference table (KORVELAN.dbf) in %s\n", cwd.c_str());
-    return kBatchFailed;
+    return kBatchNoBoard;
   }
   READOPTIONS();
 

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kBatchOk = 0;
-inline constexpr int kBatchFailed = 2;  // a conference asked for was not exported
-inline constexpr int kBatchBusy = 3;    // another program held the news files
+#include "db/tfexit.h"
+
+inline constexpr int kBatchOk = kExitOk;
+inline constexpr int kBatchFailed = kExitPartial;  // a conference asked for was not exported
+inline constexpr int kBatchBusy = kExitBusy;       // another program held the news files
+inline constexpr int kBatchNoBoard = kExitNoDir;   // the directory holds no conference table
 
 // targets: conference numbers as text, or "all" (every conference of the
 // table in number order). Returns the exit code; a database failure ends

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "db/tfexit.h"
+
 namespace {
 
 // "--name" or "--name=value": the value after "=", or nullptr.
@@ -59,6 +61,11 @@ CommandLine PARSECOMMANDLINE(int argc, const char* const* args) {
         continue;
       }
       cl.exports.push_back(target);
+    } else if (std::strncmp(a, "--", 2) == 0) {
+      // A long option it does not know is most likely a typo of one it does.
+      if (cl.error.empty()) cl.error = std::string("unknown option ") + a;
+    } else if (a[0] != '-' && a[0] != '/') {
+      if (cl.error.empty()) cl.error = std::string("unexpected argument ") + a;
     } else {
       rest.push_back(a);
     }
@@ -93,9 +100,11 @@ std::string KORVELANHELP(const std::string& helpDir) {
       "  --help         show this text\n"
       "  --version      show the name and version\n"
       "\n"
-      "--export prints one line per conference and exits 0 when all went well,\n"
-      "1 on a database error (logged in database.err), 2 when a conference\n"
-      "could not be exported.\n"
+      "--export prints one line per conference on standard output, errors on\n"
+      "standard error.\n"
+      "\n";
+  text += EXITCODEHELP();
+  text +=
       "\n"
       "F1 shows help from the help file KORVELAN.HLP, looked for in the data\n"
       "directory, then in each directory of PATH, then in\n"

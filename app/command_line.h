@@ -1,6 +1,8 @@
 // Korvelan's command line: the options of their own (-d DIR, --export CONF,
 // --help, --version, each with its argument as the next word or after "="
-// for the long ones), and the DOS switch groups in every other argument.
+// for the long ones), and the DOS switch groups in every other argument
+// that begins with "-" or "/". Another long option ("--...") or an argument
+// that is neither is an error.
 #pragma once
 
 #include <string>

@@ -13,17 +13,12 @@
 #include "app/help_setup.h"
 #include "app/korvelan.h"
 #include "app/program_dir.h"
+#include "db/tfexit.h"
 #include "screen/platform/terminal_backend.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION ""
 #endif
-
-namespace {
-
-constexpr int kUsageError = 64;
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // A write past the file-size limit fails with the layer's error instead.
@@ -31,7 +26,7 @@ int main(int argc, char** argv) {
   const CommandLine cl = PARSECOMMANDLINE(argc - 1, argv + 1);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "korvelan: %s\n%s", cl.error.c_str(), KORVELANUSAGE());
-    return kUsageError;
+    return kExitUsage;
   }
   // Where the installed files are is found before changing directory, since
   // the program may have been started by a relative name.
@@ -56,7 +51,7 @@ int main(int argc, char** argv) {
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "korvelan: cannot use data directory %s: %s\n", dir.c_str(),
                  std::strerror(errno));
-    return 1;
+    return kExitNoDir;
   }
 
   if (!cl.exports.empty()) return BATCHEXPORT(cl.exports);

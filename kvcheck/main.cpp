@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/tferr.h"
+#include "db/tfexit.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "kvcheck/check.h"
@@ -18,11 +19,11 @@
 
 namespace {
 
-constexpr int kSound = 0;
-constexpr int kDamaged = 1;
-constexpr int kBusy = 3;      // as kvintake: another program holds the files
-constexpr int kUsage = 64;    // EX_USAGE
-constexpr int kNoInput = 66;  // EX_NOINPUT: the data directory cannot be used
+constexpr int kSound = kExitOk;
+constexpr int kDamaged = kExitFailed;
+constexpr int kBusy = kExitBusy;
+constexpr int kUsage = kExitUsage;
+constexpr int kNoInput = kExitNoDir;
 
 const char kUsageText[] =
     "Usage: kvcheck [-d DIR] [--repair]\n"
@@ -33,9 +34,7 @@ const char kUsageText[] =
     "  --repair   rebuild each damaged index from its table\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
-    "\n"
-    "Exit status: 0 sound, 1 damaged, 3 the files are in use by another program,\n"
-    "64 wrong usage, 66 no such data directory.\n";
+    "\n";
 
 struct Options {
   const char* dir = nullptr;
@@ -113,6 +112,7 @@ int main(int argc, char** argv) {
     const char* a = argv[i];
     if (std::strcmp(a, "--help") == 0) {
       std::fputs(kUsageText, stdout);
+      std::fputs(EXITCODEHELP().c_str(), stdout);
       return kSound;
     }
     if (std::strcmp(a, "--version") == 0) {

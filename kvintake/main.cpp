@@ -1,9 +1,6 @@
 // KVINTAKE: adds every news text file (*.nws) of the current directory, or
 // of --from DIR2, to the news table of the data directory (-d DIR,
-// $KORVELAN_DIR, else the current one). Exit code 0, 1 after a fatal
-// database error or a directory that cannot be used, 2 when some files had
-// to be skipped, 3 when another program holds the news files, 64 for a
-// command line it does not know.
+// $KORVELAN_DIR, else the current one). Exit codes: db/tfexit.h.
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +14,7 @@
 
 #include <dirent.h>
 
+#include "db/tfexit.h"
 #include "db/tfile.h"
 #include "kvintake/intake.h"
 #include "kvintake/search.h"
@@ -26,8 +24,6 @@
 #endif
 
 namespace {
-
-constexpr int kUsageError = 64;
 
 const char* const kUsage = "Usage: kvintake [-d DIR] [--from DIR2]\n"
                            "       kvintake --help | --version\n";
@@ -44,11 +40,7 @@ const char* const kHelp =
     "               directory, also with -d)\n"
     "  --help       show this text\n"
     "  --version    show the name and version\n"
-    "\n"
-    "Exit codes: 0 every file imported, 1 a database error (logged in\n"
-    "database.err) or a directory that cannot be used, 2 some files were\n"
-    "skipped (each named on standard error), 3 another program holds the\n"
-    "news files, 64 an unknown option.\n";
+    "\n";
 
 [[noreturn]] void outOfMemory() {
   std::fputs("Memory allocation error\n", stderr);
@@ -58,7 +50,7 @@ const char* const kHelp =
 
 int usage(const std::string& why) {
   std::fprintf(stderr, "kvintake: %s\n%s", why.c_str(), kUsage);
-  return kUsageError;
+  return kExitUsage;
 }
 
 // "--from=DIR2" or "--from DIR2"; false when arg is another option.
@@ -115,7 +107,7 @@ int main(int argc, char** argv) {
     }
   }
   if (help) {
-    std::printf("%s%s", kUsage, kHelp);
+    std::printf("%s%s%s", kUsage, kHelp, EXITCODEHELP().c_str());
     return 0;
   }
   if (version) {
@@ -135,7 +127,7 @@ int main(int argc, char** argv) {
     if (!d) {
       std::fprintf(stderr, "kvintake: cannot read news directory %s: %s\n", fromDir.c_str(),
                    std::strerror(errno));
-      return 1;
+      return kExitNoDir;
     }
     ::closedir(d);
     KvNewsDir = absolute(fromDir);
@@ -143,7 +135,7 @@ int main(int argc, char** argv) {
   if (!dataDir.empty() && ::chdir(dataDir.c_str()) != 0) {
     std::fprintf(stderr, "kvintake: cannot use data directory %s: %s\n", dataDir.c_str(),
                  std::strerror(errno));
-    return 1;
+    return kExitNoDir;
   }
 
   std::set_new_handler(outOfMemory);

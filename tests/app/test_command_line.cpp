@@ -9,7 +9,7 @@ namespace {
 
 // The options of their own take their argument with them, so it is never
 // read as a switch group ("-d /m" is a directory, not mono); every other
-// argument stays a DOS switch group.
+// argument beginning with "-" or "/" stays a DOS switch group.
 TEST(CommandLine, OwnOptionsBesideTheSwitchGroups) {
   struct Case {
     std::vector<const char*> args;
@@ -35,8 +35,13 @@ TEST(CommandLine, OwnOptionsBesideTheSwitchGroups) {
       {{"-d", ""}, "", {}, false, false, false, "-d needs"},
       {{"--help", "-m"}, "", {}, true, false, true, ""},
       {{"--version"}, "", {}, false, true, false, ""},
-      {{"--exports", "1"}, "", {}, false, false, false, ""},  // a switch group
-      {{"--helpm"}, "", {}, false, false, true, ""},
+      // A long option it does not know, and a word that is no switch group,
+      // are named: a typo never opens the screen.
+      {{"--exports", "1"}, "", {}, false, false, false, "unknown option --exports"},
+      {{"--helpm"}, "", {}, false, false, false, "unknown option --helpm"},
+      {{"--export", "1", "2"}, "", {"1"}, false, false, false, "unexpected argument 2"},
+      {{"-m", "news"}, "", {}, false, false, true, "unexpected argument news"},
+      {{"-q", "/x", "-"}, "", {}, false, false, false, ""},  // groups, unknown letters ignored
   };
   for (const Case& c : cases) {
     std::string shown;

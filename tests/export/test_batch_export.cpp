@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/tferr.h"
+#include "db/tfexit.h"
 #include "export/export_news.h"
 #include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
@@ -152,7 +153,7 @@ TEST_F(BatchExport, DataDirectoryFromOptionEnvironmentOrCurrent) {
   }
   const kvtest::RunResult r = kvtest::runCommand("cd / && " + korvelan() + " -d " +
                                                  q(dir.file("missing")) + " --export all");
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, kExitNoDir);
   EXPECT_NE(r.err.find("cannot use data directory"), std::string::npos) << r.err;
 
   // A directory without a conference table is no board's: said, and left
@@ -160,7 +161,7 @@ TEST_F(BatchExport, DataDirectoryFromOptionEnvironmentOrCurrent) {
   ASSERT_EQ(::mkdir("empty", 0777), 0);
   const kvtest::RunResult none = kvtest::runCommand("cd / && " + korvelan() + " -d " +
                                                     q(dir.file("empty")) + " --export all");
-  EXPECT_EQ(none.code, 2);
+  EXPECT_EQ(none.code, kExitNoDir);
   EXPECT_NE(none.err.find("no conference table"), std::string::npos) << none.err;
   EXPECT_TRUE(kvtest::treeSnapshot(dir.file("empty")).empty());
 }
@@ -251,9 +252,11 @@ TEST_F(BatchExport, HelpVersionAndRefusalsTouchNothing) {
       {"--export seven", 64, "", "--export needs a conference number"},
       {"--export 10000", 64, "", "--export needs a conference number"},
       {"--help -d", 64, "", "-d needs a directory"},
-      // Other arguments are DOS switch groups, as always: without a
-      // terminal the screen cannot start.
-      {"--bogus", 1, "", "needs a terminal"},
+      // A long option it does not know and a stray word are named; other
+      // arguments are DOS switch groups, as always: without a terminal the
+      // screen cannot start.
+      {"--bogus", 64, "", "unknown option --bogus"},
+      {"--export 1 2", 64, "", "unexpected argument 2"},
       {"-q /x", 1, "", "needs a terminal"},
   };
   const Snapshot before = kvtest::treeSnapshot(data);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "db/tfexit.h"
 #include "stored_items.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
@@ -89,7 +90,7 @@ TEST_F(KvintakeDirs, ErrorLogInTheDataDirectory) {
 }
 
 // A directory that cannot be used is said on standard error before anything
-// is made, exit code 1.
+// is made, exit code 66.
 TEST_F(KvintakeDirs, DirectoryThatCannotBeUsed) {
   const std::string cases[] = {
       kvintake() + " -d " + q(root.file("missing")),
@@ -100,7 +101,7 @@ TEST_F(KvintakeDirs, DirectoryThatCannotBeUsed) {
   for (const std::string& c : cases) {
     SCOPED_TRACE(c);
     const kvtest::RunResult r = kvtest::runCommand("cd " + q(news) + " && " + c);
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, kExitNoDir);
     EXPECT_NE(r.err.find("missing"), std::string::npos) << r.err;
     EXPECT_EQ(kvtest::treeSnapshot(root.path()), before);
   }
