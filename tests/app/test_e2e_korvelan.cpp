@@ -103,7 +103,7 @@ TEST(KorvelanEndToEnd, FirstRunEditBbsNameSaveAndQuit) {
 TEST(KorvelanEndToEnd, EscOnTheBarEndsWithZero) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   kvtest::TempDir dir;
-  TmuxSession t(kvtest::binPath("korvelan"), {"-BM", "x", "-q"}, 80, 30, dir.path(), {kUtf8});
+  TmuxSession t(kvtest::binPath("korvelan"), {"-BM", "/x", "-q"}, 80, 30, dir.path(), {kUtf8});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitForText(kTitleText));
   EXPECT_EQ(columnOf(t.row(22), kTitleText), centredColumn(kTitleText));
