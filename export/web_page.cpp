@@ -11,15 +11,59 @@ constexpr const char* kPalette[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA"
                                       "#555555", "#5555FF", "#55FF55", "#55FFFF",
                                       "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
+// The grid's faces, each with the ascent and descent (per cent of the em)
+// that put its box and block glyphs' bottom on the row's bottom and its top
+// at or above the row's top: with no line gap the glyphs of one row touch
+// the next row's, and a descender stays on its own row. The row pitch is
+// kPitch em, rounded down to a whole pixel, below every face's box height
+// (DejaVu 1.188 em, Noto 1.225 em): the glyphs overlap the row above by a
+// little rather than leave a gap, whatever the rounding.
+struct GridFace {
+  const char* family;  // the page's own name for it
+  const char* local;   // the installed faces it stands for, as CSS local()
+  const char* ascent;
+  const char* descent;
+};
+constexpr const char* kPitch = "1.15em";
+constexpr GridFace kGridFaces[] = {
+    {"Korvelan DejaVu", "local(\"DejaVu Sans Mono\"),local(\"DejaVuSansMono\")", "90%", "25%"},
+    {"Korvelan Noto", "local(\"Noto Sans Mono Regular\"),local(\"NotoSansMono-Regular\")",
+     "90.4%", "24.6%"},
+};
+// Faces that carry every box and block glyph of code page 437, by their
+// own names: where the rules above do not apply (a browser without metric
+// overrides), and the page's heading.
+constexpr const char* kFaces =
+    "\"DejaVu Sans Mono\",\"Noto Sans Mono\",Menlo,Consolas,\"Lucida Console\",monospace";
+
 std::string styleSheet() {
-  std::string css =
-      "body{margin:0;padding:1em;background:#000000;color:#AAAAAA;"
-      "font-family:monospace}\n"
-      "h1{font-size:1.25em;margin:0 0 1em 0}\n"
-      "pre{margin:0;width:80ch;font-family:monospace;line-height:1.2;"
-      "background:#000000;color:#AAAAAA}\n"
-      ".sr{position:absolute;width:1px;height:1px;margin:-1px;padding:0;"
-      "overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap;border:0}\n";
+  std::string css;
+  std::string grid;
+  for (const GridFace& f : kGridFaces) {
+    css += std::string("@font-face{font-family:\"") + f.family + "\";src:" + f.local +
+           ";ascent-override:" + f.ascent + ";descent-override:" + f.descent +
+           ";line-gap-override:0%}\n";
+    grid += std::string("\"") + f.family + "\",";
+  }
+  grid += kFaces;
+  // 80 columns of at most 0.6 em fill 94% of the viewport's width at most:
+  // no sideways scroll down to a phone's, whole pixels up to 16 at a desk.
+  css += std::string("body{margin:0;padding:min(1rem,2vw);background:#000000;color:#AAAAAA;"
+                     "font-family:") +
+         kFaces +
+         "}\n"
+         "h1{font-size:1.25rem;margin:0 0 1em 0;overflow-wrap:anywhere}\n"
+         "pre{margin:0;width:80ch;font-family:" +
+         grid +
+         ";font-size:min(16px,1.95vw);font-size:min(16px,round(down,1.95vw,1px));"
+         "line-height:" + kPitch + ";line-height:round(down," + kPitch +
+         ",1px);background:#000000;color:#AAAAAA}\n"
+         // A run's background is exactly its row: an inline box's would be
+         // the face's own height, over the row above or below.
+         "pre span{display:inline-block;vertical-align:top;height:" + kPitch +
+         ";height:1lh}\n"
+         ".sr{position:absolute;width:1px;height:1px;margin:-1px;padding:0;"
+         "overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap;border:0}\n";
   for (int c = 0; c < 16; ++c) css += ".f" + std::to_string(c) + "{color:" + kPalette[c] + "}\n";
   for (int c = 0; c < 8; ++c)
     css += ".b" + std::to_string(c) + "{background-color:" + kPalette[c] + "}\n";

@@ -12,9 +12,17 @@
 //                      a CSS animation, steady under prefers-reduced-motion);
 //                      the page's own colours are those of attribute 0x07
 //
+//   grid               80 columns of one monospace face (DejaVu Sans Mono,
+//                      else Noto Sans Mono, else the platform's), rows of one
+//                      pitch: a run's background is exactly its row, and the
+//                      box and block glyphs reach from row to row; the size
+//                      follows the viewport's width (no sideways scroll at
+//                      360 px) up to 16 px
+//
 // HTML5, UTF-8, one file: the style sheet is inline, there is no script and
-// nothing is loaded from elsewhere. Every text is escaped (web_text.h).
-// Blank cells in black at the end of a row are left out.
+// nothing is loaded from elsewhere (the faces are the reader's own, by
+// local()). Every text is escaped (web_text.h). Blank cells in black at the
+// end of a row are left out.
 #pragma once
 
 #include <cstddef>

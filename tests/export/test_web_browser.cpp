@@ -58,20 +58,27 @@ class WebBrowser : public ExportBoard {
 TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
   ASSERT_EQ(::mkdir("out", 0777), 0);
   ASSERT_TRUE(WRITEWEBOPTION(true));
-  // Colours without blink where pixels are checked; the board name's
-  // background is a colour nothing else on the page has.
-  const uint8_t colours[6] = {0x4F, 0x0F, 0x8E, 0x02, 0x1E, 0x05};
-  std::memcpy(BoardOptions.Simple_Clr, colours, sizeof colours);
+  // The Header layout, whose banner boxes join across rows. Colours without
+  // blink where pixels are checked; the board name's background is a
+  // colour nothing else on the page has.
+  const uint8_t colours[6] = {0x4F, 0x0F, 0x8E, 0x02, 0x1E, 0x3E};
+  std::memcpy(BoardOptions.Header_Clr, colours, sizeof colours);
   Conference c = conference(1);
   c.name = "Local News";
+  c.format = '3';
   addConference(c);
   // "╔═╗" and "█" in code page 437.
   const std::string box = "\xC9\xCD\xBB", block = "\xDB";
   const std::string hostile = "<script>alert(1)</script> & ]]> ";
+  // Descenders over another coloured row, and a row out to the 80th column.
+  const std::string gypsy = "Brought to you by a gar\x87on, a gypsy, a pig";
+  const std::string under = "and a long line that runs under every one of them";
+  const std::string wide = "Wide:" + std::string(68, '.') + "|";
   addItems({
       {1, 1, "Welcome", {"First line.", "Second line."}, "16:30:57", "December 3, 1988"},
       // Another date format than the board's: read in the one that fits.
-      {1, 2, "Tags " + box, {hostile + box, "Solid " + block + " block"}, "4:30 PM", "7/4/26"},
+      {1, 2, "Tags " + box, {hostile + box, "Solid " + block + " block", gypsy, under, wide},
+       "4:30 PM", "7/4/26"},
       {1, 3, "Summer & <b>bold</b>", {"Text."}, "12:05a", "30 Jun 27"},
   });
   const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
@@ -87,7 +94,8 @@ TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
   const Entry entries[] = {
       {"3", "Summer & <b>bold</b>", "2027-06-30T00:05:00+02:00", "Text."},
       {"2", "Tags " + boxUtf8, "2026-07-04T16:30:00+02:00",
-       hostile + boxUtf8 + "\nSolid \u2588 block"},
+       hostile + boxUtf8 + "\nSolid \u2588 block\nBrought to you by a gar\u00E7on, a gypsy, a pig\n" +
+           under + "\n" + wide},
       {"1", "Welcome", "1988-12-03T16:30:57+01:00", "First line.\nSecond line."},
   };
   std::string list;

@@ -6,10 +6,16 @@ EXPECT names the page, the feed, the ANSI bulletin they were made from and
 what they must hold (title, item titles, feed entries, texts that must show
 as text). Chromium (headless) loads the page: its DOM (--dump-dom) must show
 the title heading, one heading per item and, cell for cell, the glyphs and
-colours pyte (a terminal emulator) decodes from the bulletin; its screenshot
-must show those colours at the cells' places. html5lib parses the page
+colours pyte (a terminal emulator) decodes from the bulletin. Screenshots
+at 1000 and 360 px, each with DejaVu Sans Mono and with Noto Sans Mono as
+the only face, must show the grid: its row pitch and column width measured
+from two rows and one run of known colour, every background one row high,
+the 80 columns inside the viewport, the cells' colours where the cells are,
+a Header box's double lines running on across rows and a g's descender
+over the coloured row below. html5lib parses the page
 strictly, feedparser and xmllint read the feed. Exits 0 when every check
-holds; a missing reader fails with the Debian package to install.
+holds; a missing reader fails with the Debian package to install. With
+KV_WEB_SHOTS naming a folder, the page and its screenshots are kept there.
 """
 import importlib
 import json
@@ -188,55 +194,210 @@ def check_page(want, page_path):
     return cells
 
 
-def check_pixels(want, page_path, cells):
-    png_path = page_path + ".png"
-    chromium("--window-size=1000,%d" % (200 + 22 * len(cells)), "--hide-scrollbars",
+# --- the screenshots ----------------------------------------------------------
+
+# The faces the page is checked in, each the only face its run of Chromium
+# has (a fontconfig file of its own), and the Debian package that has it.
+FACES = [("DejaVu Sans Mono", "Book", "fonts-dejavu-core"),
+         ("Noto Sans Mono", "Regular", "fonts-noto-mono")]
+WIDTHS = (1000, 360)
+
+
+def face_config(tmp, family, style, package):
+    """A fontconfig file that offers Chromium this face alone."""
+    system = {k: v for k, v in os.environ.items() if k != "FONTCONFIG_FILE"}
+    run = subprocess.run(["fc-match", "-f", "%{family}\t%{file}", f"{family}:style={style}"],
+                         capture_output=True, text=True, env=system)
+    got_family, _, path = run.stdout.partition("\t")
+    if run.returncode != 0 or family not in got_family.split(","):
+        sys.exit(f"the font {family} is missing: install the Debian package {package} "
+                 f"(apt-get install {package}), or run make test as root")
+    fonts = os.path.join(tmp, "fonts")
+    os.makedirs(fonts, exist_ok=True)
+    os.symlink(path, os.path.join(fonts, os.path.basename(path)))
+    conf = os.path.join(tmp, "fonts.conf")
+    with open(conf, "w") as out:
+        out.write(f"""<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>{fonts}</dir>
+  <cachedir>{os.path.join(tmp, "cache")}</cachedir>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+  </match>
+</fontconfig>
+""")
+    return conf
+
+
+def fg_share(p, fg, bg):
+    """How far pixel p is from bg towards fg: 0 at bg, 1 at fg."""
+    d = [a - b for a, b in zip(fg, bg)]
+    n = sum(v * v for v in d)
+    return sum((a - b) * v for a, b, v in zip(p, bg, d)) / n if n else 0.0
+
+
+class Shot:
+    """One screenshot and the grid found in it."""
+
+    def __init__(self, png_path):
+        self.width, self.height, self.px = peer_render.read_png(png_path)
+
+    def rows_with(self, colour):
+        return [y for y in range(self.height) if colour in self.px[y]]
+
+
+def colour_rows(cells, attr):
+    """The rows that hold a run of attr, each with its first column and length."""
+    out = []
+    for r, row in enumerate(cells):
+        c = next((c for c, cell in enumerate(row) if cell[1] == attr), None)
+        if c is not None:
+            n = 0
+            while c + n < len(row) and row[c + n][1] == attr:
+                n += 1
+            out.append((r, c, n))
+    return out
+
+
+def check_pixels(want, page_path, cells, face, width):
+    name = f"{face} at {width} px"
+    png_path = f"{page_path}.{face.split()[0]}.{width}.png"
+    chromium("--window-size=%d,%d" % (width, 300 + 20 * len(cells)), "--hide-scrollbars",
              "--screenshot=" + png_path, "file://" + os.path.abspath(page_path))
-    width, height, px = peer_render.read_png(png_path)
-    # The first run of the board-name attribute gives the grid: its cells'
-    # background has a colour nothing else on the page has.
+    if os.environ.get("KV_WEB_SHOTS"):  # a folder to keep the page and screenshots in
+        for f in (page_path, png_path):
+            shutil.copy(f, os.environ["KV_WEB_SHOTS"])
+    shot = Shot(png_path)
+    px = shot.px
+
+    # The grid from the rendering: the board name's background, a colour
+    # nothing else on the page has, on its first and last rows gives the
+    # row pitch; a run's width over its cells the column width.
     name_attr = want["name_attr"]
-    run = next(((r, c) for r, row in enumerate(cells) for c, cell in enumerate(row)
-                if cell[1] == name_attr), None)
-    check(run is not None, f"a cell in the board name's colour {name_attr:#04x}")
-    if run is None:
+    runs = colour_rows(cells, name_attr)
+    check(len(runs) >= 2 and runs[-1][0] > runs[0][0],
+          f"{name}: the board name on two rows in its colour {name_attr:#04x}")
+    if len(runs) < 2:
         return
-    r0, c0 = run
-    length = 0
-    while c0 + length < len(cells[r0]) and cells[r0][c0 + length][1] == name_attr:
-        length += 1
     red = peer_render.VGA[(name_attr >> 4) & 7]
-    ys = [y for y in range(height) if red in px[y]]
-    check(bool(ys), f"the screenshot shows the board name's background {red}")
+    ys = shot.rows_with(red)
+    check(bool(ys), f"{name}: the screenshot shows the board name's background {red}")
     if not ys:
         return
-    y0 = ys[0]
-    y1 = y0
-    while y1 + 1 < height and red in px[y1 + 1]:
-        y1 += 1
-    xs = [x for x in range(width) if px[y0 + (y1 - y0) // 2][x] == red]
-    cw = (xs[-1] - xs[0] + 1) / length
-    ch = y1 - y0 + 1
-    left = xs[0] - c0 * cw
-    top = y0 - r0 * ch
+    tops = [y for y in ys if y == 0 or y - 1 not in ys]
+    check(len(tops) == len(runs), f"{name}: {len(tops)} bands of the board name's colour, "
+          f"want one for each of its {len(runs)} rows")
+    if len(tops) != len(runs):
+        return
+    (r0, _, _), (r1, _, _) = runs[0], runs[-1]
+    pitch = (tops[-1] - tops[0]) / (r1 - r0)
+    top = tops[0] - r0 * pitch
+    # Every band of the name's colour is one row high: a background taller
+    # than the pitch paints over the row above or below.
+    for t in tops:
+        band = 0
+        while t + band in ys and t + band < shot.height:
+            band += 1
+        check(abs(band - pitch) <= 1, f"{name}: the board name's background is {band} px "
+              f"high, one row is {pitch:.2f} px")
+
+    # The columns from a row of the text colour out to the 80th column: its
+    # ends are where any pixel of the row shows the background (glyphs hide
+    # it on some). It ends inside the screenshot when the 80 columns fit.
+    text_attr = want["text_attr"]
+    blue = peer_render.VGA[(text_attr >> 4) & 7]
+    wide = next(((r, c, n) for r, c, n in colour_rows(cells, text_attr) if c + n == 80), None)
+    check(wide is not None, "a row in the text colour reaches the 80th column")
+    if not wide:
+        return
+    r, c, n = wide
+    band = range(int(top + r * pitch), int(top + (r + 1) * pitch))
+    xs = [x for x in range(shot.width) if any(px[y][x] == blue for y in band)]
+    check(bool(xs), f"{name}: row {r} shows the text colour's background")
+    if not xs:
+        return
+    cw = (xs[-1] - xs[0] + 1) / n
+    left = xs[0] - c * cw
+    check(xs[-1] < shot.width - 1 and left + 80 * cw <= shot.width + 0.5,
+          f"{name}: the 80 columns fit the viewport (row {r} ends at x {xs[-1]}, "
+          f"the viewport is {shot.width} px)")
+    print(f"  {name}: row pitch {pitch:.2f} px, column width {cw:.3f} px, "
+          f"grid at {left:.1f},{top:.1f}")
+
+    def cell_box(r, c):
+        return (left + c * cw, top + r * pitch, left + (c + 1) * cw, top + (r + 1) * pitch)
 
     def centre(r, c):
-        return px[int(top + (r + 0.5) * ch)][int(left + (c + 0.5) * cw)]
+        x0, y0, x1, y1 = cell_box(r, c)
+        return px[int((y0 + y1) / 2)][int((x0 + x1) / 2)]
 
     # The title heading sits above the grid, in the page's light grey.
     check(any(peer_render.VGA[7] in px[y] for y in range(0, max(0, int(top)))),
-          "the title heading shows above the bulletin")
+          f"{name}: the title heading shows above the bulletin")
     # A full block shows its foreground, a blank its background, where the
     # cells say.
     for glyph, side in (("\u2588", "fg"), (" ", "bg")):
         spot = next(((r, c, a) for r, row in enumerate(cells) for c, (g, a) in enumerate(row)
-                     if g == glyph and a == want["text_attr"]), None)
+                     if g == glyph and a == text_attr), None)
         check(spot is not None, f"a {glyph!r} cell in the text colour")
         if spot:
             r, c, a = spot
             colour = peer_render.VGA[a & 15] if side == "fg" else peer_render.VGA[(a >> 4) & 7]
             got = centre(r, c)
-            check(got == colour, f"cell {r},{c} {glyph!r} shows {got}, want {colour}")
+            check(got == colour, f"{name}: cell {r},{c} {glyph!r} shows {got}, want {colour}")
+
+    check_joins(shot, cells, name, cell_box)
+    check_descenders(shot, cells, name, cell_box)
+
+
+def check_joins(shot, cells, name, cell_box):
+    """The double lines of a Header banner's box run on from row to row."""
+    px = shot.px
+    stacks = [(r, c) for r in range(len(cells) - 2) for c in range(len(cells[r]))
+              if cells[r][c][0] == "\u2554" and c < len(cells[r + 1]) and c < len(cells[r + 2])
+              and cells[r + 1][c][0] == "\u2563" and cells[r + 2][c][0] == "\u255a"]
+    check(bool(stacks), "a Header box: \u2554 \u2563 \u255a in one column")
+    for r, c in stacks[:2]:
+        attr = cells[r + 1][c][1]
+        fg, bg = peer_render.VGA[attr & 15], peer_render.VGA[(attr >> 4) & 7]
+        x0, y0, x1, y1 = cell_box(r + 1, c)
+        pitch = y1 - y0
+        # The strokes: where the upper part of the middle row, above the
+        # lines that join from the left, shows the foreground (thin lines
+        # of a small size are drawn in part).
+        y_ref = int(y0 + pitch / 5)
+        strokes = [x for x in range(int(x0), int(x1) + 1)
+                   if fg_share(px[y_ref][x], fg, bg) >= 0.3]
+        check(bool(strokes), f"{name}: the \u2563 at {r + 1},{c} shows its strokes")
+        # Across both row boundaries, a quarter row up and down, no pixel of
+        # a stroke shows the background.
+        for boundary in (y0, y1):
+            span = range(int(boundary - pitch / 4), int(boundary + pitch / 4) + 1)
+            for x in strokes:
+                gaps = [y for y in span if fg_share(px[y][x], fg, bg) < 0.15]
+                check(not gaps, f"{name}: the double line of the box at {r},{c} runs on "
+                      f"across y {boundary:.0f} at x {x} (gaps at y {gaps[:6]})")
+
+
+def check_descenders(shot, cells, name, cell_box):
+    """A g on a coloured row keeps its descender over the row below."""
+    px = shot.px
+    spots = [(r, c, a) for r in range(len(cells) - 1) for c, (g, a) in enumerate(cells[r])
+             if g == "g" and a & 0x70 and c < len(cells[r + 1]) and cells[r + 1][c][1] & 0x70]
+    check(bool(spots), "a g on a coloured row above another coloured row")
+    for r, c, a in spots[:4]:
+        fg, bg = peer_render.VGA[a & 15], peer_render.VGA[(a >> 4) & 7]
+        x0, y0, x1, y1 = cell_box(r, c)
+        # The bottom fifth of the row lies below the baseline in any face.
+        ys = range(int(y1 - (y1 - y0) / 5), int(y1))
+        drawn = [(x, y) for y in ys for x in range(int(x0), int(x1))
+                 if fg_share(px[y][x], fg, bg) >= 0.5]
+        check(len(drawn) >= 2, f"{name}: the g at {r},{c} shows its descender "
+              f"({len(drawn)} pixels in the bottom fifth of its row)")
 
 
 # --- the feed ---------------------------------------------------------------
@@ -269,7 +430,13 @@ def check_feed(want, feed_path):
 def main():
     want = json.load(open(sys.argv[1], encoding="utf-8"))
     cells = check_page(want, want["page"])
-    check_pixels(want, want["page"], cells)
+    with tempfile.TemporaryDirectory() as tmp:
+        for i, (family, style, package) in enumerate(FACES):
+            os.environ["FONTCONFIG_FILE"] = face_config(os.path.join(tmp, str(i)), family,
+                                                        style, package)
+            for width in WIDTHS:
+                check_pixels(want, want["page"], cells, family, width)
+        os.environ.pop("FONTCONFIG_FILE", None)
     check_feed(want, want["feed"])
     print(f"{len(failures)} checks failed")
     return 1 if failures else 0
