@@ -1,13 +1,18 @@
 // KVINTAKE's main steps.
 #include "kvintake/intake.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "db/tferr.h"
+#include "db/tfexit.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "kvintake/die.h"
+#include "kvintake/done_dir.h"
+#include "kvintake/news_dir_lock.h"
 #include "kvintake/procfile.h"
 #include "kvintake/read_ahead.h"
 #include "kvintake/search.h"
@@ -20,8 +25,18 @@ constexpr std::size_t kReadAheadFrom = 64;
 
 }  // namespace
 
-int KVINTAKE() {
+int KVINTAKE(const IntakeOptions& options) {
   KvSkipped = 0;
+  KvReplace = options.replace;
+  KvDone.clear();
+  // Taken before the data files and held until the files are moved: a
+  // second import over this directory starts when the first has ended.
+  const NewsDirLock dirLock(KvNewsDir);
+  if (!dirLock.ok()) {
+    std::fprintf(stderr, "kvintake: cannot lock news directory %s: %s\n",
+                 KvNewsDir.empty() ? "." : KvNewsDir.c_str(), std::strerror(errno));
+    return kExitNoDir;
+  }
   // The whole run is one session: killed at any moment, it leaves the news
   // table as it was, and the next run imports every file once.
   if (TFSBEGIN(".") != 0) {
@@ -59,5 +74,12 @@ int KVINTAKE() {
   if (ntnf != -1 && TFICLOSE(ntnf) == -1) DIE("Error closing news index");
   ntnf = -1;
   if (TFSCOMMIT() != 0) DIE("Error storing the import");
-  return KvSkipped > 0 ? 2 : 0;
+  // Only once the items are stored: a kill before this leaves the files,
+  // which the next run passes over as stored and moves.
+  int unmoved = 0;
+  if (!options.doneDir.empty())
+    for (const std::string& path : KvDone)
+      if (!MOVEDONE(path, options.doneDir)) ++unmoved;
+  KvDone.clear();
+  return KvSkipped > 0 || unmoved > 0 ? 2 : 0;
 }

@@ -2,7 +2,16 @@
 // file of the current directory, close.
 #pragma once
 
-// Runs the import. Returns the exit code: 0 when every file was imported,
-// 2 when some were skipped (each named on standard error). A database
-// failure ends the program through DIE with exit code 1.
-int KVINTAKE();
+#include <string>
+
+struct IntakeOptions {
+  bool replace = false;  // --replace: a stored item takes the file's title and text
+  std::string doneDir;   // --done-dir: where stored files go after the commit
+};
+
+// Runs the import. Returns the exit code: 0 when every file was imported
+// (or found stored already), 2 when some were skipped or could not be
+// moved into the done directory (each named on standard error), 66 when
+// the news directory cannot be locked, 3 when another program holds the news
+// files. A database failure ends the program through DIE with exit code 1.
+int KVINTAKE(const IntakeOptions& options = {});

@@ -13,6 +13,7 @@
 #include <string>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "db/tfexit.h"
 #include "db/tfile.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const char* const kUsage = "Usage: kvintake [-d DIR] [--from DIR2]\n"
+const char* const kUsage = "Usage: kvintake [-d DIR] [--from DIR2] [--replace] [--done-dir DIR3]\n"
                            "       kvintake --help | --version\n";
 
 const char* const kHelp =
@@ -38,6 +39,12 @@ const char* const kHelp =
     "               start. Default: $KORVELAN_DIR, else the current directory.\n"
     "  --from DIR2  read the news files of DIR2 (default: the current\n"
     "               directory, also with -d)\n"
+    "  --replace    a file whose conference and item number are stored\n"
+    "               already gives that item its title and text (without it\n"
+    "               such a file is named and passed over)\n"
+    "  --done-dir DIR3\n"
+    "               once the import is stored, move every file stored or\n"
+    "               found stored already into DIR3\n"
     "  --help       show this text\n"
     "  --version    show the name and version\n"
     "\n";
@@ -84,8 +91,8 @@ std::string absolute(const std::string& dir) {
 int main(int argc, char** argv) {
   // A write past the file-size limit fails with the layer's error instead.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::string dataDir, fromDir;
-  bool help = false, version = false;
+  std::string dataDir, fromDir, doneDir;
+  bool help = false, version = false, replace = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* value = nullptr;
@@ -100,6 +107,11 @@ int main(int argc, char** argv) {
     } else if (valueOption(argc, argv, i, "--from", value, missing)) {
       if (missing) return usage("--from needs a directory");
       fromDir = value;
+    } else if (std::strcmp(a, "--replace") == 0) {
+      replace = true;
+    } else if (valueOption(argc, argv, i, "--done-dir", value, missing)) {
+      if (missing) return usage("--done-dir needs a directory");
+      doneDir = value;
     } else if (a[0] == '-') {
       return usage(std::string("unknown option ") + a);
     } else {
@@ -132,6 +144,22 @@ int main(int argc, char** argv) {
     ::closedir(d);
     KvNewsDir = absolute(fromDir);
   }
+  IntakeOptions options;
+  options.replace = replace;
+  if (!doneDir.empty()) {
+    struct stat st;
+    int err = 0;
+    if (::stat(doneDir.c_str(), &st) != 0)
+      err = errno;
+    else if (!S_ISDIR(st.st_mode))
+      err = ENOTDIR;
+    if (err != 0) {
+      std::fprintf(stderr, "kvintake: cannot use done directory %s: %s (make it, or name another)\n",
+                   doneDir.c_str(), std::strerror(err));
+      return kExitNoDir;
+    }
+    options.doneDir = absolute(doneDir);
+  }
   if (!dataDir.empty() && ::chdir(dataDir.c_str()) != 0) {
     std::fprintf(stderr, "kvintake: cannot use data directory %s: %s\n", dataDir.c_str(),
                  std::strerror(errno));
@@ -139,5 +167,5 @@ int main(int argc, char** argv) {
   }
 
   std::set_new_handler(outOfMemory);
-  return KVINTAKE();
+  return KVINTAKE(options);
 }

@@ -14,6 +14,8 @@
 #include "news/news_table.h"
 
 int32_t KvSkipped = 0;
+bool KvReplace = false;
+std::vector<std::string> KvDone;
 
 void NAMENUMBER(const char* p, const char* end, char out[5]) {
   while (p < end && *p == ' ') ++p;
@@ -55,6 +57,24 @@ void abandon(int32_t recno) {
   TFDWRITEREC(ntdf, recno, NewsRec);
   TFDDELREC(ntdf, recno);
   TfErr = err;
+}
+
+// A number text without its leading blanks, for a message.
+std::string trimmed(const char* number) {
+  std::string s(number, strnlen(number, 4));
+  const size_t from = s.find_first_not_of(' ');
+  return from == std::string::npos ? s : s.substr(from);
+}
+
+// --replace: the stored item at recno takes the file's title and text; its
+// date, time and Include flag stay. The old text's blocks stay unreferenced,
+// as after an edit.
+void replaceItem(int32_t recno, const NewsRecT& fromFile, const std::string& text) {
+  std::memcpy(NewsRec.Title, fromFile.Title, sizeof NewsRec.Title);
+  int32_t block = 0;
+  if (!text.empty() && TFDMEMOWRITE(ntdf, &block, text.c_str()) == -1) DIE(MSG_NEWS_MEMO_WRITE);
+  NewsRec.Memo = block;
+  if (TFDWRITEREC(ntdf, recno, NewsRec) == -1) DIE(MSG_NEWS_REC_WRITE);
 }
 
 }  // namespace
@@ -105,6 +125,25 @@ void PROCFILE(const FindEntry& entry) {
   if (text.size() > NEWS_TEXT_LIMIT + 1) text.resize(NEWS_TEXT_LIMIT + 1);
   if (!text.empty()) text += '\x1A';
 
+  const std::string& path = entry.path.empty() ? entry.name : entry.path;
+  // The numbers name the item: a file met again (a second run, a run
+  // killed before it moved its files, two names of one number) is stored
+  // once.
+  const NewsRecT fromFile = NewsRec;
+  const int32_t stored = FINDNEWS(fromFile.ConfNr, fromFile.SeqNr);
+  if (stored < 0) DIE(MSG_NEWS_KEY_FIND);
+  if (stored > 0) {
+    if (KvReplace) {
+      replaceItem(stored, fromFile, text);
+    } else {
+      NewsRec = fromFile;
+      std::fprintf(stderr, "kvintake: %s already stored (conference %s, item %s): passed over\n",
+                   name, trimmed(fromFile.ConfNr).c_str(), trimmed(fromFile.SeqNr).c_str());
+    }
+    KvDone.push_back(path);
+    return;
+  }
+
   char key[NEWS_KEYLEN + 1];
   NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
 
@@ -122,4 +161,5 @@ void PROCFILE(const FindEntry& entry) {
     DIE(MSG_NEWS_KEY_ADD);
   }
   if (TFDWRITEREC(ntdf, recno, NewsRec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  KvDone.push_back(path);
 }

@@ -2,12 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kvintake/search.h"
 
 // Files skipped by PROCFILE in this run (unreadable, or no "-" before the
 // "." in the name); each was named on standard error.
 extern int32_t KvSkipped;
+
+// Set from --replace: a file whose item is stored already gives that item
+// its title and text, instead of being passed over.
+extern bool KvReplace;
+
+// The paths of the files this run stored, or found stored already, in the
+// order taken: what --done-dir moves once the run is committed.
+extern std::vector<std::string> KvDone;
 
 // Texts longer than the memo limit are cut there; the text is gathered up to
 // one character past it so that the memo layer makes the cut.
@@ -17,8 +27,11 @@ inline constexpr std::size_t NEWS_TEXT_LIMIT = 30000;
 // (a UTF-8 file converted to CP437, its characters without a CP437 form
 // counted in one warning line on standard error):
 // title, time and date from lines 1 to 3, conference and sequence numbers
-// from the name, the text from line 4 on. A database failure ends the
-// program through DIE.
+// from the name, the text from line 4 on. An item of the same conference
+// and sequence number already stored is not stored again: the file is
+// named on standard error and passed over (with KvReplace, the stored item
+// takes the file's title and text). A database failure ends the program
+// through DIE.
 // Its bytes come from ReadAhead::current when that read them.
 void PROCFILE(const FindEntry& entry);
 

@@ -144,6 +144,24 @@ int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) 
   return TFIWALK(recno) == TfWalk::Failed ? -1 : visited;
 }
 
+int32_t FINDNEWS(const char* confNr, const char* seqNr) {
+  char want[NEWS_KEYLEN + 1];
+  NEWSKEY(confNr, seqNr, want);
+  const size_t len = std::strlen(want);
+  char key[16];
+  std::memcpy(key, want, len + 1);
+  // Keys are not unique: a key may name deleted records, or records that
+  // hold other numbers, before the live one.
+  int32_t recno = TFIFINDKEY(ntnf, key);
+  while (recno > 0 && std::strncmp(key, want, len) == 0 && key[len] <= ' ') {
+    if (TFDREADREC(ntdf, recno, NewsRec) == 0 && std::memcmp(NewsRec.ConfNr, confNr, 4) == 0 &&
+        std::memcmp(NewsRec.SeqNr, seqNr, 4) == 0)
+      return recno;
+    recno = TFINEXT(ntnf, key);
+  }
+  return TFIWALK(recno) == TfWalk::Failed ? -1 : 0;
+}
+
 void REMOVENEWS(int32_t recno) {
   TFDREADREC(ntdf, recno, NewsRec);
   char key[NEWS_KEYLEN + 1];

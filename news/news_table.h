@@ -87,6 +87,7 @@ inline constexpr const char* MSG_NEWS_INDEX_OPEN = "Conference index open failur
 // Messages of the fatal failures while storing an item.
 inline constexpr const char* MSG_NEWS_MEMO_WRITE = "Error writing News memo";
 inline constexpr const char* MSG_NEWS_KEY_ADD = "Adding news index";
+inline constexpr const char* MSG_NEWS_KEY_FIND = "Reading news index";
 inline constexpr const char* MSG_NEWS_REC_WRITE = "Error writing news file";
 // Shown in the error box when Edit or Export find no news table.
 inline constexpr const char* MSG_NO_NEWS = "No news text has been created";
@@ -146,6 +147,12 @@ void CLOSENEWSQUIETLY();
 // Returns the number of items visited, or -1 when the index could not be
 // read (TfErr says why): a damaged index never passes for no items.
 int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit);
+
+// The live item stored under conference confNr and sequence seqNr (number
+// texts as in the record, "   7" and "  12"), with the table and index open:
+// its record number with NewsRec holding it, 0 when the conference holds no
+// such item, -1 when the index could not be read (TfErr says why).
+int32_t FINDNEWS(const char* confNr, const char* seqNr);
 
 // Removes one item for good: reads it into NewsRec, deletes its key (with
 // this record number) from the index and marks the record deleted, so that

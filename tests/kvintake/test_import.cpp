@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/tfile.h"
+#include "db/tfsession.h"
 #include "kvintake/intake.h"
 #include "news/news_table.h"
 #include "support/file_bytes.h"
@@ -234,26 +235,86 @@ TEST(Import, ManyFilesAreStoredInNameOrderAsWhenReadOneByOne) {
   EXPECT_EQ(s.keys, keysOf(s));
 }
 
-TEST(Import, SecondRunStoresEveryItemAgain) {
+// An item is known by its conference and sequence number: a file met
+// again, in a second run or under a second name of the same numbers, is
+// named and passed over, and the table keeps every byte.
+TEST(Import, StoredItemIsPassedOverNotStoredAgain) {
   kvtest::TempDir dir;
   kvtest::writeFile("7-1.nws", std::string("One\n1\nD\nfirst\n"));
   kvtest::writeFile("7-2.nws", std::string("Two\n2\nD\nsecond\n"));
   ASSERT_EQ(runIntake().code, 0);
-  ASSERT_EQ(runIntake().code, 0);
-  const Stored s = readBack();
   const Item one = want("   7", "   1", "One", "1", "D", "first");
   const Item two = want("   7", "   2", "Two", "2", "D", "second");
-  EXPECT_EQ(s.items, (std::vector<Item>{one, two, one, two}));
-  EXPECT_EQ(s.recnos, (std::vector<int32_t>{1, 2, 3, 4}));
-  ASSERT_EQ(s.keys.size(), 4u);
-  EXPECT_EQ(s.keys[0].first, "   7   1");
-  EXPECT_EQ(s.keys[1].first, "   7   1");
-  EXPECT_NE(s.keys[0].second, s.keys[1].second);
-  EXPECT_EQ(s.keys[2].first, "   7   2");
-  EXPECT_EQ(s.keys[3].first, "   7   2");
-  EXPECT_NE(s.keys[2].second, s.keys[3].second);
-  // The memo texts are stored twice, not shared.
-  EXPECT_EQ(s.items[0].text, s.items[2].text);
+  ASSERT_EQ(readBack().items, (std::vector<Item>{one, two}));
+  const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+  const kvtest::Bytes dbt = kvtest::readFile("NEWSTEXT.dbt");
+  const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
+
+  const Outcome again = runIntake();
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(again.err,
+            "kvintake: 7-1.nws already stored (conference 7, item 1): passed over\n"
+            "kvintake: 7-2.nws already stored (conference 7, item 2): passed over\n");
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), dbt);
+  EXPECT_EQ(kvtest::readFile("NEWSTEXT.ndx"), ndx);
+
+  // "07-0002" names item 2 of conference 7 too; "7-3" is new, and stored
+  // once though a second name of it follows in the same run.
+  kvtest::writeFile("07-0002.nws", std::string("Other two\n2\nD\nx\n"));
+  kvtest::writeFile("7-3.nws", std::string("Three\n3\nD\nthird\n"));
+  kvtest::writeFile("7-003.nws", std::string("Three again\n3\nD\ny\n"));
+  ASSERT_EQ(::unlink("7-1.nws"), 0);
+  ASSERT_EQ(::unlink("7-2.nws"), 0);
+  const Outcome third = runIntake();
+  EXPECT_EQ(third.code, 0);
+  EXPECT_EQ(third.err,
+            "kvintake: 07-0002.nws already stored (conference 7, item 2): passed over\n"
+            "kvintake: 7-3.nws already stored (conference 7, item 3): passed over\n");
+  const Stored s = readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{one, two, want("   7", "   3", "Three again", "3", "D", "y")}));
+  EXPECT_EQ(s.keys, keysOf(s));
+}
+
+// A removed item frees its number: the same file is stored anew.
+TEST(Import, RemovedItemIsStoredAgain) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("4-9.nws", std::string("Nine\n9\nD\nnine\n"));
+  ASSERT_EQ(runIntake().code, 0);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+  REMOVENEWS(1);
+  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  const Outcome again = runIntake();
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(again.err, "");
+  const Stored s = readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{want("   4", "   9", "Nine", "9", "D", "nine")}));
+  EXPECT_EQ(s.keys, keysOf(s));
+}
+
+// --replace: the stored item takes the file's title and text, keeps its
+// record, date, time and Include flag; no second item appears.
+TEST(Import, ReplaceStoresTheFilesTitleAndTextIntoTheStoredItem) {
+  kvtest::TempDir dir;
+  kvtest::writeFile("7-1.nws", std::string("One\n1\nD\nfirst\n"));
+  kvtest::writeFile("7-2.nws", std::string("Two\n2\nD\nsecond\n"));
+  ASSERT_EQ(runIntake().code, 0);
+  kvtest::writeFile("7-2.nws", std::string("Two, mended\n22:00\nLater\nsecond, mended\n"));
+  kvtest::writeFile("7-5.nws", std::string("Five\n5\nD\n"));
+  IntakeOptions replace;
+  replace.replace = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(KVINTAKE(replace), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const Stored s = readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{want("   7", "   1", "One", "1", "D", "first"),
+                                        want("   7", "   2", "Two, mended", "2", "D",
+                                             "second, mended"),
+                                        want("   7", "   5", "Five", "5", "D", nullptr)}));
+  EXPECT_EQ(s.recnos, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(s.keys, keysOf(s));
 }
 
 TEST(Import, NoNewsFiles) {

@@ -155,9 +155,10 @@ TEST(KvintakeProgram, MissingIndexFailsAtTheFirstKey) {
   kvtest::writeFile("1-1.nws", std::string("T\n1\nD\nx\n"));
   const Result r = runKvintake();
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "Adding news index TFile Error 2600\n");
-  EXPECT_EQ(fileText("database.err"), "Adding news index TFile Error 2600\r\n");
-  // The record begun for the item is left deleted, not half there.
+  // The item's number is looked up before anything is stored for it.
+  EXPECT_EQ(r.out, "Reading news index TFile Error 2100\n");
+  EXPECT_EQ(fileText("database.err"), "Reading news index TFile Error 2100\r\n");
+  // No record is left half there.
   const int16_t t = TFDOPEN("NEWSTEXT");
   ASSERT_GT(t, 0);
   const int32_t n = TFDRECCOUNT(t);

@@ -1,0 +1,117 @@
+// Moving stored news files into the --done-dir directory.
+#include "kvintake/done_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Copies from into a new file at to (mode and times of from), synced.
+// 0, or the errno of the step that failed.
+int copySynced(const char* from, const char* to) {
+  const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
+  const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
+  int err = 0;
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::read(in, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) err = errno;
+    if (r <= 0) break;
+    if (!writeAll(out, buf, static_cast<size_t>(r))) {
+      err = errno;
+      break;
+    }
+  }
+  if (err == 0) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);  // the times are a courtesy; the bytes are what counts
+    if (::fsync(out) != 0) err = errno;
+  }
+  if (::close(out) != 0 && err == 0) err = errno;
+  ::close(in);
+  return err;
+}
+
+bool syncDir(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return ok;
+}
+
+bool fail(const std::string& path, const std::string& dir, int error) {
+  std::fprintf(stderr,
+               "kvintake: cannot move %s into %s: %s; it stays, and the next run passes it over "
+               "as stored\n",
+               path.c_str(), dir.c_str(), std::strerror(error));
+  return false;
+}
+
+}  // namespace
+
+bool MOVEDONE(const std::string& path, const std::string& dir) {
+  const std::string name = baseName(path);
+  const std::string target = dir + "/" + name;
+  if (::rename(path.c_str(), target.c_str()) == 0) return true;
+  struct stat st;
+  if (errno == ENOENT && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+  if (errno != EXDEV) return fail(path, dir, errno);
+
+  const std::string temp = dir + "/." + name + ".kvmove";
+  if (const int e = copySynced(path.c_str(), temp.c_str()); e != 0) {
+    ::unlink(temp.c_str());
+    return fail(path, dir, e);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0 || !syncDir(dir)) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return fail(path, dir, e);
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    std::fprintf(stderr,
+                 "kvintake: %s was copied into %s but cannot be removed: %s; remove it by hand "
+                 "(the next run passes it over as stored)\n",
+                 path.c_str(), dir.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,23 @@
+// The lock of one news directory: two imports over the same directory run
+// one after the other, the second finding what the first stored (and, with
+// --done-dir, moved), so each file is stored once.
+#pragma once
+
+#include <string>
+
+class NewsDirLock {
+ public:
+  // Takes an exclusive lock (flock) on the directory itself, waiting for
+  // as long as another import holds it: an import never waits for a person,
+  // so it ends. ok() false, with errno set, when the directory cannot be
+  // opened or locked.
+  explicit NewsDirLock(const std::string& dir);
+  ~NewsDirLock();
+  NewsDirLock(const NewsDirLock&) = delete;
+  NewsDirLock& operator=(const NewsDirLock&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
