@@ -56,23 +56,44 @@ int checkSequenceRoom(const char* key, NewsFatal fatal) {
   return 1;
 }
 
-// Takes the conference's Seqnc into seq and writes it back advanced by one.
-// False after fatal.
-bool advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
+// Takes the conference's Seqnc into seq, passed over the numbers the
+// conference holds already (kvintake stores whatever number a file names),
+// and writes back the number after it. The news table is open; NewsRec is
+// kept. 1 after fatal, 2 when no number is left (nothing written), else 0.
+int advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
   ConfFiles files;
   ConfRec rec{};
   int32_t recno = readConference(files, key, rec, fatal);
-  if (recno == 0) return false;
+  if (recno == 0) return 1;
   std::memcpy(seq, rec.Seqnc, 5);
   seq[4] = '\0';
-  NUMTEXT4(SEQNCVALUE(seq) + 1, rec.Seqnc);
+  const NewsRecT item = NewsRec;
+  int n = SEQNCVALUE(seq);
+  for (;;) {
+    const int32_t held = FINDNEWS(key, seq);
+    if (held < 0) {
+      NewsRec = item;
+      fatal(MSG_NEWS_KEY_FIND);
+      CLOSECONF(files);
+      return 1;
+    }
+    if (held == 0) break;
+    if (++n >= kLastSequence) {
+      NewsRec = item;
+      CLOSECONF(files);
+      return 2;
+    }
+    NUMTEXT4(n, seq);
+  }
+  NewsRec = item;
+  NUMTEXT4(n + 1, rec.Seqnc);
   if (TFDWRITEREC(files.dbf, recno, rec) != 0) {
     fatal(MSG_CONF_WRITE);
     CLOSECONF(files);
-    return false;
+    return 1;
   }
   CLOSECONF(files);
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -173,7 +194,15 @@ void CREATENEWS(NewsFatal fatal) {
     NewsRec.Incl = 1;
 
     char seq[5];
-    bool ok = advanceSequence(confKey, seq, fatal);
+    const int taken = advanceSequence(confKey, seq, fatal);
+    if (taken == 2) {
+      // Every number left is held: nothing stored, the text stays typed.
+      CLOSENEWSQUIETLY();
+      TFSROLLBACK();
+      scr::checked(scr::showError(MSG_NO_SEQUENCE));
+      continue;
+    }
+    bool ok = taken == 0;
     if (ok) {
       std::memcpy(NewsRec.SeqNr, seq, 5);
       std::string text = MEMOTEXTOF(EDITORLINES());

@@ -370,6 +370,9 @@ void EDITLOAD(const char* text) {
 
 int EDITRUN() {
   if (!ed) return 0;
+  // Each run tells its own end: a store refused (the files busy) brings the
+  // operator back here, and Esc then abandons.
+  ed->saved = 0;
   ed->current = ed->first;
   ed->topLine = 0;
   ed->cursorRow = 0;

@@ -240,6 +240,45 @@ TEST_F(CreateNews, FullConferenceIsRefusedBeforeTheTitle) {
   }
 }
 
+// kvintake stores whatever number a file names and leaves Seqnc alone:
+// Create passes over the numbers the conference holds (a removed item's
+// number is free again) and never stores a second item under one number.
+TEST_F(CreateNews, PassesOverNumbersTheConferenceHolds) {
+  addConference(4, "   6");
+  addItem(4, 6, "Imported six", {"a"});
+  addItem(4, 7, "Imported seven", {"b"});
+  addItem(4, 9, "Imported nine", {"c"});
+  const int32_t ten = addItem(4, 10, "Removed ten", {"d"});
+  addItem(5, 8, "Other conference", {"e"});
+  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+  REMOVENEWS(ten);
+  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  create(4, "Typed eight", {"x"});
+  EXPECT_EQ(seqncOf(4), "   9");
+  create(4, "Typed ten", {"y"});
+  EXPECT_EQ(seqncOf(4), "  11");
+  EXPECT_TRUE(fatals.empty());
+  std::vector<std::string> keys;
+  for (const StoredItem& i : storedItems()) keys.push_back(i.key + " " + trimmed(i.rec.Title));
+  EXPECT_EQ(keys, (std::vector<std::string>{"   4   6 Imported six", "   4   7 Imported seven",
+                                            "   4   8 Typed eight", "   4   9 Imported nine",
+                                            "   4  10 Typed ten", "   5   8 Other conference"}));
+}
+
+// When every number left is held, saving says so and stores nothing; the
+// operator is back in the editor.
+TEST_F(CreateNews, NoFreeNumberLeftStoresNothing) {
+  addConference(2, "9997");
+  addItem(2, 9997, "Held", {"a"});
+  addItem(2, 9998, "Held too", {"b"});
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  // The keys run out on the box; Esc closes it, Esc Esc leave the editor.
+  create(2, "No room", {"x"});
+  EXPECT_TRUE(fatals.empty());
+  EXPECT_TRUE(shownOnIdle(MSG_NO_SEQUENCE));
+  EXPECT_EQ(dataFiles(), before);
+}
+
 // A current key that names no conference is a database failure, reported
 // before anything is asked or written.
 TEST_F(CreateNews, UnknownConferenceIsFatal) {

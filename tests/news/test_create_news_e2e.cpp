@@ -11,6 +11,7 @@
 #include "settings/options.h"
 #include "tests/settings/conf_harness.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -105,6 +106,50 @@ TEST(CreateNewsEndToEnd, CreateThenEditThroughTheMenu) {
   EXPECT_GT(FINDCONF(after, key, now), 0);
   CLOSECONF(after);
   EXPECT_STREQ(now.Seqnc, "  42");
+}
+
+// kvintake stores the numbers the files name, 41 and 42, and leaves Seqnc
+// at 41: the Create that follows takes 43, never a number held.
+TEST(CreateNewsEndToEnd, CreateAfterKvintakeStoredTheNextNumbers) {
+  if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  kvtest::TempDir dir;
+  DEFAULTOPTIONS();
+  WRITEOPTIONS();
+  kvconf::addConfs({kvconf::harbourNews(3, ".", "  41")});
+  kvtest::writeFile("3-41.nws", std::string("Imported 41\n10:00\nJan 4\nfrom a door\n"));
+  kvtest::writeFile("3-42.nws", std::string("Imported 42\n10:01\nJan 4\nfrom a door\n"));
+  const kvtest::RunResult intake = kvtest::runCommand(
+      "cd " + kvtest::shellQuote(dir.path()) + " && " + kvtest::shellQuote(kvtest::binPath("kvintake")));
+  ASSERT_EQ(intake.code, 0) << intake.err;
+  {
+    kvtest::TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("Create"));
+    pickConference(t, "c");
+    ASSERT_TRUE(t.waitForText("Title for news:"));
+    t.sendText("Typed after the import");
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForTextGone("Title for news:"));
+    t.sendText("Numbered past them.");
+    ASSERT_TRUE(t.waitForText("Numbered past them."));
+    t.sendKeys({"C-k", "C-k"});
+    ASSERT_TRUE(t.waitForTextGone("Numbered past them."));
+    t.sendKeys({"M-x"});
+    EXPECT_EQ(t.waitForExit(), 0);
+  }
+  const std::vector<Read> items = itemsOf(3);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].seq + " " + items[0].title, "  41 Imported 41");
+  EXPECT_EQ(items[1].seq + " " + items[1].title, "  42 Imported 42");
+  EXPECT_EQ(items[2].seq + " " + items[2].title, "  43 Typed after the import");
+  ConfFiles after;
+  ASSERT_TRUE(OPENCONF(after));
+  char key[5];
+  CONFKEY(3, key);
+  ConfRec now{};
+  EXPECT_GT(FINDCONF(after, key, now), 0);
+  CLOSECONF(after);
+  EXPECT_STREQ(now.Seqnc, "  44");
 }
 
 }  // namespace
