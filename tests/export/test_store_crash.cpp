@@ -73,7 +73,9 @@ TEST(StoreCrash, CreateKilledAtAnyWriteStoresItemAndSeqncTogetherOrNeither) {
   const std::vector<std::string> create = {driver(), "create", "3", "Killed item", "one line"};
   long total = 0;
   ASSERT_EQ(kvtest::runKilled(create, 0, &total).code, 0);
-  ASSERT_EQ(seqncOf(3), " 202");
+  // Seqnc 201: the import holds 201 to 204 of conference 3 (205 is
+  // conference 4's), so the item takes 205.
+  ASSERT_EQ(seqncOf(3), " 206");
   ASSERT_GT(total, 5);
 
   int rolledBack = 0, finished = 0;
@@ -92,9 +94,9 @@ TEST(StoreCrash, CreateKilledAtAnyWriteStoresItemAndSeqncTogetherOrNeither) {
       continue;
     }
     ++finished;
-    EXPECT_EQ(seqncOf(3), " 202");
+    EXPECT_EQ(seqncOf(3), " 206");
     ASSERT_EQ(s.items.size(), 251u);
-    EXPECT_EQ(s.items.back().seq, " 201");
+    EXPECT_EQ(s.items.back().seq, " 205");
     EXPECT_NE(s.items.back().title.find("Killed item"), std::string::npos);
   }
   // Only the last few changes (removing the journal) come after the commit.
