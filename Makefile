@@ -24,10 +24,17 @@ $(BUILD)/build.ninja:
 programs: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target $(PROGRAMS)
 
-# The help file is found beside the program (build/share/korvelan/).
+# The board of make run lives outside the build tree, so that make clean
+# (or a fresh build directory) never takes it along; BOARD=DIR names
+# another. A board an older make run left in build/run is moved there
+# first. The help file is found beside the program (build/share/korvelan/).
+BOARD   ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/korvelan/board
 run: programs
-	mkdir -p $(BUILD)/run
-	cd $(BUILD)/run && ../bin/korvelan
+	@if [ -d $(BUILD)/run ] && [ ! -e "$(BOARD)" ]; then \
+	  mkdir -p "$$(dirname "$(BOARD)")" && mv $(BUILD)/run "$(BOARD)" && \
+	  echo "make run: the board of $(BUILD)/run moved to $(BOARD)"; fi
+	mkdir -p "$(BOARD)"
+	cd "$(BOARD)" && "$(abspath $(BUILD))/bin/korvelan"
 
 # Installs the Debian packages the tests need first (or names them), and
 # configures again so that the tests are found even when a build without
@@ -90,5 +97,10 @@ fuzz: $(FUZZ)/build.ninja
 install: programs
 	cmake --install $(BUILD) --prefix $${PREFIX:-/usr/local}
 
+# Deletes the build tree only; a board an older make run left in it stops
+# the clean until make run has moved it out.
 clean:
+	@if [ -d $(BUILD)/run ]; then \
+	  echo "make clean: $(BUILD)/run holds a board of an older make run; make run moves it to $(BOARD)" >&2; \
+	  exit 1; fi
 	rm -rf $(BUILD)

@@ -124,6 +124,7 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
         std::fflush(stdout);
         return kBatchBusy;
       case ExportEnd::NoDialect:
+      case ExportEnd::BadLimit:
         // The same for every conference: said once.
         std::fprintf(stderr, "korvelan: %s\n", out.message.c_str());
         std::fflush(stdout);

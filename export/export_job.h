@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/conf_rec.h"
+#include "settings/news_limit.h"
 
 class BulletinOutput;
 
@@ -32,6 +33,7 @@ struct EXPORTJOB {
   bool FooterDone = false;   // the credit footer has been written
   std::string FailedFile;    // bulletin file that could not be written, if any
   int Written = 0;           // items the export pass wrote
+  NewsLimit Limit;           // how many of the included items the bulletins hold
   // The export's open bulletin files; without them each item opens and
   // closes the files itself.
   BulletinOutput* Out = nullptr;

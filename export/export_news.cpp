@@ -20,14 +20,17 @@
 #include "export/layout_item.h"
 #include "export/layout_rules.h"
 #include "export/memo_prefetch.h"
+#include "export/newest_items.h"
 #include "export/paper_item.h"
 #include "export/simple_item.h"
 #include "export/web_export.h"
+#include "news/date_time_text.h"
 #include "news/news_table.h"
 #include "screen/core/fatal.h"
 #include "screen/widgets/errorbox.h"
 #include "settings/conf_table.h"
 #include "settings/data_session.h"
+#include "settings/news_limit.h"
 #include "settings/options.h"
 
 namespace {
@@ -304,6 +307,7 @@ bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
   bool ok = true;
   KeyBuf key = {};
   NewsRecT rec;
+  NewestItems newest(job.Limit, NEWSNOW(), BoardOptions.Date_Fmt);
   for (int32_t r = walked(TFILAST(job.Ndx, key)); r > 0; r = walked(TFIPREV(job.Ndx, key))) {
     if (TFDREAD(job.Dbf, r, &rec) != 0) continue;
     if (!sameConf(rec.ConfNr, job.ConfKey) || !rec.Incl) {
@@ -313,7 +317,7 @@ bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
       }
       continue;
     }
-    writeItem(job, body, ok, r, rec);
+    if (newest.keep(rec)) writeItem(job, body, ok, r, rec);
   }
   return ok;
 }
@@ -353,6 +357,8 @@ bool exportItems(EXPORTJOB& job, bool write, ConfView& view) {
   const std::vector<int32_t>& entries = view.entries;
   std::vector<NewsRecT>& recs = view.table.recs;
   // Which entries are written, last key first; the others leave included.
+  // Items past the conference's limit stay as they are, only not written.
+  NewestItems newest(job.Limit, NEWSNOW(), BoardOptions.Date_Fmt);
   std::vector<size_t> items;
   std::vector<bool> includedNow;  // a record met again under a second key is included
   for (size_t i = entries.size(); i-- > 0;) {
@@ -368,7 +374,7 @@ bool exportItems(EXPORTJOB& job, bool write, ConfView& view) {
       }
       continue;
     }
-    items.push_back(i);
+    if (newest.keep(rec)) items.push_back(i);
   }
   // The texts of a batch of items read together, the next batch read
   // while this one is written.
@@ -419,9 +425,11 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
 }
 
 // The export from the marking pass to the last bulletin, inside a session.
-ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char codes) {
+ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char codes,
+                               const NewsLimit& limit) {
   ExportOutcome outcome;
   EXPORTJOB job;
+  job.Limit = limit;
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
     outcome.end = ExportEnd::NoNews;
@@ -523,6 +531,14 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
     outcome.message = MSG_NO_DIALECT;
     return outcome;
   }
+  NewsLimit limit;
+  std::string limitError;
+  if (!NEWSLIMITFOR(confNumber, limit, limitError)) {
+    ExportOutcome outcome;
+    outcome.end = ExportEnd::BadLimit;
+    outcome.message = limitError;
+    return outcome;
+  }
   // Marks, deletions and Include flags of one export reach the news table
   // together, and no other program changes it in between.
   if (!TRYSTORE()) {
@@ -531,7 +547,7 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
     outcome.message = MSG_FILES_IN_USE;
     return outcome;
   }
-  ExportOutcome outcome = exportConference(confNumber, choice, codes);
+  ExportOutcome outcome = exportConference(confNumber, choice, codes, limit);
   ENDSTORE();
   return outcome;
 }

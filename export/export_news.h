@@ -27,6 +27,7 @@ enum class ExportEnd {
   Abandoned,  // the operator left the selection with Esc
   Failed,     // a bulletin could not be written or replaced
   Busy,       // another program holds the news files; nothing touched
+  BadLimit,   // the limits file cannot be read or has a line not understood
 };
 
 struct ExportOutcome {
