@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "db/cp437.h"
+
 namespace {
 
 // ANSI colour number (0-7) to PC colour number, and back: the same table.
@@ -34,8 +36,46 @@ uint8_t codeStart(char codes) {
 
 }  // namespace
 
-BulletinDecoder::BulletinDecoder(char codes, size_t maxRows)
-    : codes_(codes), maxRows_(maxRows) {}
+BulletinDecoder::BulletinDecoder(char codes, size_t maxRows, BulletinCharset charset)
+    : codes_(codes), maxRows_(maxRows), utf8_(charset == BulletinCharset::Utf8) {}
+
+// One byte of the UTF-8 copy: ASCII goes on at once, a character once its
+// last byte is read.
+void BulletinDecoder::utf8Byte(uint8_t b) {
+  if (utf8Left_ > 0) {
+    if ((b & 0xC0) == 0x80) {
+      utf8Char_ = (utf8Char_ << 6) | (b & 0x3F);
+      if (--utf8Left_ > 0) return;
+      // Overlong forms, surrogates and characters past U+10FFFF are not text.
+      static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+      const bool valid = utf8Char_ >= kLeast[utf8Len_] && utf8Char_ <= 0x10FFFF &&
+                         !(utf8Char_ >= 0xD800 && utf8Char_ <= 0xDFFF);
+      const int byte = valid ? cp437::byteOf(utf8Char_) : -1;
+      if (byte < 0) return step('?');
+      // A control byte's glyph (U+2192 for SUB) is a glyph, not the control.
+      if ((byte < 0x20 || byte == 0x7F) && state_ == State::Ground)
+        return glyph(static_cast<uint8_t>(byte));
+      return step(static_cast<uint8_t>(byte));
+    }
+    utf8Left_ = 0;  // cut short: the bytes so far are one bad character
+    step('?');
+    if (stopped_) return;
+  }
+  if (b < 0x80) return step(b);
+  if ((b & 0xE0) == 0xC0) {
+    utf8Char_ = b & 0x1F;
+    utf8Len_ = 2;
+  } else if ((b & 0xF0) == 0xE0) {
+    utf8Char_ = b & 0x0F;
+    utf8Len_ = 3;
+  } else if ((b & 0xF8) == 0xF0) {
+    utf8Char_ = b & 0x07;
+    utf8Len_ = 4;
+  } else {
+    return step('?');
+  }
+  utf8Left_ = utf8Len_ - 1;
+}
 
 void BulletinDecoder::feed(std::string_view bytes) {
   for (char c : bytes) {
@@ -45,11 +85,16 @@ void BulletinDecoder::feed(std::string_view bytes) {
       stopped_ = true;
       return;
     }
-    step(static_cast<uint8_t>(c));
+    if (utf8_)
+      utf8Byte(static_cast<uint8_t>(c));
+    else
+      step(static_cast<uint8_t>(c));
   }
 }
 
 BulletinPicture BulletinDecoder::finish() {
+  if (utf8Left_ > 0 && !stopped_ && row_ < maxRows_) step('?');
+  utf8Left_ = 0;
   if (state_ == State::Code && codes_ != 'S') {
     // A code cut short by the end of the file is text (a lone Ctrl-A
     // shows nothing).
@@ -416,8 +461,9 @@ void BulletinDecoder::erase(size_t row, int from, int to) {
   std::fill(r->begin() + from, r->begin() + to, blank);
 }
 
-BulletinPicture DECODEBULLETIN(std::string_view bytes, char codes, size_t maxRows) {
-  BulletinDecoder decoder(codes, maxRows);
+BulletinPicture DECODEBULLETIN(std::string_view bytes, char codes, size_t maxRows,
+                               BulletinCharset charset) {
+  BulletinDecoder decoder(codes, maxRows, charset);
   decoder.feed(bytes);
   return decoder.finish();
 }

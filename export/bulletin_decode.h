@@ -41,6 +41,12 @@
 //                K B G C R M Y W foreground, 0-7 background in ANSI
 //                order, L new page; letters in either case; others vanish
 // Any other letter decodes the escapes and controls only (a plain copy).
+//
+// Charset Utf8 reads the UTF-8 copy of a bulletin (export/utf8_copy.h):
+// bytes below 0x80 are taken as they are, and each UTF-8 character as the
+// CP437 byte whose glyph it is, so the copy decodes cell for cell as the
+// bulletin it was made from. A malformed sequence, or a character CP437
+// has no glyph for, shows as "?".
 #pragma once
 
 #include <array>
@@ -63,6 +69,8 @@ struct BulletinCell {
 
 using BulletinRow = std::array<BulletinCell, kBulletinCols>;
 
+enum class BulletinCharset { Cp437, Utf8 };
+
 struct BulletinPicture {
   std::vector<BulletinRow> rows;  // up to the last row anything was put on
   bool cut = false;               // the bytes held more than was kept
@@ -71,7 +79,8 @@ struct BulletinPicture {
 // Decodes bytes given in pieces of any size, as they are read.
 class BulletinDecoder {
  public:
-  explicit BulletinDecoder(char codes, size_t maxRows = kBulletinMaxRows);
+  explicit BulletinDecoder(char codes, size_t maxRows = kBulletinMaxRows,
+                           BulletinCharset charset = BulletinCharset::Cp437);
 
   void feed(std::string_view bytes);
   // True once no later byte can change the picture (cap reached, or SUB).
@@ -88,6 +97,7 @@ class BulletinDecoder {
   enum class State { Ground, Esc, Csi, Code };
 
   void step(uint8_t b);
+  void utf8Byte(uint8_t b);
   void ground(uint8_t b);
   void codeByte(uint8_t b);
   void failCode(uint8_t b);
@@ -118,8 +128,13 @@ class BulletinDecoder {
   bool reverse_ = false;
   size_t erased_ = 0;
   bool stopped_ = false;
+  bool utf8_ = false;
+  char32_t utf8Char_ = 0;  // the character being read, and its bytes to come
+  int utf8Left_ = 0;
+  int utf8Len_ = 0;
 };
 
 // The whole picture of one bulletin.
 BulletinPicture DECODEBULLETIN(std::string_view bytes, char codes,
-                               size_t maxRows = kBulletinMaxRows);
+                               size_t maxRows = kBulletinMaxRows,
+                               BulletinCharset charset = BulletinCharset::Cp437);

@@ -12,6 +12,7 @@
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
 #include "export/bulletin_output.h"
+#include "export/ansi_extras.h"
 #include "export/bulletin_swap.h"
 #include "export/colour_codes.h"
 #include "export/export_job.h"
@@ -476,6 +477,8 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   std::vector<std::string> replaces = {names.colour, names.plain};
   const WebExport web(job.Conf, names);
   web.addNames(replaces, writes);
+  const AnsiExtras extras(job.Conf, names);
+  extras.addNames(replaces, writes);
   BulletinSwap swap;
   const bool prepared = swap.prepare(replaces, writes);
   if (!prepared && swap.cannotReplace()) {
@@ -499,6 +502,7 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   }
   if (!out.close(job)) writtenOk = false;
   if (writtenOk && !web.write(job, swap, out.marks())) writtenOk = false;
+  if (writtenOk && !extras.write(job, swap)) writtenOk = false;
   job.Out = nullptr;
   closeNews(job);  // the table's changes stored before the bulletins go in place
   if (writtenOk && !swap.commit()) {

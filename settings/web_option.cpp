@@ -1,65 +1,7 @@
 #include "settings/web_option.h"
 
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "settings/switch_file.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <string>
+bool WEBEXPORTON() { return SWITCHON(WebOptionFileName); }
 
-#include "db/tfile.h"
-
-namespace {
-
-// The switch file by its exact name, or one of the current directory whose
-// name matches without regard to case; empty when there is none.
-std::string existingFile() { return TFLFINDNAME(WebOptionFileName); }
-
-bool writeAll(int fd, const char* p, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool WEBEXPORTON() {
-  const std::string name = existingFile();
-  if (name.empty()) return false;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char first = 0;
-  ssize_t n;
-  do {
-    n = ::read(fd, &first, 1);
-  } while (n < 0 && errno == EINTR);
-  ::close(fd);
-  return n == 1 && (first == 'Y' || first == 'y');
-}
-
-bool WRITEWEBOPTION(bool on) {
-  std::string name = existingFile();
-  if (name.empty()) name = WebOptionFileName;
-  // A fresh file takes the old one's place, so a write that fails half-way
-  // leaves the stored switch as it was.
-  std::string temp = "." + name + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  ::fchmod(fd, 0644);
-  const char* line = on ? "Y\r\n" : "N\r\n";
-  bool ok = writeAll(fd, line, 3);
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), name.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
+bool WRITEWEBOPTION(bool on) { return WRITESWITCH(WebOptionFileName, on); }

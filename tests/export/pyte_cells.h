@@ -13,12 +13,14 @@
 
 namespace kvexport {
 
-// Rows of an 80 x rows pyte screen; empty when pyte could not be run.
-inline std::vector<BulletinRow> pyteCells(const std::string& file, int rows) {
+// Rows of an 80 x rows pyte screen, the file read as CP437 (or as
+// `encoding`); empty when pyte could not be run.
+inline std::vector<BulletinRow> pyteCells(const std::string& file, int rows,
+                                          const std::string& encoding = "cp437") {
   const std::string out = file + ".cells";
   const std::string command = "/usr/bin/python3 " + std::string(KV_SOURCE_DIR) +
                               "/tests/export/pyte_cells.py " + kvtest::shellQuote(file) + " " +
-                              std::to_string(rows) + " > " + kvtest::shellQuote(out);
+                              std::to_string(rows) + " " + encoding + " > " + kvtest::shellQuote(out);
   std::vector<BulletinRow> cells;
   if (std::system(command.c_str()) != 0) return cells;
   std::ifstream in(out);

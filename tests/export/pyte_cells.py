@@ -1,8 +1,9 @@
 """Prints the cells pyte, a terminal emulator, shows for a bulletin.
 
-Usage: pyte_cells.py FILE ROWS
+Usage: pyte_cells.py FILE ROWS [ENCODING]
 
-The file is read as code page 437 onto an 80 x ROWS screen. Output: one
+The file is read as code page 437 (or ENCODING, e.g. utf-8) onto an
+80 x ROWS screen. Output: one
 line per screen row, 80 cells of four hex digits each: the CP437 glyph byte
 and the PC text attribute. pyte keeps no blink, so blink (SGR 5 and 25) is
 carried through as italics (3 and 23), which no bulletin uses; reverse
@@ -27,7 +28,8 @@ def blink_as_italics(text):
 
 def main():
     rows = int(sys.argv[2])
-    text = open(sys.argv[1], "rb").read().decode("cp437")
+    encoding = sys.argv[3] if len(sys.argv) > 3 else "cp437"
+    text = open(sys.argv[1], "rb").read().decode(encoding)
     screen = pyte.Screen(80, rows)
     pyte.Stream(screen).feed(blink_as_italics(text))
     for r in range(rows):

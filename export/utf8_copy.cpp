@@ -1,0 +1,49 @@
+#include "export/utf8_copy.h"
+
+#include "db/cp437.h"
+#include "export/bulletin_names.h"
+#include "db/tftext.h"
+
+namespace {
+
+bool keptAsIs(uint8_t b) {
+  switch (b) {
+    case 0: case 7: case 8: case 9: case 10: case 13: case 26: case 27: return true;
+    default: return b >= 0x20 && b < 0x7F;
+  }
+}
+
+void putUtf8(char32_t ch, std::string& out) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    // Every CP437 glyph lies in the Basic Multilingual Plane.
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+}  // namespace
+
+void UTF8COPY(std::string_view cp437, std::string& out) {
+  out.reserve(out.size() + cp437.size());
+  for (char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    if (keptAsIs(b))
+      out += c;
+    else
+      putUtf8(cp437::toUnicode(b), out);
+  }
+}
+
+std::string UTF8COPYNAME(std::string_view path, std::string_view ansiName) {
+  const std::string_view ansi = TRIMBLANKS(ansiName);
+  if (ISBLANK(ansi)) return {};
+  const size_t dot = ansi.rfind('.');
+  std::string file(dot == std::string_view::npos ? ansi : ansi.substr(0, dot));
+  return BULLETINNAMES(path, "", file + ".UTF8.ANS", 'A').plain;
+}
