@@ -4,6 +4,7 @@ ASAN    := build/asan
 FUZZ    := build/fuzz
 CLANG   := build/clang
 TSAN    := build/tsan
+DEB     := build/deb
 JOBS    := $(shell nproc)
 CMAKE   := cmake -G Ninja -Wno-dev
 # The test builds treat warnings as errors; WERROR=OFF looks past the new
@@ -12,7 +13,7 @@ WERROR  ?= ON
 # The programs alone, without tests and benchmarks.
 PROGRAMS := korvelan kvintake kvcheck
 
-.PHONY: all programs run test test-release test-asan test-threads test-clang deps bench fuzz install clean
+.PHONY: all programs run test test-release test-asan test-threads test-clang deps bench fuzz install deb test-deb clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -96,6 +97,23 @@ fuzz: $(FUZZ)/build.ninja
 
 install: programs
 	cmake --install $(BUILD) --prefix $${PREFIX:-/usr/local}
+
+# The Debian package, build/deb/korvelan_<version>_<arch>.deb, by CPack
+# from a build of its own laid out for /usr, hardened as Debian builds are.
+deb:
+	@.ci/deps build
+	$(CMAKE) -S . -B $(DEB) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DKV_DEB=ON -DKV_TESTS=OFF -DKV_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2" -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" >/dev/null
+	cmake --build $(DEB)
+	cd $(DEB) && cpack -G DEB >/dev/null
+	@ls $(DEB)/korvelan_*.deb
+
+# Installs the package on this machine with apt, runs the installed
+# programs (F1 in tmux), lints it and removes it again. It changes the
+# system, so it is not part of make test: run it as root when asked for.
+test-deb: deb
+	tests/packaging/install_test.sh $(DEB)
 
 # Deletes the build tree only; a board an older make run left in it stops
 # the clean until make run has moved it out.
