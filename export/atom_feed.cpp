@@ -7,9 +7,25 @@
 
 namespace {
 
-bool unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
+// A file name as a relative reference: UTF-8, every byte but
+// A-Z a-z 0-9 - . _ ~ percent-encoded (a DOS name may hold a blank).
+std::string fileRef(const std::string& cp437) {
+  std::string utf8;
+  for (char c : cp437) PUTUTF8(utf8, cp437::toUnicode(static_cast<uint8_t>(c)));
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+        b == '.' || b == '_' || b == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
 }
 
 void element(std::string& out, const char* name, const std::string& escaped) {
@@ -30,26 +46,8 @@ bool blank(const std::string& s) {
 
 }  // namespace
 
-std::string IDPART(const std::string& cp437) {
-  std::string utf8;
-  for (char c : cp437) PUTUTF8(utf8, cp437::toUnicode(static_cast<uint8_t>(c)));
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    if (unreserved(b)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
-
 std::string ATOMFEED(const AtomFeed& feed) {
-  const std::string base = "urn:korvelan:" + IDPART(feed.board) + ":" + feed.confNumber;
+  const std::string base = "urn:korvelan:" + feed.confNumber;
   std::string title = feed.board;
   if (!blank(title) && !blank(feed.conference)) title += " - ";
   title += feed.conference;
@@ -64,8 +62,11 @@ std::string ATOMFEED(const AtomFeed& feed) {
   element(out, "name", WEBTEXT(blank(feed.author) ? feed.board : feed.author));
   out += "</author>\n";
   out += "<generator>Korvelan</generator>\n";
+  if (!feed.self.empty())
+    out += "<link rel=\"self\" type=\"application/atom+xml\" href=\"" + fileRef(feed.self) +
+           "\"/>\n";
   if (!feed.page.empty())
-    out += "<link rel=\"alternate\" type=\"text/html\" href=\"" + WEBTEXT(feed.page) + "\"/>\n";
+    out += "<link rel=\"alternate\" type=\"text/html\" href=\"" + fileRef(feed.page) + "\"/>\n";
 
   std::map<std::string, int> seen;
   for (const AtomEntry& e : feed.entries) {

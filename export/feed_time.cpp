@@ -189,3 +189,11 @@ std::string RFC3339(const NewsMoment& t) {
                   t.day, t.hour, t.minute, t.second, sign, minutes / 60, minutes % 60);
   return buf;
 }
+
+std::string FEEDSTAMP(std::string_view date, std::string_view time, int dateFmt) {
+  NewsMoment dosEpoch{};
+  dosEpoch.year = 1980;
+  dosEpoch.month = 1;
+  dosEpoch.day = 1;
+  return RFC3339(FEEDMOMENT(date, time, dateFmt).value_or(dosEpoch));
+}

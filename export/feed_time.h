@@ -19,6 +19,11 @@
 // The moment of the texts; nothing when the date cannot be read.
 std::optional<NewsMoment> FEEDMOMENT(std::string_view date, std::string_view time, int dateFmt);
 
+// The item's stamp for the feed: its moment, or, when its date cannot be
+// read, the first moment of DOS dates (1980-01-01T00:00:00 local), the
+// same at every export, so that a feed reader does not see it change.
+std::string FEEDSTAMP(std::string_view date, std::string_view time, int dateFmt);
+
 // "1988-12-03T16:30:57+01:00": the local time with the machine's offset
 // from UTC at that moment (summer time included); hundredths, when the
 // time has any, as a fraction of the second.

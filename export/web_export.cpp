@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -28,6 +29,21 @@ std::string withExtension(std::string_view name, const char* ext) {
   const size_t dot = name.rfind('.');
   std::string out(dot == std::string_view::npos ? name : name.substr(0, dot));
   return out + ext;
+}
+
+// The web names' extensions take the case of the bulletin's name: of its
+// own extension's letters when it has any, else of the whole name's; lower
+// case when any of those letters is (NEWS, NEWS.ASC -> .HTML; news,
+// News, NEWS.asc -> .html).
+bool lowerCaseName(std::string_view name) {
+  auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto isLower = [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; };
+  const size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    const std::string_view ext = name.substr(dot + 1);
+    if (std::any_of(ext.begin(), ext.end(), isLetter)) name = ext;
+  }
+  return std::any_of(name.begin(), name.end(), isLower);
 }
 
 std::string baseOf(const std::string& name) {
@@ -116,8 +132,11 @@ WebNames WEBNAMES(const ConfRec& conf, const BulletinNames& bulletins) {
   WebNames names;
   const std::string_view ascii = TRIMBLANKS(SLOTTEXT(conf.ASCII_Nm));
   if (ISBLANK(ascii)) return names;
-  const BulletinNames page = BULLETINNAMES(SLOTTEXT(conf.Path), "", withExtension(ascii, ".HTML"), 'A');
-  const BulletinNames feed = BULLETINNAMES(SLOTTEXT(conf.Path), "", withExtension(ascii, ".XML"), 'A');
+  const bool lower = lowerCaseName(ascii);
+  const BulletinNames page =
+      BULLETINNAMES(SLOTTEXT(conf.Path), "", withExtension(ascii, lower ? ".html" : ".HTML"), 'A');
+  const BulletinNames feed =
+      BULLETINNAMES(SLOTTEXT(conf.Path), "", withExtension(ascii, lower ? ".xml" : ".XML"), 'A');
   for (const std::string* bulletin : {&bulletins.colour, &bulletins.plain}) {
     if (sameName(page.plain, *bulletin)) return names;
     if (sameName(feed.plain, *bulletin)) return names;
@@ -160,6 +179,7 @@ bool WebExport::write(EXPORTJOB& job, const BulletinSwap& swap,
   feed.confNumber = digits(SLOTTEXT(job.Conf.Conf_Nr));
   feed.author = ITEMISSUER(job).name;
   feed.page = baseOf(names_.page);
+  feed.self = baseOf(names_.feed);
   feed.now = RFC3339(now);
 
   std::vector<WebPageItem> items;
@@ -177,9 +197,7 @@ bool WebExport::write(EXPORTJOB& job, const BulletinSwap& swap,
     AtomEntry entry;
     entry.seq = digits(SLOTTEXT(rec.SeqNr));
     entry.title = item.title;
-    const std::optional<NewsMoment> when =
-        FEEDMOMENT(SLOTTEXT(rec.FmtDate), SLOTTEXT(rec.Time), BoardOptions.Date_Fmt);
-    entry.updated = RFC3339(when ? *when : now);
+    entry.updated = FEEDSTAMP(SLOTTEXT(rec.FmtDate), SLOTTEXT(rec.Time), BoardOptions.Date_Fmt);
     std::memcpy(&reader.Item.Memo, &rec.Memo, sizeof reader.Item.Memo);
     READITEMTEXT(reader);
     entry.text = std::move(reader.ItemText);

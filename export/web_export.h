@@ -4,7 +4,8 @@
 // together with the bulletins, so that a failed export leaves the old ones.
 //
 // Names: the conference's path and ASCII name, its extension replaced by
-// ".HTML" and ".XML" (NEWS and NEWS.ASC both give NEWS.HTML and NEWS.XML).
+// ".HTML" and ".XML" in the name's case (NEWS and NEWS.ASC both give
+// NEWS.HTML and NEWS.XML, news gives news.html and news.xml).
 // A web name that is also a bulletin's name is not written: the bulletin
 // keeps it.
 //

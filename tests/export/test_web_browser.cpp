@@ -87,7 +87,7 @@ TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
             (std::vector<std::string>{"out/NEWSA", "out/NEWS", "out/NEWS.HTML", "out/NEWS.XML"}));
 
   const std::string boxUtf8 = "\u2554\u2550\u2557";
-  const std::string id = "urn:korvelan:Your%20BBS:1";
+  const std::string id = "urn:korvelan:1";
   struct Entry {
     std::string seq, title, updated, content;
   };
@@ -112,6 +112,7 @@ TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
         << ", \"feed\": " << json(dir.file("out/NEWS.XML"))
         << ", \"bulletin\": " << json(dir.file("out/NEWSA"))
         << ", \"title\": " << json("Your BBS - Local News") << ", \"feed_id\": " << json(id)
+        << ", \"links\": {\"self\": \"NEWS.XML\", \"alternate\": \"NEWS.HTML\"}"
         << ", \"items\": " << jsonList(titles)
         << ", \"texts\": " << jsonList({"<script>alert(1)</script>", "& ]]>", boxUtf8})
         << ", \"name_attr\": " << int{colours[0]} << ", \"text_attr\": " << int{colours[4]}

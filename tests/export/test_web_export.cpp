@@ -52,6 +52,15 @@ TEST(WebNames, FromTheAsciiNameBesideTheBulletins) {
       {"out", "NEWSA", "NEWS.XML", 'A', "", ""},
       {"out", "news.html", "NEWS", 'A', "", ""},
       {"out", "NEWSA", "", 'A', "", ""},
+      // The extensions take the case of the name: of its extension's
+      // letters, else of the whole name's.
+      {"out", "news.ans", "news.asc", 'A', "out/news.html", "out/news.xml"},
+      {"", "", "news", 'P', "news.html", "news.xml"},
+      {"", "", "News", 'P', "News.html", "News.xml"},
+      {"", "", "NEWS.asc", 'P', "NEWS.html", "NEWS.xml"},
+      {"", "", "news.ASC", 'P', "news.HTML", "news.XML"},
+      {"", "", "news.1", 'P', "news.html", "news.xml"},
+      {"", "", "NEWS.1", 'P', "NEWS.HTML", "NEWS.XML"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.ansi) + " " + c.ascii);
@@ -99,23 +108,40 @@ TEST(FeedTime, ItemTextsInEveryFormatBecomeRfc3339) {
     if (t) {
       EXPECT_EQ(RFC3339(*t), c.want);
     }
+    // The feed's stamp: the moment, or one that never changes.
+    EXPECT_EQ(FEEDSTAMP(c.date, c.time, c.boardFmt), c.want ? c.want : "1980-01-01T00:00:00+01:00");
   }
   ::unsetenv("TZ");
   ::tzset();
 }
 
-TEST(AtomFeed, SharedSequenceNumbersStillGiveDistinctIds) {
+TEST(AtomFeed, IdsFromConferenceAndSequenceNumbersAndLinksToBothFiles) {
   AtomFeed feed;
   feed.board = "Night: Owl";
   feed.confNumber = "7";
   feed.now = "2026-12-31T10:00:00+01:00";
+  feed.page = "MY NEWS.HTML";
+  feed.self = "MY NEWS.XML";
   feed.entries = {{"5", "a", feed.now, ""}, {"5", "b", feed.now, ""}, {"4", "c", feed.now, ""}};
   const std::string xml = ATOMFEED(feed);
-  for (const char* id : {"<id>urn:korvelan:Night%3A%20Owl:7</id>",
-                         "<id>urn:korvelan:Night%3A%20Owl:7:5</id>",
-                         "<id>urn:korvelan:Night%3A%20Owl:7:5.2</id>",
-                         "<id>urn:korvelan:Night%3A%20Owl:7:4</id>"})
-    EXPECT_NE(xml.find(id), std::string::npos) << id;
+  // Shared sequence numbers still give distinct ids.
+  for (const char* line : {"<id>urn:korvelan:7</id>", "<id>urn:korvelan:7:5</id>",
+                           "<id>urn:korvelan:7:5.2</id>", "<id>urn:korvelan:7:4</id>",
+                           "<link rel=\"self\" type=\"application/atom+xml\" "
+                           "href=\"MY%20NEWS.XML\"/>",
+                           "<link rel=\"alternate\" type=\"text/html\" href=\"MY%20NEWS.HTML\"/>"})
+    EXPECT_NE(xml.find(line), std::string::npos) << line;
+  // A board renamed keeps every id.
+  auto ids = [](const std::string& x) {
+    std::vector<std::string> out;
+    for (size_t at = x.find("<id>"); at != std::string::npos; at = x.find("<id>", at + 1))
+      out.push_back(x.substr(at, x.find("</id>", at) - at));
+    return out;
+  };
+  AtomFeed renamed = feed;
+  renamed.board = "Night Owl BBS";
+  EXPECT_EQ(ids(ATOMFEED(renamed)), ids(xml));
+  EXPECT_EQ(ids(xml).size(), 4u);
 }
 
 class WebExportBoard : public ExportBoard {
@@ -235,8 +261,32 @@ TEST_F(WebExportBoard, OneFileForBothBulletinsStillHeadsEveryItem) {
   EXPECT_LT(newer, older);
   EXPECT_GT(page.find("New news."), older);
   EXPECT_GT(page.find("Old news."), older);
-  EXPECT_NE(fileText("out/NEWS.XML").find("<id>urn:korvelan:Your%20BBS:1:1</id>"),
+  EXPECT_NE(fileText("out/NEWS.XML").find("<id>urn:korvelan:1:1</id>"), std::string::npos);
+}
+
+// What a feed reader keys its items on stays from one export to the next:
+// the ids when the board's name is corrected, the stamp of an item whose
+// date cannot be read.
+TEST_F(WebExportBoard, FeedItemsKeepTheirIdsAndStampsAcrossExports) {
+  board('A');
+  addItems({{1, 3, "Undated", {"When?"}, "16:30", "Smarch 3, 1988"}});
+  ASSERT_TRUE(WRITEWEBOPTION(true));
+  auto entries = [] {
+    const std::string xml = fileText("out/NEWS.XML");
+    return xml.substr(xml.find("<entry>"));
+  };
+  ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
+  const std::string first = entries();
+  EXPECT_NE(first.find("<id>urn:korvelan:1:3</id>\n<title>Undated</title>\n"
+                       "<updated>1980-01-01T00:00:00"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(fileText("out/NEWS.XML").find("<link rel=\"self\" type=\"application/atom+xml\" "
+                                          "href=\"NEWS.XML\"/>"),
             std::string::npos);
+  std::strcpy(BoardOptions.Bbs_Name, "Your Board");
+  ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
+  EXPECT_EQ(entries(), first);
 }
 
 TEST_F(WebExportBoard, BatchExportWritesTheSamePageAndNamesTheFiles) {

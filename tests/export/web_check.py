@@ -413,6 +413,12 @@ def check_feed(want, feed_path):
     check(d.version == "atom10", f"an Atom 1.0 feed, not {d.version!r}")
     check(d.feed.get("id") == want["feed_id"], f"feed id {d.feed.get('id')!r}")
     check(d.feed.get("title") == want["title"], f"feed title {d.feed.get('title')!r}")
+    # The links, by file name: relative to the feed's own place.
+    links = {link.get("rel"): link.get("href") for link in d.feed.get("links", [])}
+    base = "file://" + os.path.abspath(os.path.dirname(feed_path)) + "/"
+    for rel, name in want["links"].items():
+        check(links.get(rel) in (name, base + name), f"feed link rel={rel} is {name!r}, "
+              f"not {links.get(rel)!r}")
     check(bool(d.feed.get("updated")) and bool(d.feed.get("author")), "feed updated and author")
     rfc3339 = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?([+-]\d\d:\d\d|Z)$")
     check(rfc3339.match(d.feed.get("updated", "")) is not None, "feed updated is RFC 3339")
