@@ -1,6 +1,7 @@
 #include "app/main_screen.h"
 
 #include "look/scheme.h"
+#include "screen/core/screen.h"
 
 namespace sch = scheme;
 
@@ -17,7 +18,8 @@ int DRAWMAINSCREEN() {
   int rc = scr::borderText(scr::Edge::Top, kVersionColumn, kVersionText, sch::menuBorder);
   if (rc == 0) rc = scr::borderText(scr::Edge::Bottom, kHelpHintColumn, kHelpHintText, sch::menuBorder);
   if (rc == 0) rc = scr::horizontalLine(kSeparatorRow, sch::menuBox, sch::menuBorder);
-  if (rc == 0) rc = scr::writeCentred(kTitleRow, kTitleText, sch::menuItem);
-  if (rc == 0) rc = scr::writeCentred(kCreditRow, kCreditText, sch::menuItem);
+  const int title = titleRowFor(scr::screenRows());
+  if (rc == 0) rc = scr::writeCentred(title, kTitleText, sch::menuItem);
+  if (rc == 0) rc = scr::writeCentred(title + 1, kCreditText, sch::menuItem);
   return rc;
 }

@@ -7,7 +7,8 @@
 //   window row 2 (screen row 3)     separator, T-joined to the frame
 //   window row 21 (screen row 22)   title, centred     menu item colour
 //   window row 22 (screen row 23)   credit, centred    menu item colour
-// The frame follows the screen's row count; the title rows stay put.
+// The frame follows the screen's row count; the title rows stay put from
+// 25 rows up, and move up one on a screen of 24.
 #pragma once
 
 #include "screen/core/window.h"
@@ -23,6 +24,10 @@ inline constexpr int kDescriptionRow = 1;  // inside the main window
 inline constexpr int kSeparatorRow = 2;
 inline constexpr int kTitleRow = 21;
 inline constexpr int kCreditRow = 22;
+
+// On a screen of 24 rows the blank row above the title lines goes, so that
+// the bottom border keeps its place under them: the title lines one row up.
+inline int titleRowFor(int screenRows) { return screenRows >= 25 ? kTitleRow : kTitleRow - 1; }
 
 // The main window's rectangle and colours for a screen of this many rows.
 scr::WindowLayout mainWindowLayout(int screenRows);

@@ -1,10 +1,12 @@
 // The line editor. The text is a doubly linked list of lines, each in a
 // buffer of width + 10 bytes; a line never holds more than width + 1
-// characters (one past the window only right after typing at column width,
-// and the next character typed wraps it), so the buffers never overflow.
+// characters (a loaded line may fill the window; a typed one wraps past
+// the width, and only for a moment holds width + 2), so the buffers never
+// overflow.
 #include "news/text_editor.h"
 
 #include <cstring>
+#include <string>
 
 #include "look/scheme.h"
 #include "screen/core/errors.h"
@@ -135,30 +137,76 @@ void splitLine() {
   ed->cursorCol = 0;
 }
 
-// The last word of a full line moves down; the cursor lands after it.
-void wrapLine() {
-  EditLine* cur = ed->current;
-  const char* blank = std::strrchr(cur->text, ' ');
-  ed->cursorCol = blank ? static_cast<int16_t>(blank - cur->text + 1) : cur->length;
-  EditLine* before = ed->current;
-  splitLine();
-  if (ed->current != before) ed->cursorCol = ed->current->length;
-}
-
 void fillTo(EditLine* line, int col) {
   while (line->length < col) line->text[line->length++] = ' ';
   line->text[line->length] = '\0';
 }
 
+// Where a line longer than the width breaks: after the last run of blanks
+// that starts within the width and has text before it, so that the head
+// keeps its words and the tail starts with one; a word longer than the width
+// breaks at the width.
+int breakPoint(const std::string& text, int width) {
+  const int length = static_cast<int>(text.size());
+  int b = length - 1 < width ? length - 1 : width;
+  while (b > 0 && text[b] != ' ') --b;
+  int start = b;
+  while (start > 0 && text[start - 1] == ' ') --start;
+  return start > 0 ? b + 1 : width;
+}
+
+// A line grown past the width by the character typed at col: its tail goes
+// to the start of the line below when this session's typing made that line
+// by wrapping (and so on down while lines overflow), else to a new line.
+// Stored lines below are never joined. The cursor stays after the typed
+// character, on whichever line it now stands.
+void wrapAfterTyping(int col) {
+  const int width = ed->window->width;
+  EditLine* line = ed->current;
+  std::string text(line->text, line->length);
+  int cursorCol = col + 1;
+  EditLine* cursorLine = line;
+  int moves = 0;  // lines the cursor went down with its word
+  while (static_cast<int>(text.size()) > width) {
+    const int at = breakPoint(text, width);
+    std::string tail = text.substr(at);
+    setText(line, text.data(), at);
+    if (line->next && line->next->continued) {
+      text = tail + line->next->text;
+    } else {
+      ed->current = line;
+      insertAfterCurrent();  // room checked before the character went in
+      ed->current->continued = true;
+      text = tail;
+    }
+    EditLine* below = line->next;
+    if (cursorLine == line && (cursorCol > at || (cursorCol == at && cursorCol > width))) {
+      cursorLine = below;
+      cursorCol -= at;
+      ++moves;
+    }
+    line = below;
+  }
+  setText(line, text.data(), static_cast<int>(text.size()));
+  ed->current = cursorLine;
+  ed->cursorCol = static_cast<int16_t>(cursorCol);
+  while (moves-- > 0) rowDown();
+}
+
+// The character lands where the cursor stands; a line that grows past the
+// width wraps its overflow to a new line below.
 void typeChar(char c) {
   const int width = ed->window->width;
   // Moving up or down keeps the column, so it can stand past the window;
   // typing there would push a line past what its buffer holds.
   if (ed->cursorCol > width) ed->cursorCol = static_cast<int16_t>(width);
-  if (ed->current->length >= width) wrapLine();
   EditLine* line = ed->current;
-  if (line->length >= maxLength()) return;  // no room left (the text is at its last line)
   const int col = ed->cursorCol;
+  const bool grows = ed->insertMode || col >= line->length;
+  if (grows && line->length >= width && ed->lineCount >= kMaxLines) {
+    scr::beep();  // the text has its last line: no room to wrap
+    return;
+  }
   if (ed->insertMode) {
     fillTo(line, col);
     std::memmove(line->text + col + 1, line->text + col, line->length - col + 1);
@@ -171,7 +219,8 @@ void typeChar(char c) {
     line->text[line->length++] = c;
     line->text[line->length] = '\0';
   }
-  ++ed->cursorCol;
+  if (grows && line->length > width) wrapAfterTyping(col);
+  else ed->cursorCol = static_cast<int16_t>(col + 1);
 }
 
 void deleteAt(EditLine* line, int col) {

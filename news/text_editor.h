@@ -18,6 +18,7 @@ struct EditLine {
   int16_t length = 0;       // characters in text
   EditLine* next = nullptr;      // nullptr for the last line
   EditLine* previous = nullptr;  // nullptr for the first line
+  bool continued = false;   // begun by typing that wrapped the line above
 };
 
 // Where the editor sits. For the bordered window, width = end column -

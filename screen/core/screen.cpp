@@ -24,7 +24,7 @@ Layer& layer() {
 
 int start(Backend& b, StartOptions options) {
   Layer& l = layer();
-  if (b.rows() < kMinRows) return kBadCoords;
+  if (b.rows() < kLeastRows) return kBadCoords;
   // A run that never ended (a test that failed half-way) may have lost its
   // backend already: forget it without touching it.
   l.backend = nullptr;

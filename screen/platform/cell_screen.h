@@ -12,6 +12,9 @@ namespace scr {
 
 inline constexpr int kScreenCols = 80;
 inline constexpr int kMinRows = 25;
+// The fewest rows the program works in (the size of most terminal windows):
+// every window of it fits in 24 rows.
+inline constexpr int kLeastRows = 24;
 
 struct Cell {
   uint8_t ch = ' ';

@@ -309,9 +309,9 @@ bool enterRawMode(const termios& raw) {
 }  // namespace
 
 std::string sizeRefusal(int cols, int rows) {
-  if (cols >= kScreenCols && rows >= kMinRows) return {};
+  if (cols >= kScreenCols && rows >= kLeastRows) return {};
   // Short enough to stay on one line of the small terminal it is shown on.
-  return "Korvelan needs a terminal of 80 x 25 or larger (this one is " + std::to_string(cols) +
+  return "Korvelan needs a terminal of 80 x 24 or larger (this one is " + std::to_string(cols) +
          " x " + std::to_string(rows) + ").";
 }
 

@@ -143,7 +143,7 @@ TEST(KorvelanEndToEnd, NarrowTerminalIsRefused) {
   struct Size {
     int cols, rows;
   };
-  for (Size s : {Size{79, 25}, Size{80, 24}}) {
+  for (Size s : {Size{79, 25}, Size{80, 23}}) {
     SCOPED_TRACE(std::to_string(s.cols) + "x" + std::to_string(s.rows));
     kvtest::TempDir dir;
     TmuxSession t(kvtest::binPath("korvelan"), {}, s.cols, s.rows, dir.path(), {kUtf8});

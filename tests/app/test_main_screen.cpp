@@ -53,7 +53,7 @@ scr::CellScreen firstFrame(int rows, DisplaySwitches switches = {}) {
 }  // namespace
 
 TEST(MainScreen, FrameTitlesAndBarAtExactCells) {
-  for (int rows : {25, 26, 43, 50}) {
+  for (int rows : {24, 25, 26, 43, 50}) {
     SCOPED_TRACE(rows);
     kvtest::TempDir dir;
     scr::CellScreen s = firstFrame(rows);
@@ -79,11 +79,14 @@ TEST(MainScreen, FrameTitlesAndBarAtExactCells) {
     for (int col = 1; col < 79; ++col) ASSERT_EQ(s.at(3, col).ch, kDouble) << col;
     EXPECT_EQ(s.at(3, 40).attr, 0x71);
 
-    // Title lines stay on rows 22 and 23 whatever the height.
-    expectText(s, 22, centredColumn(kTitleText), kTitleText, 0x1F);
+    // Title lines stay on rows 22 and 23 from 25 rows up; on 24 rows the
+    // blank row above them goes and they sit right above the bottom border.
+    const int title = rows == 24 ? 21 : 22;
+    expectText(s, title, centredColumn(kTitleText), kTitleText, 0x1F);
     const char* credit = "News manager for bulletin board SysOps";
-    expectText(s, 23, centredColumn(credit), credit, 0x1F);
-    EXPECT_EQ(s.at(22, centredColumn(kTitleText) - 1).attr, 0x17);
+    expectText(s, title + 1, centredColumn(credit), credit, 0x1F);
+    EXPECT_EQ(s.at(title, centredColumn(kTitleText) - 1).attr, 0x17);
+    EXPECT_EQ(s.rowText(title - 1).substr(1, 78), std::string(78, ' '));
 
     // Bar items at their columns (window column + 1); Create's hot letter.
     EXPECT_EQ(s.rowText(1).substr(12, 6), "Create");
@@ -142,9 +145,9 @@ TEST(MainScreen, DescriptionFollowsTheHighlight) {
   EXPECT_EQ(next, std::size(steps) + 1);
 }
 
-TEST(MainScreen, ScreenShorterThan25RowsIsRefusedBeforeAnythingElse) {
+TEST(MainScreen, ScreenShorterThan24RowsIsRefusedBeforeAnythingElse) {
   kvtest::TempDir dir;
-  scr::HeadlessBackend backend(24);
+  scr::HeadlessBackend backend(23);
   MenuActions none = menuActions();
   EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 1);
   EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));

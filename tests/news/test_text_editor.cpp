@@ -31,9 +31,9 @@ const KeyCase kCases[] = {
     {"sixty-one characters without a blank", {}, {rep('a', 61)}, {kFull, "a"}, 1, 1},
     {"sixtieth character fills the line", {}, {kFull}, {kFull}, 0, 60},
     {"last word moves down whole", {}, {rep('a', 55) + " bcdef"}, {rep('a', 55) + " ", "bcdef"}, 1, 5},
-    {"typing inside a full line lands after the moved word", {},
+    {"typing inside a full line stays where it was typed", {},
      {rep('a', 50) + " " + rep('b', 9), k::Home, {k::Right, 10}, "Z"},
-     {rep('a', 50) + " ", rep('b', 9) + "Z"}, 1, 10},
+     {rep('a', 10) + "Z" + rep('a', 40) + " ", rep('b', 9)}, 0, 11},
     {"blank as the last character opens an empty line", {}, {rep('a', 59) + " x"}, {rep('a', 59) + " ", "x"}, 1, 1},
     {"enter in the middle splits", {}, {"abcdef", {k::Left, 3}, k::Enter}, {"abc", "def"}, 1, 0},
     {"enter at the end opens an empty line", {}, {"abc", k::Enter}, {"abc", ""}, 1, 0},
@@ -66,9 +66,9 @@ const KeyCase kCases[] = {
     {"ctrl+k then another key ends nothing", {}, {"a", CtrlK, k::forChar('X'), "b"}, {"ab"}, 0, 2},
     {"a character typed at column 60 of a short line, then wrapped", {},
      {kFull, k::Down, "bc"}, {kFull, rep(' ', 60), "bc"}, 2, 2},
-    {"the column past the window never grows a line further", {},
+    {"the column past the window never grows a line past the width", {},
      {kFull, k::Down, "b", k::Down, "c", k::Down, "d"},
-     {kFull, rep(' ', 60) + "b", rep(' ', 60) + "c", rep(' ', 60) + "d"}, 3, 61},
+     {kFull, rep(' ', 60), "b", " c", "  d"}, 4, 3},
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }

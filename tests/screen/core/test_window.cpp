@@ -247,7 +247,7 @@ TEST(WindowRun, StartAndEndRepeatedly) {
     EXPECT_EQ(b.shown().cursorRow(), 0);
     EXPECT_EQ(b.shown().cursorCol(), 0);
   }
-  scr::HeadlessBackend tooShort(24);
+  scr::HeadlessBackend tooShort(23);
   EXPECT_EQ(scr::start(tooShort), scr::kBadCoords);
   EXPECT_FALSE(scr::started());
 }

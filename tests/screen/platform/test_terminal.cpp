@@ -151,7 +151,7 @@ bool cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO
 TEST(Terminal, TooSmallIsRefusedWithTheSizeNeeded) {
   struct Case {
     int rows, cols;
-  } cases[] = {{24, 80}, {25, 79}, {10, 40}};
+  } cases[] = {{23, 80}, {24, 79}, {10, 40}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
     Pty pty(c.rows, c.cols);
@@ -162,12 +162,13 @@ TEST(Terminal, TooSmallIsRefusedWithTheSizeNeeded) {
     const int status = pty.finish();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string line = "Korvelan needs a terminal of 80 x 25 or larger (this one is " +
+    const std::string line = "Korvelan needs a terminal of 80 x 24 or larger (this one is " +
                              std::to_string(c.cols) + " x " + std::to_string(c.rows) + ").\r\n";
     EXPECT_EQ(pty.output, line);
     EXPECT_EQ(pty.output.find("\x1b[?1049h"), std::string::npos);
     EXPECT_TRUE(cooked(pty.slaveSettings()));
   }
+  EXPECT_EQ(scr::sizeRefusal(80, 24), "");
   EXPECT_EQ(scr::sizeRefusal(80, 25), "");
   EXPECT_EQ(scr::sizeRefusal(132, 60), "");
 }

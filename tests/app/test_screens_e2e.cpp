@@ -1,0 +1,145 @@
+// Every screen of the real korvelan on a terminal, in one walk: at 80x25
+// each screen, colours included, is compared cell for cell with the one
+// kept under tests/app/screens/ (KV_WRITE_SCREENS=1 writes them instead);
+// at 80x24 each screen must show all of what the operator needs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/export/export_fixture.h"
+#include "tests/support/tmux_session.h"
+
+namespace kvexport {
+namespace {
+
+struct Step {
+  const char* name;                 // file name of the kept screen
+  std::vector<std::string> keys;    // tmux key names sent first
+  std::vector<std::string> shown;   // texts that must be on the screen
+  bool action = false;  // after an action: the bottom row tells what was done
+};
+
+// The walk: every menu, form, list, window and box a session meets.
+const std::vector<Step>& walk() {
+  static const std::vector<Step> steps = {
+      {"01-main", {}, {"Version 1.09", "F1 - Help", "News manager for bulletin board SysOps"}},
+      {"02-help", {"F1"}, {"Help"}},
+      {"03-file-menu", {"Escape", "M-f"}, {"BBS", "Conference", "Colors"}},
+      {"04-bbs-form", {"Enter"}, {"BBS Configuration", "Date Format", "Web Pages"}},
+      {"05-conf-form", {"Escape", "Down", "Enter"}, {"Conference Configuration", "F10 Save", "ASCII Name"}},
+      {"06-colors-menu", {"Escape", "Down", "Enter"}, {"Simple", "Printer paper", "Header"}},
+      {"07-simple-menu", {"Enter"}, {"Text Color", "Seperator"}},
+      {"08-colour-chooser", {"Enter"}, {}},
+      {"09-paper-menu", {"Escape", "Escape", "Down", "Enter"}, {"Text Color 1", "Edges"}},
+      {"10-header-menu", {"Escape", "Down", "Enter"}, {"News Title", "Seperator"}},
+      {"11-create-pick", {"Escape", "Escape", "Escape", "Right", "Enter"}, {"Conf    3"}},
+      {"12-edit-pick", {"Escape", "Right", "Enter"}, {"Conf    3"}},
+      {"13-edit-list", {"Enter"}, {"Ferry timetable", "Harbour festival"}},
+      {"14-edit-title", {"Enter"}, {"Title for news: Ferry timetable"}},
+      {"15-edit-editor", {"Enter"}, {"Boats leave hourly.", "Ins"}},
+      {"16-edit-stored", {"C-k", "C-q"}, {}, true},
+      {"17-export-pick", {"Right", "Enter"}, {"Conf    3"}},
+      {"18-export-select", {"Enter"}, {"News Export Select", "Harbour festival"}},
+      {"19-exported", {"F10"}, {}, true},
+      {"20-view", {"Right", "Enter", "Enter"}, {"Bulletin Board News from", "rows 1-"}},
+      {"21-view-plain", {"Tab"}, {"out/NEWS  rows 1-"}},
+  };
+  return steps;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string s;
+  for (const std::string& r : rows) s += r + "\n";
+  return s;
+}
+
+// The clock's time and date (the colour samples show the current ones) as
+// fixed marks, so that a kept screen stays true on another day.
+std::string withoutClock(const std::string& screen) {
+  static const std::regex time("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9]");
+  static const std::regex date(
+      "(January|February|March|April|May|June|July|August|September|October|November|December)"
+      " [0-9]+, [0-9]{4}");
+  return std::regex_replace(std::regex_replace(screen, time, "hh:mm:ss.cc"), date, "Month d, yyyy");
+}
+
+std::string keptScreen(const std::string& name) {
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/app/screens/80x25/" + name + ".txt",
+                   std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void keepScreen(const std::string& name, const std::string& text) {
+  std::ofstream out(std::string(KV_SOURCE_DIR) + "/tests/app/screens/80x25/" + name + ".txt",
+                    std::ios::binary);
+  out << text;
+}
+
+class ScreensEndToEnd : public ExportBoard, public ::testing::WithParamInterface<int> {
+ protected:
+  void board() {
+    ASSERT_EQ(::mkdir("out", 0777), 0);
+    std::strcpy(BoardOptions.Bbs_Name, "Harbour Lights BBS");
+    WRITEOPTIONS();
+    addConference(conference(3));
+    addItems({{3, 1, "Ferry timetable", {"Boats leave hourly."}},
+              {3, 2, "Harbour festival", {"Saturday at noon.", "Bring a lantern."}}});
+  }
+};
+
+// A screen has settled when two captures a moment apart agree.
+std::vector<std::string> settled(const kvtest::TmuxSession& t) {
+  std::vector<std::string> last = t.capture(true);
+  for (int i = 0; i < 50; ++i) {
+    t.waitForText("\x01never\x01", 40);
+    std::vector<std::string> now = t.capture(true);
+    if (now == last) return now;
+    last = now;
+  }
+  return last;
+}
+
+TEST_P(ScreensEndToEnd, EveryScreen) {
+  if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  board();
+  const int rows = GetParam();
+  const bool write = std::getenv("KV_WRITE_SCREENS") != nullptr;
+  kvtest::TmuxSession t(kvtest::binPath("korvelan"), {}, 80, rows, dir.path());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText("Version 1.09"));
+  for (const Step& s : walk()) {
+    SCOPED_TRACE(s.name);
+    // One key at a time: an Esc and the key after it in one read would be
+    // an Alt key.
+    for (const std::string& key : s.keys) {
+      t.sendKeys({key});
+      settled(t);
+    }
+    for (const std::string& text : s.shown) EXPECT_TRUE(t.waitForText(text)) << text << "\n" << joined(t.capture());
+    const std::vector<std::string> screen = settled(t);
+    EXPECT_EQ(static_cast<int>(t.capture().size()), rows);
+    if (rows == 25) {
+      std::vector<std::string> compared = screen;
+      if (s.action) compared.pop_back();
+      const std::string text = withoutClock(joined(compared));
+      if (write) keepScreen(s.name, text);
+      else EXPECT_EQ(text, keptScreen(s.name));
+    }
+  }
+  t.sendKeys({"Escape", "Escape", "Escape", "M-x"});
+  EXPECT_EQ(t.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreensEndToEnd, ::testing::Values(25, 24));
+
+}  // namespace
+}  // namespace kvexport
