@@ -29,6 +29,7 @@
 #include "news/news_table.h"
 #include "screen/core/fatal.h"
 #include "screen/widgets/errorbox.h"
+#include "screen/widgets/yesno.h"
 #include "settings/conf_table.h"
 #include "settings/data_session.h"
 #include "settings/news_limit.h"
@@ -250,15 +251,36 @@ void applyPage(const EXPORTJOB& job, const SelectPage& page) {
   }
 }
 
-// Runs the pages; false when the operator abandoned the export.
+int deleteMarks(const SelectPage& page) {
+  int n = 0;
+  for (const SelectRow& r : page.Rows)
+    if (r.RecNo > 0 && (r.Action[0] == 'D' || r.Action[0] == 'd')) ++n;
+  return n;
+}
+
+// A deletion cannot be taken back: asked before a page's D marks are done.
+bool deletesConfirmed(int n) {
+  const std::string question =
+      n == 1 ? std::string("1 item will be deleted for good. Delete it? (Y/N)")
+             : std::to_string(n) + " items will be deleted for good. Delete them? (Y/N)";
+  bool yes = false;
+  scr::checked(scr::askYesNo(question, false, &yes));
+  return yes;
+}
+
+// Runs the pages; false when the operator abandoned the export. A page
+// whose D marks are not confirmed comes back with its marks as they were.
 bool selectItems(const EXPORTJOB& job, const std::vector<int32_t>& items) {
   SelectWindow window;
   SelectPage page;
   for (size_t from = 0;; from += kSelectRows) {
     fillPage(job, items, from, page);
     const bool lastPage = from + kSelectRows >= items.size();
-    const PageEnd end = window.run(page);
-    if (end == PageEnd::Escape) return false;
+    PageEnd end;
+    do {
+      end = window.run(page);
+      if (end == PageEnd::Escape) return false;
+    } while (deleteMarks(page) > 0 && !deletesConfirmed(deleteMarks(page)));
     applyPage(job, page);
     if (end == PageEnd::Export || lastPage) return true;
   }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "look/scheme.h"
 #include "screen/core/errors.h"
@@ -15,6 +16,7 @@
 #include "screen/core/screen.h"
 #include "screen/core/window.h"
 #include "screen/platform/keys.h"
+#include "screen/widgets/yesno.h"
 
 namespace {
 
@@ -304,18 +306,22 @@ void pageDown() {
   ed->current = lineAt(ed->topLine + ed->cursorRow);
 }
 
-// The empty pause window over the editor after Esc.
-void escapePause() {
-  const EditWindow& w = *ed->window;
-  scr::WindowLayout layout;
-  layout.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
-  layout.box = scheme::menuBox;
-  layout.border = scheme::menuBorder;
-  layout.attr = scheme::menuWindow;
-  int rc = scr::openWindow(layout);
-  if (rc != scr::kOk) scr::fatalExit(rc);
-  scr::getKey();
-  scr::closeWindow();
+// The lines as EDITRUN found them: leaving unsaved asks first only when
+// the text is no longer these.
+std::vector<std::string> textAtStart;
+
+std::vector<std::string> currentText() {
+  std::vector<std::string> lines;
+  for (EditLine* l = ed->first; l; l = l->next) lines.emplace_back(l->text, l->length);
+  return lines;
+}
+
+// Esc or Ctrl+K Esc: true when editing ends without saving.
+bool abandon() {
+  if (currentText() == textAtStart) return true;
+  bool yes = false;
+  scr::checked(scr::askYesNo("Abandon your changes? (Y/N)", false, &yes));
+  return yes;
 }
 
 // Ctrl+K and its second key. True when editing ends.
@@ -327,7 +333,7 @@ bool prefixK() {
     ed->saved = 1;
     return true;
   }
-  return second == scr::key::Esc;
+  return second == scr::key::Esc && abandon();
 }
 
 // Performs one key; true when editing ends.
@@ -336,8 +342,7 @@ bool perform(uint16_t key) {
   EditLine* line = ed->current;
   switch (key) {
     case k::Esc:
-      escapePause();
-      return true;
+      return abandon();
     case k::Backspace:
       if (ed->cursorCol > 0) {
         --ed->cursorCol;
@@ -426,6 +431,7 @@ int EDITRUN() {
   ed->topLine = 0;
   ed->cursorRow = 0;
   ed->cursorCol = 0;
+  textAtStart = currentText();
   redraw();
   scr::showCursor();
   placeCursor();

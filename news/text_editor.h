@@ -66,7 +66,9 @@ void EDITLOAD(const char* text);
 inline constexpr uint16_t EDITOR_HELP = 30;
 
 // Performs keys until the operator saves (Ctrl+K Ctrl+Q or Ctrl+K Ctrl+K)
-// or abandons (Esc, or Ctrl+K Esc). Closes the window and hides the cursor;
+// or abandons (Esc, or Ctrl+K Esc: at once when the text is as it was, else
+// after "Abandon your changes? (Y/N)" answered Y; N goes on editing).
+// Closes the window and hides the cursor;
 // 1 when the text is to be saved, 0 when it is abandoned.
 int EDITRUN();
 

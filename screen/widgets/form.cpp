@@ -17,7 +17,6 @@ namespace scr {
 namespace {
 
 uint8_t toUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-uint8_t toLower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
 
 // A key that types a character rather than a control or extended key.
 bool typedChar(uint16_t k, uint8_t* c) {
@@ -265,7 +264,7 @@ struct Form::State {
     if (g.def.options & kFieldUpper) return toUpper(c);
     if (g.def.options & kFieldMixed) {
       const bool start = pos == 0 || mixedCaseBreak(static_cast<uint8_t>(g.work[static_cast<std::size_t>(pos - 1)]));
-      return start ? toUpper(c) : toLower(c);
+      return start ? toUpper(c) : c;
     }
     return c;
   }

@@ -44,7 +44,7 @@ namespace scr {
 // Field options, or-ed together.
 enum FieldOption : unsigned {
   kFieldUpper = 1u << 0,     // letters shown and stored in upper case
-  kFieldMixed = 1u << 1,     // first letter of each word upper, the rest lower
+  kFieldMixed = 1u << 1,     // first letter of each word upper, the rest as typed
   kFieldRight = 1u << 2,     // right-justified with blanks when the cursor leaves
   kFieldTrim = 1u << 3,      // trailing blanks removed when stored
   kFieldRequired = 1u << 4,  // the form does not complete while it is blank

@@ -10,9 +10,7 @@ namespace {
 
 bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool isLower(uint8_t c) { return c >= 'a' && c <= 'z'; }
-bool isUpper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 uint8_t upper(uint8_t c) { return isLower(c) ? static_cast<uint8_t>(c - 32) : c; }
-uint8_t lower(uint8_t c) { return isUpper(c) ? static_cast<uint8_t>(c + 32) : c; }
 
 bool fileNameChar(uint8_t c) {
   return c > ' ' && c != 127 && std::strchr(";,=+<>|/[]\"", c) == nullptr;
@@ -86,7 +84,7 @@ std::string toMixedText(std::string_view text) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const uint8_t c = static_cast<uint8_t>(s[i]);
     const bool start = i == 0 || mixedCaseBreak(static_cast<uint8_t>(s[i - 1]));
-    s[i] = static_cast<char>(start ? upper(c) : lower(c));
+    if (start) s[i] = static_cast<char>(upper(c));
   }
   return s;
 }

@@ -51,7 +51,9 @@ inline bool isPrintable(uint8_t c) { return c >= 32 && c != 127; }
 std::string toUpperText(std::string_view text);
 // A letter at the start or after a blank or one of
 // ~ ` ! @ # $ % ^ & * ( ) - + = | \ [ ] { } : ; ' " , . / < > ? becomes
-// upper case, every other letter lower case: "o'neil bbs" -> "O'Neil Bbs".
+// upper case; every other letter stays as it is, so that names keep the
+// capitals they were typed with: "o'neil bbs" -> "O'Neil Bbs",
+// "John McDonald" and "Nightowl BBS" stay as they are.
 std::string toMixedText(std::string_view text);
 // True when a letter following `prev` starts a word for mixed case.
 bool mixedCaseBreak(uint8_t prev);

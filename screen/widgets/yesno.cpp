@@ -19,9 +19,10 @@ constexpr int kInner = kCols - 2;
 int askYesNo(std::string_view question, bool defaultYes, bool* yes) {
   // Column 1, the question, a blank and the answer letter.
   const int answerCol = 1 + static_cast<int>(question.size()) + 1;
-  if (answerCol >= kInner) return kTooLong;
+  const int cols = answerCol < kInner ? kCols : answerCol + 4;
+  if (cols > kScreenCols - 2) return kTooLong;
   WindowLayout ws;
-  ws.rect = Rect{0, 0, kRows - 1, kCols - 1};
+  ws.rect = Rect{0, 0, kRows - 1, cols - 1};
   ws.box = look::formBox;
   ws.border = look::formBorder;
   ws.attr = look::formWindow;

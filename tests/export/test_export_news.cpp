@@ -186,10 +186,12 @@ TEST_F(Export, DeletedItemLeavesTableAndIndexBeforeAnythingIsWritten) {
   addItems(numbered(1, 1, 20));
   kvtest::writeFile("out/NEWS", std::string("old plain"));
   kvtest::writeFile("out/NEWSA", std::string("old colour"));
-  // D on the second row of page 1, next page, then Esc there.
+  // D on the second row of page 1, next page (Y to the question), then Esc
+  // there.
   backend.addKey(key::Down);
   backend.type("D");
   backend.addKey(key::PgDn);
+  backend.type("Y");
   backend.addKey(key::Esc);
   runExport(1, {});
   std::vector<Stored> left = stored(1);
@@ -208,6 +210,44 @@ TEST_F(Export, DeletedItemLeavesTableAndIndexBeforeAnythingIsWritten) {
   std::vector<std::string> want = titlesNewestFirst(1, 20);
   want.erase(want.begin() + 18);  // Item 2
   EXPECT_EQ(subjects(plain()), want);
+}
+
+// A D mark is done only after the question; N (or Esc) brings the window
+// back with the marks as they were.
+TEST_F(Export, DeletionsAreAskedForFirst) {
+  addConference({});
+  addItems(numbered(1, 1, 3));
+  backend.type("D");
+  backend.addKey(key::Down);
+  backend.addKey(key::Down);
+  backend.type("d");
+  backend.addKey(key::F10);
+  runExport(1, {});  // idle at the question: Esc; idle at the window: Esc
+  ASSERT_GE(idleScreens.size(), 2u);
+  EXPECT_TRUE(onScreen(idleScreens[0], "2 items will be deleted for good. Delete them? (Y/N)"));
+  EXPECT_FALSE(onScreen(idleScreens[1], "Delete them?"));
+  EXPECT_TRUE(onScreen(idleScreens[1], "News Export Select"));
+  EXPECT_EQ(stored(1).size(), 3u);
+  EXPECT_FALSE(kvtest::fileExists("out/NEWS"));
+
+  idleScreens.clear();
+  backend.type("D");
+  backend.addKey(key::F10);
+  backend.type("n");
+  runExport(1, {});  // idle at the window, the mark kept: Esc
+  ASSERT_EQ(idleScreens.size(), 1u);
+  const bool marked = std::any_of(idleScreens[0].begin(), idleScreens[0].end(), [](const std::string& row) {
+    return row.find(" D ") != std::string::npos && row.find("Item 1") != std::string::npos;
+  });
+  EXPECT_TRUE(marked) << idleScreens[0][5];
+  EXPECT_EQ(stored(1).size(), 3u);
+
+  backend.type("D");
+  backend.addKey(key::F10);
+  backend.type("y");
+  runExport(1, {});
+  ASSERT_EQ(stored(1).size(), 2u);
+  EXPECT_EQ(subjects(plain()), titlesNewestFirst(2, 3));
 }
 
 TEST_F(Export, ActionInAnEmptyRowDoesNothing) {

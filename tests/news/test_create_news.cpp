@@ -160,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         AbandonCase{"EscAtTitle", true, {key::Esc}},
         AbandonCase{"EscInEditorNoTable", false,
                     typed("T") + std::vector<uint16_t>{key::Enter} + typed("text") +
-                        std::vector<uint16_t>{key::Esc}},
+                        std::vector<uint16_t>{key::Esc} + typed("y")},
         AbandonCase{"EscInEditor", true,
                     std::vector<uint16_t>{key::Enter} + typed("a") +
-                        std::vector<uint16_t>{key::Enter, key::Esc}}),
+                        std::vector<uint16_t>{key::Enter, key::Esc} + typed("y")}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // The title window and prompt, and the editor window, where the action

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbandonCase{"TitleChangedEscInEditor",
                     std::vector<uint16_t>{key::Enter, key::ctrl('y')} + typed("New") +
                         std::vector<uint16_t>{key::Enter} + typed("more text") +
-                        std::vector<uint16_t>{key::Esc}}),
+                        std::vector<uint16_t>{key::Esc} + typed("y")}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // Every item of a long conference can be picked, also past the 254th.

@@ -106,14 +106,50 @@ TEST(EditorEnding, SaveAndAbandonKeys) {
   const EndCase cases[] = {
       {"ctrl+k ctrl+q", {CtrlK, CtrlQ}, 1},
       {"ctrl+k ctrl+k", {CtrlK, CtrlK}, 1},
-      {"ctrl+k esc, no pause", {CtrlK, k::Esc}, 0},
-      {"esc and a key for the pause", {k::Esc, k::forChar('x')}, 0},
+      {"esc, then Y to the question", {k::Esc, k::forChar('y')}, 0},
+      {"ctrl+k esc, then Y to the question", {CtrlK, k::Esc, k::forChar('Y')}, 0},
   };
   for (const EndCase& c : cases) {
     Outcome out = runEditor({"kept"}, {"new"}, c.ending);
     EXPECT_EQ(out.saved, c.saved) << c.name;
     // The lines stay in memory either way; the caller decides.
     EXPECT_EQ(out.lines, (Lines{"newkept", ""})) << c.name;
+  }
+}
+
+// Leaving without saving: at once when the text is as it was loaded, else
+// only after the question is answered Y; N goes on editing where it was.
+struct AbandonCase {
+  const char* name;
+  std::vector<Step> steps;                // ends where the question would show
+  std::initializer_list<uint16_t> ending;
+  bool asked;
+  int saved;
+  Lines expect;
+};
+
+TEST(EditorAbandon, AskedOnlyWhenTheTextChanged) {
+  const uint16_t y = k::forChar('y'), n = k::forChar('n');
+  const AbandonCase cases[] = {
+      {"esc on an unchanged text leaves at once", {k::Esc}, {}, false, 0, {"kept", ""}},
+      {"ctrl+k esc on an unchanged text leaves at once", {CtrlK, k::Esc}, {}, false, 0, {"kept", ""}},
+      {"moving about changes nothing", {k::End, k::Left, k::Esc}, {}, false, 0, {"kept", ""}},
+      {"typed and taken back changes nothing", {"x", k::Backspace, k::Esc}, {}, false, 0, {"kept", ""}},
+      {"esc after typing asks, Y abandons", {"new", k::Esc}, {y}, true, 0, {"newkept", ""}},
+      {"ctrl+k esc after typing asks, Y abandons", {"new", CtrlK, k::Esc}, {y}, true, 0, {"newkept", ""}},
+      {"esc after typing asks, N goes on where it was", {"new", k::Esc}, {n, k::forChar('Z'), CtrlK, CtrlQ},
+       true, 1, {"newZkept", ""}},
+      {"esc asks, Esc to the question is N", {"new", k::Esc}, {k::Esc, CtrlK, CtrlQ}, true, 1, {"newkept", ""}},
+      {"a line removed asks", {k::CtrlY, k::Esc}, {y}, true, 0, {""}},
+  };
+  for (const AbandonCase& c : cases) {
+    Outcome out = runEditor({"kept"}, c.steps, c.ending);
+    EXPECT_EQ(out.saved, c.saved) << c.name;
+    EXPECT_EQ(out.lines, c.expect) << c.name;
+    // The question sits on the screen's middle row, text row 7.
+    const bool shown = !out.idle.rows.empty() &&
+                       out.idle.rows[7].find("Abandon your changes? (Y/N)") != std::string::npos;
+    EXPECT_EQ(shown, c.asked) << c.name;
   }
 }
 

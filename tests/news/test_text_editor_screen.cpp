@@ -96,14 +96,13 @@ struct LookCase {
   bool showsText;
 };
 
-TEST(EditorLook, BordersColoursAndPause) {
+TEST(EditorLook, BordersAndColours) {
   const LookCase cases[] = {
       {"at open", {}, {CtrlK, CtrlQ}, "", "Ins", 0x1F, true},
       {"overwrite", {k::Ins}, {CtrlK, CtrlQ}, "", "Ovr", 0x1F, true},
       {"insert again", {{k::Ins, 2}}, {CtrlK, CtrlQ}, "", "Ins", 0x1F, true},
       {"waiting for the second key", {CtrlK}, {CtrlQ}, "^K..(More)", "Ins", 0x1F, true},
       {"after the second key", {CtrlK, k::forChar('x')}, {CtrlK, CtrlQ}, "          ", "Ins", 0x1F, true},
-      {"esc pause", {k::Esc}, {k::forChar('x')}, "", "", 0x17, false},
   };
   for (const LookCase& c : cases) {
     Outcome plain = runEditor({"hello"}, {});
@@ -166,7 +165,8 @@ TEST(EditorLook, HelpCategoryWhileEditing) {
 }
 
 TEST(EditorLook, RunClosesTheWindowAndHidesTheCursor) {
-  const std::initializer_list<uint16_t> endings[] = {{CtrlK, CtrlQ}, {CtrlK, k::Esc}, {k::Esc, k::Enter}};
+  const std::initializer_list<uint16_t> endings[] = {
+      {CtrlK, CtrlQ}, {CtrlK, k::Esc}, {k::Esc}, {k::forChar('x'), k::Esc, k::forChar('y')}};
   for (auto ending : endings) {
     kvtest::HeadlessScreen hs;
     EditorGuard guard;

@@ -78,6 +78,9 @@ TEST(Form, PictureAndKeyTable) {
       {"list without upper refuses lower case", "<AID>", 0, "", typed("a"), ""},
       {"mixed case", s39, scr::kFieldMixed | scr::kFieldTrim, "", typed("o'neil bbs"), "O'Neil Bbs"},
       {"mixed case name", s39, scr::kFieldMixed | scr::kFieldTrim, "", typed("sysop jones"), "Sysop Jones"},
+      {"mixed case keeps typed capitals", s39, scr::kFieldMixed | scr::kFieldTrim, "", typed("Caf\x82 Nightowl BBS"), "Caf\x82 Nightowl BBS"},
+      {"mixed case keeps a capital inside a name", s39, scr::kFieldMixed | scr::kFieldTrim, "", typed("john McDonald"), "John McDonald"},
+      {"mixed case on a stored text", s39, scr::kFieldMixed | scr::kFieldTrim, "John McDonald", std::vector<uint16_t>{key::End} + typed(" jr"), "John McDonald Jr"},
       {"right-justify", "%%%%", scr::kFieldRight, "", typed("12"), "  12"},
       {"digits only", "####", 0, "", typed("1a2 3"), "123"},
       {"digit or blank", "%%%%", 0, "", typed("1 2x"), "1 2"},
@@ -105,7 +108,7 @@ TEST(Form, PictureAndKeyTable) {
       {"no trim keeps blanks", "******", 0, "", typed("ab  "), "ab  "},
       {"upper shows and stores upper", "*****", scr::kFieldUpper, "", typed("ab1c"), "AB1C"},
       {"upper applied to an edited start text", "*****", scr::kFieldUpper, "abc", std::vector<uint16_t>{key::End} + typed("d"), "ABCD"},
-      {"mixed after deleting a blank", "**********", scr::kFieldMixed, "", typed("ab cd") + std::vector<uint16_t>{key::Home, key::Right, key::Right, key::Del}, "Abcd"},
+      {"mixed after deleting a blank", "**********", scr::kFieldMixed, "", typed("ab cd") + std::vector<uint16_t>{key::Home, key::Right, key::Right, key::Del}, "AbCd"},
       {"literal positions", "##'-'##", 0, "", typed("1234"), "1234"},
   };
   for (const KeyCase& c : cases) {

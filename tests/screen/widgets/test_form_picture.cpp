@@ -79,7 +79,10 @@ TEST(Picture, MixedCaseStartsWordsAfterBlanksAndPunctuation) {
   const std::pair<const char*, const char*> cases[] = {
       {"o'neil bbs", "O'Neil Bbs"},
       {"sysop jones", "Sysop Jones"},
-      {"THE BIG BOARD", "The Big Board"},
+      {"THE BIG BOARD", "THE BIG BOARD"},
+      {"John McDonald", "John McDonald"},
+      {"Caf\x82 Nightowl BBS", "Caf\x82 Nightowl BBS"},
+      {"caf\x82 nIGHTOWL bBS", "Caf\x82 NIGHTOWL BBS"},
       {"mc-donald(s)x", "Mc-Donald(S)X"},
       {"a.b/c:d", "A.B/C:D"},
       {"x9y", "X9y"},

@@ -107,14 +107,34 @@ TEST(YesNo, CentredOnATallerScreen) {
   EXPECT_EQ(corner, "\xD5");  // (50 - 2 - 1) / 2
 }
 
-TEST(YesNo, QuestionTooLongForTheWindow) {
+TEST(YesNo, QuestionTooLongForTheScreen) {
   HeadlessScreen hs;
   bool yes = true;
-  EXPECT_EQ(scr::askYesNo(std::string(32, 'q'), true, &yes), scr::kTooLong);
+  EXPECT_EQ(scr::askYesNo(std::string(73, 'q'), true, &yes), scr::kTooLong);
   EXPECT_EQ(scr::windowCount(), 0);
   hs.backend.addKey(key::Enter);
   EXPECT_EQ(scr::askYesNo(std::string(31, 'q'), false, &yes), scr::kOk);
   EXPECT_FALSE(yes);
+}
+
+// A longer question widens the window around it, still centred; up to 31
+// characters it keeps its 36 columns.
+TEST(YesNo, LongerQuestionWidensTheWindow) {
+  struct Case {
+    int length, left, right;
+  } cases[] = {{31, 22, 57}, {32, 21, 58}, {52, 11, 68}, {72, 1, 78}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    HeadlessScreen hs;
+    std::string row, question = std::string(static_cast<size_t>(c.length), 'q');
+    hs.whenIdle([&] { row = hs.backend.rowText(12); }, {key::forChar('y')});
+    bool yes = false;
+    ASSERT_EQ(scr::askYesNo(question, false, &yes), scr::kOk);
+    EXPECT_TRUE(yes);
+    EXPECT_EQ(row.substr(static_cast<size_t>(c.left), 1), "\xB3");
+    EXPECT_EQ(row.substr(static_cast<size_t>(c.left + 1), question.size() + 1), " " + question);
+    EXPECT_EQ(row.substr(static_cast<size_t>(c.right), 1), "\xB3");
+  }
 }
 
 }  // namespace
