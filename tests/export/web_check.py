@@ -11,8 +11,8 @@ at 1000 and 360 px, each with DejaVu Sans Mono and with Noto Sans Mono as
 the only face, must show the grid: its row pitch and column width measured
 from two rows and one run of known colour, every background one row high,
 the 80 columns inside the viewport, the cells' colours where the cells are,
-a Header box's double lines running on across rows and a g's descender
-over the coloured row below. html5lib parses the page
+a Header box's double lines and full blocks running on across rows and a
+g's descender over the coloured row below. html5lib parses the page
 strictly, feedparser and xmllint read the feed. Exits 0 when every check
 holds; a missing reader fails with the Debian package to install. With
 KV_WEB_SHOTS naming a folder, the page and its screenshots are kept there.
@@ -351,6 +351,7 @@ def check_pixels(want, page_path, cells, face, width):
             check(got == colour, f"{name}: cell {r},{c} {glyph!r} shows {got}, want {colour}")
 
     check_joins(shot, cells, name, cell_box)
+    check_blocks(shot, cells, name, cell_box)
     check_descenders(shot, cells, name, cell_box)
 
 
@@ -381,6 +382,21 @@ def check_joins(shot, cells, name, cell_box):
                 gaps = [y for y in span if fg_share(px[y][x], fg, bg) < 0.15]
                 check(not gaps, f"{name}: the double line of the box at {r},{c} runs on "
                       f"across y {boundary:.0f} at x {x} (gaps at y {gaps[:6]})")
+
+
+def check_blocks(shot, cells, name, cell_box):
+    """A full block over a full block leaves no background between them."""
+    px = shot.px
+    spots = [(r, c, a) for r in range(len(cells) - 1) for c, (g, a) in enumerate(cells[r])
+             if g == "\u2588" and c < len(cells[r + 1]) and cells[r + 1][c] == (g, a)]
+    check(bool(spots), "a \u2588 over a \u2588 of the same colour")
+    for r, c, a in spots[:2]:
+        fg, bg = peer_render.VGA[a & 15], peer_render.VGA[(a >> 4) & 7]
+        x0, y0, x1, y1 = cell_box(r, c)
+        x = int((x0 + x1) / 2)
+        span = range(int(y0 + (y1 - y0) / 2), int(y1 + (y1 - y0) / 2))
+        gaps = [y for y in span if fg_share(px[y][x], fg, bg) < 0.85]
+        check(not gaps, f"{name}: the \u2588 at {r},{c} joins the one below (gaps at y {gaps[:6]})")
 
 
 def check_descenders(shot, cells, name, cell_box):
