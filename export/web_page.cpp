@@ -46,10 +46,11 @@ std::string styleSheet() {
     grid += std::string("\"") + f.family + "\",";
   }
   grid += kFaces;
-  // 80 columns of at most 0.6 em fill 94% of the viewport's width at most:
+  // 80 columns of 0.6 em (DejaVu 0.602) fill at most 94% of the viewport:
   // no sideways scroll down to a phone's, whole pixels up to 16 at a desk.
+  // A phone's browser is kept from enlarging the text past that.
   css += std::string("body{margin:0;padding:min(1rem,2vw);background:#000000;color:#AAAAAA;"
-                     "font-family:") +
+                     "-webkit-text-size-adjust:100%;text-size-adjust:100%;font-family:") +
          kFaces +
          "}\n"
          "h1{font-size:1.25rem;margin:0 0 1em 0;overflow-wrap:anywhere}\n"
