@@ -78,6 +78,8 @@ void NewsFile::start() {
   pending_ = EOF;
   first_ = true;
   unmapped_ = 0;
+  tabs_ = 0;
+  nuls_ = 0;
   buf_ = bytes_.buf.get();
   len_ = bytes_.error == 0 ? bytes_.len : 0;
   at_ = 0;
@@ -169,7 +171,8 @@ bool NewsFile::bytePiece(std::string& out) {
     }
     std::size_t j = i;
     const std::size_t stop = std::min(len_, i + (NEWS_PIECE - count));
-    while (j < stop && buf_[j] != '\r' && buf_[j] != '\n') ++j;
+    while (j < stop && buf_[j] != '\r' && buf_[j] != '\n' && buf_[j] != '\t' && buf_[j] != 0)
+      ++j;
     if (j > i) {
       out.append(reinterpret_cast<const char*>(buf_ + i), j - i);
       count += j - i;
@@ -177,7 +180,12 @@ bool NewsFile::bytePiece(std::string& out) {
       any = true;
       continue;
     }
-    any = true;  // buf_[i] is a CR or a line feed
+    any = true;  // buf_[i] is a CR, a line feed, a TAB or a NUL
+    if (buf_[i] == '\t' || buf_[i] == 0) {
+      count = putSpecial(buf_[i], count, out);
+      if (++i == len_) ended_ = true;
+      continue;
+    }
     ++count;
     // A line feed, or CR LF, ends the piece; a lone CR is a character.
     if (buf_[i] == '\n' || (i + 1 < len_ && buf_[i + 1] == '\n')) {
@@ -193,16 +201,34 @@ bool NewsFile::bytePiece(std::string& out) {
   return any;
 }
 
+std::size_t NewsFile::putSpecial(int c, std::size_t count, std::string& out) {
+  if (c == 0) {
+    ++nuls_;
+    out.push_back(' ');
+    return count + 1;
+  }
+  ++tabs_;
+  const std::size_t stop = std::min<std::size_t>(NEWS_PIECE, (count / 8 + 1) * 8);
+  out.append(stop - count, ' ');
+  return stop;
+}
+
 bool NewsFile::piece(std::string& out) {
   out.clear();
   if (!utf8_ && pending_ == EOF) {
     if (ended_) return false;
     return bytePiece(out);
   }
-  int count = 0;
+  std::size_t count = 0;
+  bool any = false;
   while (count < NEWS_PIECE) {
     int c = get();
-    if (c == EOF) return count > 0;
+    if (c == EOF) return any;
+    any = true;
+    if (c == '\t' || c == 0) {
+      count = putSpecial(c, count, out);
+      continue;
+    }
     ++count;
     if (c == '\n') return true;
     out.push_back(static_cast<char>(c));

@@ -11,6 +11,12 @@
 // The pieces are CP437 text. A UTF-8 file (see news_charset.h) is converted
 // as it is read, so pieces count CP437 characters; a character without a
 // CP437 form becomes "?" and is counted.
+//
+// A TAB becomes the spaces up to the next column that is a multiple of 8
+// (columns counted from 0 in the piece, so a bulletin's frame stays
+// straight whatever shows it), cut where the piece is full. A NUL byte
+// becomes one space: a NUL would end the stored text or field there. Both
+// are counted, so that the importer can say so.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +66,9 @@ class NewsFile {
   bool utf8() const { return utf8_; }
   // Characters read so far that had no CP437 form and became "?".
   int32_t unmapped() const { return unmapped_; }
+  // TABs expanded and NUL bytes made spaces so far.
+  int32_t tabs() const { return tabs_; }
+  int32_t nuls() const { return nuls_; }
 
  private:
   int get();   // next character after CR LF folding, EOF at the end
@@ -68,6 +77,9 @@ class NewsFile {
   void start();
 
   bool bytePiece(std::string& out);
+  // Appends what a TAB or NUL at column count stands for; returns the
+  // new column.
+  std::size_t putSpecial(int c, std::size_t count, std::string& out);
 
   NewsBytes bytes_;
   const unsigned char* buf_ = nullptr;  // bytes_.buf
@@ -77,5 +89,7 @@ class NewsFile {
   bool utf8_ = false;
   bool first_ = true;  // nothing read yet: a byte order mark may come
   int32_t unmapped_ = 0;
+  int32_t tabs_ = 0;
+  int32_t nuls_ = 0;
   int pending_ = EOF;  // a character read ahead after a lone CR
 };

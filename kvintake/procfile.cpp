@@ -42,12 +42,53 @@ void skip(const FindEntry& entry, const char* reason) {
   ++KvSkipped;
 }
 
-// Copies a line into a text member, cut to its field width.
-void put(char* member, std::size_t width, const std::string& line) {
-  std::size_t n = line.size() < width ? line.size() : width;
+void refuse(const FindEntry& entry, const std::string& reason) {
+  std::fprintf(stderr, "kvintake: %s refused: %s\n", entry.name.c_str(), reason.c_str());
+  ++KvSkipped;
+}
+
+// One whole line of the file: its pieces joined, as a line longer than a
+// piece must not run on into the next field. False when the file has ended.
+bool wholeLine(NewsFile& file, std::string& line, std::string& piece) {
+  if (!file.piece(line)) return false;
+  // A full piece goes on; a line of exactly a piece's length is followed by
+  // an empty one.
+  bool full = line.size() == NEWS_PIECE;
+  while (full && file.piece(piece)) {
+    line += piece;
+    full = piece.size() == NEWS_PIECE;
+  }
+  return true;
+}
+
+// Copies a line into a text member, cut to its field width; a cut is noted
+// in cuts ("title 60 to 50").
+void put(char* member, std::size_t width, const std::string& line, const char* field,
+         std::string& cuts) {
+  const std::size_t n = line.size() < width ? line.size() : width;
   std::memcpy(member, line.data(), n);
   member[n] = '\0';
+  if (n == line.size()) return;
+  if (!cuts.empty()) cuts += ", ";
+  cuts += std::string(field) + " " + std::to_string(line.size()) + " to " + std::to_string(width);
 }
+
+// What is wrong with one number part of a news file name, or "".
+std::string numberProblem(const char* p, const char* end, const char* what) {
+  const std::string part(p, end);
+  if (part.empty()) return std::string("no ") + what + " number before the " +
+                           (std::strcmp(what, "conference") == 0 ? "\"-\"" : "\".\"");
+  for (char c : part)
+    if (c < '0' || c > '9')
+      return std::string("the ") + what + " number \"" + part + "\" is not all digits";
+  std::size_t first = part.find_first_not_of('0');
+  if (first != std::string::npos && part.size() - first > 4)
+    return std::string("the ") + what + " number " + part + " does not fit its 4 digits";
+  return {};
+}
+
+constexpr const char* kNameRemedy =
+    "; name it conference-sequence.nws, numbers 0 to 9999 (7-12.nws)";
 
 // A record taken by TFDNEWREC but not completed: store it deleted, so the
 // table stays whole and the slot is handed out again.
@@ -79,16 +120,22 @@ void replaceItem(int32_t recno, const NewsRecT& fromFile, const std::string& tex
 
 }  // namespace
 
-bool NEWSNAMEOK(const char* name) {
+std::string NEWSNAMEPROBLEM(const char* name) {
   const char* dash = std::strchr(name, '-');
   const char* dot = std::strchr(name, '.');
-  return dash != nullptr && dot != nullptr && dash < dot;
+  if (dash == nullptr || dot == nullptr || dash > dot)
+    return std::string("no \"-\" before the \".\" in the name") + kNameRemedy;
+  std::string why = numberProblem(name, dash, "conference");
+  if (why.empty()) why = numberProblem(dash + 1, dot, "sequence");
+  return why.empty() ? why : why + kNameRemedy;
 }
+
+bool NEWSNAMEOK(const char* name) { return NEWSNAMEPROBLEM(name).empty(); }
 
 void PROCFILE(const FindEntry& entry) {
   const char* name = entry.name.c_str();
-  if (!NEWSNAMEOK(name)) {
-    skip(entry, "no \"-\" before the \".\" in the name");
+  if (const std::string why = NEWSNAMEPROBLEM(name); !why.empty()) {
+    refuse(entry, why);
     return;
   }
   const char* dash = std::strchr(name, '-');
@@ -104,12 +151,33 @@ void PROCFILE(const FindEntry& entry) {
     return;
   }
 
-  // Every file fills the record anew: a missing line is an empty one.
+  // Every file fills the record anew. Title, time and date are one line
+  // each, cut to their fields; a file that ends before its date line is no
+  // news item.
   std::memset(&NewsRec, 0, sizeof NewsRec);
-  static std::string line, text;  // their room serves every file
-  if (file.piece(line)) put(NewsRec.Title, sizeof NewsRec.Title - 1, line);
-  if (file.piece(line)) put(NewsRec.Time, sizeof NewsRec.Time - 1, line);
-  if (file.piece(line)) put(NewsRec.FmtDate, sizeof NewsRec.FmtDate - 1, line);
+  static std::string line, piece, text;  // their room serves every file
+  std::string cuts;
+  int lines = 0;
+  if (wholeLine(file, line, piece)) {
+    ++lines;
+    put(NewsRec.Title, sizeof NewsRec.Title - 1, line, "title", cuts);
+  }
+  if (lines == 1 && wholeLine(file, line, piece)) {
+    ++lines;
+    put(NewsRec.Time, sizeof NewsRec.Time - 1, line, "time", cuts);
+  }
+  if (lines == 2 && wholeLine(file, line, piece)) {
+    ++lines;
+    put(NewsRec.FmtDate, sizeof NewsRec.FmtDate - 1, line, "date", cuts);
+  }
+  if (lines < 3) {
+    file.close();
+    const char* last = lines == 0 ? "no line" : lines == 1 ? "line 1" : "line 2";
+    refuse(entry, std::string("it ends after ") + last +
+                      ", before its date line; a news file holds a title, a time and a date "
+                      "line, then the text");
+    return;
+  }
   NAMENUMBER(name, dash, NewsRec.ConfNr);
   NAMENUMBER(dash + 1, dot, NewsRec.SeqNr);
 
@@ -122,6 +190,19 @@ void PROCFILE(const FindEntry& entry) {
   if (const int32_t n = file.unmapped(); n > 0)
     std::fprintf(stderr, "kvintake: %s: %ld character%s no CP437 form\n", name,
                  static_cast<long>(n), n == 1 ? " has" : "s have");
+  if (!cuts.empty())
+    std::fprintf(stderr, "kvintake: %s: line longer than its field, cut: %s characters\n", name,
+                 cuts.c_str());
+  if (file.tabs() > 0 || file.nuls() > 0) {
+    std::string what;
+    if (const int32_t n = file.tabs(); n > 0)
+      what = std::to_string(n) + (n == 1 ? " TAB" : " TABs") +
+             " expanded to spaces (stops every 8 columns)";
+    if (const int32_t n = file.nuls(); n > 0)
+      what += (what.empty() ? "" : ", ") + std::to_string(n) +
+              (n == 1 ? " NUL byte stored as a space" : " NUL bytes stored as spaces");
+    std::fprintf(stderr, "kvintake: %s: %s\n", name, what.c_str());
+  }
   if (text.size() > NEWS_TEXT_LIMIT + 1) text.resize(NEWS_TEXT_LIMIT + 1);
   if (!text.empty()) text += '\x1A';
 

@@ -7,8 +7,9 @@
 
 #include "kvintake/search.h"
 
-// Files skipped by PROCFILE in this run (unreadable, or no "-" before the
-// "." in the name); each was named on standard error.
+// Files skipped or refused by PROCFILE in this run (unreadable, a name that
+// is not conference-sequence.nws with numbers of at most 4 digits, no date
+// line); each was named on standard error with the reason.
 extern int32_t KvSkipped;
 
 // Set from --replace: a file whose item is stored already gives that item
@@ -26,16 +27,22 @@ inline constexpr std::size_t NEWS_TEXT_LIMIT = 30000;
 // Imports the file of entry into the open news table ntdf and index ntnf
 // (a UTF-8 file converted to CP437, its characters without a CP437 form
 // counted in one warning line on standard error):
-// title, time and date from lines 1 to 3, conference and sequence numbers
-// from the name, the text from line 4 on. An item of the same conference
-// and sequence number already stored is not stored again: the file is
-// named on standard error and passed over (with KvReplace, the stored item
-// takes the file's title and text). A database failure ends the program
-// through DIE.
+// title, time and date from lines 1 to 3, each line whole and cut to its
+// field (a cut said on standard error), conference and sequence numbers
+// from the name, the text from line 4 on (TABs expanded and NULs made
+// spaces, said). A file without its date line is refused. An item of the
+// same conference and sequence number already stored is not stored again:
+// the file is named on standard error and passed over (with KvReplace, the
+// stored item takes the file's title and text). A database failure ends
+// the program through DIE.
 // Its bytes come from ReadAhead::current when that read them.
 void PROCFILE(const FindEntry& entry);
 
-// True when a file name has the "-" before its "." that PROCFILE needs.
+// What keeps a file name from giving a news key, with the remedy: no "-"
+// before the ".", a conference or sequence part that is empty, not all
+// digits or more than 4 digits past its leading zeros. "" when it is sound.
+std::string NEWSNAMEPROBLEM(const char* name);
+// NEWSNAMEPROBLEM(name) is "".
 bool NEWSNAMEOK(const char* name);
 
 // The number text of a file-name part: leading blanks and a sign, then the

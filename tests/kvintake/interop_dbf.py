@@ -35,7 +35,7 @@ FILES = {
 # Expected per file, in name (byte) order: conf, seq, date, title, time, text.
 A100 = "A" * 100
 EXPECTED = [
-    ("   7", "  10", "real time", A100[:50], A100[78:89], "real date\nbody"),
+    ("   7", "  10", "real date", A100[:50], "real time", "body"),
     ("  12", "   3", "12/03/88", "Second item", "16:30:57.89", "  indented\n\nlast line  "),
     ("   7", "   5", "December 3, 1988", "Board news", "4:30 PM", "Hello\nWorld"),
     ("   9", "   1", "1/1/01", "No text", "1:00", None),

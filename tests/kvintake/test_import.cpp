@@ -51,7 +51,7 @@ struct ImportCase {
   Files files;
   std::vector<Item> items;  // in file-name order
   int code;
-  std::vector<std::string> skipped;  // names on standard error
+  std::vector<std::string> said;  // each is in one line of standard error
 };
 
 TEST(Import, CasesCheckedOnRecordsMemosAndKeys) {
@@ -71,18 +71,34 @@ TEST(Import, CasesCheckedOnRecordsMemosAndKeys) {
        {want("   7", "   5", "T", "1", "D", "x")},
        0,
        {}},
+      // A line is cut to its field, said, and never runs on into the next.
       {"first line of 100 characters",
        {{"1-1.nws", First100 + "\nreal second\nreal third\nbody\n"}},
-       {want("   1", "   1", First100.substr(0, 50), First100.substr(78, 11), "real second",
-             "real third\nbody")},
+       {want("   1", "   1", First100.substr(0, 50), "real second", "real third", "body")},
        0,
-       {}},
+       {"1-1.nws: line longer than its field, cut: title 100 to 50 characters"}},
+      {"title line of exactly 78 and of 157",
+       {{"1-2.nws", L78 + "\n1\nD\nx\n"}, {"1-3.nws", L78 + L78 + "W\n1\nD\nx\n"}},
+       {want("   1", "   2", L78.substr(0, 50), "1", "D", "x"),
+        want("   1", "   3", L78.substr(0, 50), "1", "D", "x")},
+       0,
+       {"1-2.nws: line longer than its field, cut: title 78 to 50",
+        "1-3.nws: line longer than its field, cut: title 157 to 50"}},
       {"long time and date lines are cut",
        {{"1-1.nws", std::string(60, 't') + "\n" + std::string(30, 'h') + "\n" +
-                        std::string(30, 'd') + "\nb\n"}},
+                        std::string(90, 'd') + "\nb\n"}},
        {want("   1", "   1", std::string(50, 't'), std::string(11, 'h'), std::string(20, 'd'), "b")},
        0,
-       {}},
+       {"1-1.nws: line longer than its field, cut: title 60 to 50, time 30 to 11, date 90 to 20"}},
+      // TABs to the next multiple of 8 in the piece, NUL bytes as spaces.
+      {"TAB and NUL",
+       {{"8-1.nws", std::string("a\tb\n1\nD\n\tx") + '\0' + "y\n1234567\t|\n12345678\t|\n" +
+                        std::string(75, 'L') + "\tZ\n"}},
+       {want("   8", "   1", "a       b", "1", "D",
+             (std::string("        x y\n1234567 |\n12345678        |\n") + std::string(75, 'L') +
+              "   \nZ").c_str())},
+       0,
+       {"8-1.nws: 5 TABs expanded to spaces (stops every 8 columns), 1 NUL byte stored as a space"}},
       {"body Hello World",
        {{"2-1.nws", "T\n1\nD\nHello\nWorld\n"}},
        {want("   2", "   1", "T", "1", "D", "Hello\nWorld")},
@@ -113,25 +129,28 @@ TEST(Import, CasesCheckedOnRecordsMemosAndKeys) {
        {want("   3", "   3", "T", "1", "D", "kept\ncut")},
        0,
        {}},
-      {"0x1A in the title line",
+      {"0x1A in the title line: no date line",
        {{"3-4.nws", std::string("Ti\x1A" "tle\n1\nD\nx\n")}},
-       {want("   3", "   4", "Ti", "", "", nullptr)},
-       0,
-       {}},
-      {"file of 0 to 4 lines, each filled anew",
+       {},
+       2,
+       {"3-4.nws refused: it ends after line 1, before its date line"}},
+      // A file without its date line is refused; one with it and no text
+      // is an item of an empty text. Each file fills the record anew.
+      {"file of 0 to 4 lines",
        {{"4-0.nws", ""},
         {"4-1.nws", "Only\n"},
         {"4-2.nws", "A\nB\n"},
         {"4-3.nws", "A\nB\nC\n"},
         {"4-4.nws", "A\nB\nC\n\n"},
         {"4-5.nws", "A\nB\nC\nD\n"},
-        {"4-6.nws", "X\n"}},
-       {want("   4", "   0", "", "", "", nullptr), want("   4", "   1", "Only", "", "", nullptr),
-        want("   4", "   2", "A", "B", "", nullptr), want("   4", "   3", "A", "B", "C", nullptr),
-        want("   4", "   4", "A", "B", "C", ""), want("   4", "   5", "A", "B", "C", "D"),
-        want("   4", "   6", "X", "", "", nullptr)},
-       0,
-       {}},
+        {"4-6.nws", "X\n"},
+        {"4-7.nws", "A\nB\nC"}},
+       {want("   4", "   3", "A", "B", "C", nullptr), want("   4", "   4", "A", "B", "C", ""),
+        want("   4", "   5", "A", "B", "C", "D"), want("   4", "   7", "A", "B", "C", nullptr)},
+       2,
+       {"4-0.nws refused: it ends after no line, before its date line",
+        "4-1.nws refused: it ends after line 1", "4-2.nws refused: it ends after line 2",
+        "4-6.nws refused: it ends after line 1"}},
       {"skipped names, the others imported",
        {{"nodash.nws", "T\n1\nD\nx\n"},
         {"5.1-2.nws", "T\n1\nD\nx\n"},
@@ -139,21 +158,37 @@ TEST(Import, CasesCheckedOnRecordsMemosAndKeys) {
         {"other.txt", "T\n1\nD\nx\n"}},
        {want("   5", "   1", "T", "1", "D", "x")},
        2,
-       {"5.1-2.nws", "nodash.nws"}},
+       {"5.1-2.nws refused: no \"-\" before the \".\" in the name; name it conference-sequence.nws",
+        "nodash.nws refused: no \"-\""}},
       {"items sorted by name byte order, keys by number",
        {{"10-1.nws", "a\n1\nD\nx\n"}, {"9-2.nws", "b\n1\nD\nx\n"}, {"9-10.nws", "c\n1\nD\nx\n"}},
        {want("  10", "   1", "a", "1", "D", "x"), want("   9", "  10", "c", "1", "D", "x"),
         want("   9", "   2", "b", "1", "D", "x")},
        0,
        {}},
+      // A number that is not all digits, or does not fit its 4 digits, would
+      // give another item's key: refused, named, the others imported.
       {"odd numbers in the name",
        {{"-3-12345.nws", "T\n1\nD\nx\n"},
+        {"1-10001.nws", "T\n1\nD\nx\n"},
+        {"1-1000.nws", "T\n1\nD\nx\n"},
+        {"1-20270104.nws", "T\n1\nD\nx\n"},
         {"12345-1.nws", "T\n1\nD\nx\n"},
-        {"x7-+8.nws", "T\n1\nD\nx\n"}},
-       {want("   0", "   3", "T", "1", "D", "x"), want("1234", "   1", "T", "1", "D", "x"),
-        want("   0", "   8", "T", "1", "D", "x")},
-       0,
-       {}},
+        {"0000012-00009999.nws", "T\n1\nD\nx\n"},
+        {"a-b.nws", "T\n1\nD\nx\n"},
+        {"x7-+8.nws", "T\n1\nD\nx\n"},
+        {"7- 8.nws", "T\n1\nD\nx\n"},
+        {"7-.nws", "T\n1\nD\nx\n"}},
+       {want("  12", "9999", "T", "1", "D", "x"), want("   1", "1000", "T", "1", "D", "x")},
+       2,
+       {"-3-12345.nws refused: no conference number before the \"-\"; name it",
+        "1-10001.nws refused: the sequence number 10001 does not fit its 4 digits",
+        "1-20270104.nws refused: the sequence number 20270104 does not fit",
+        "12345-1.nws refused: the conference number 12345 does not fit its 4 digits",
+        "a-b.nws refused: the conference number \"a\" is not all digits",
+        "x7-+8.nws refused: the conference number \"x7\" is not all digits",
+        "7- 8.nws refused: the sequence number \" 8\" is not all digits",
+        "7-.nws refused: no sequence number before the \".\""}},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,11 +196,11 @@ TEST(Import, CasesCheckedOnRecordsMemosAndKeys) {
     for (const auto& [name, content] : c.files) kvtest::writeFile(name, content);
     const Outcome run = runIntake();
     EXPECT_EQ(run.code, c.code);
-    for (const std::string& name : c.skipped) {
-      EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+    for (const std::string& line : c.said) {
+      EXPECT_NE(run.err.find("kvintake: " + line), std::string::npos) << run.err;
     }
     EXPECT_EQ(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')),
-              c.skipped.size())
+              c.said.size())
         << run.err;
     const Stored s = readBack();
     EXPECT_EQ(s.items, c.items);
@@ -214,7 +249,9 @@ TEST(Import, ManyFilesAreStoredInNameOrderAsWhenReadOneByOne) {
     } else if (i % 43 == 0) {
       kvtest::writeFile("." + name, std::string("Hidden\n1\nD\nx\n"));  // passed over
       kvtest::writeFile("7." + n + ".nws", std::string("T\n1\nD\nx\n"));
-      skipped += "kvintake: 7." + n + ".nws skipped: no \"-\" before the \".\" in the name\n";
+      skipped += "kvintake: 7." + n +
+                 ".nws refused: no \"-\" before the \".\" in the name; name it "
+                 "conference-sequence.nws, numbers 0 to 9999 (7-12.nws)\n";
     } else if (i % 10 == 0) {
       kvtest::writeFile(name, "Caf\xC3\xA9 " + n + "\n1\nD\n\xC2\xB1" + n + "\n");
       items.push_back(want("   7", " " + n, "Caf\x82 " + n, "1", "D", ("\xF1" + n).c_str()));

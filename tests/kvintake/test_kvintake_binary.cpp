@@ -115,7 +115,9 @@ TEST(KvintakeProgram, Utf8FilesAreStoredAsCp437) {
   EXPECT_EQ(r.err,
             "kvintake: 7-12.nws: 3 characters have no CP437 form\n"
             "kvintake: 7-14.nws: 1 character has no CP437 form\n"
-            "kvintake: news.nws skipped: no \"-\" before the \".\" in the name\n");
+            "kvintake: 7-14.nws: line longer than its field, cut: title 60 to 50 characters\n"
+            "kvintake: news.nws refused: no \"-\" before the \".\" in the name; name it "
+            "conference-sequence.nws, numbers 0 to 9999 (7-12.nws)\n");
   const kvtest::Stored s = kvtest::readBack();
   EXPECT_EQ(s.items, (std::vector<Item>{
                          want("   7", "  12", "Caf\x82 ?", "\xF1" "1h", "12. M\x84rz",

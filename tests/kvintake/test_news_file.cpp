@@ -71,13 +71,14 @@ TEST(NewsFile, BytesAndUtf8CutTheSamePieces) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
   for (int round = 0; round < 400; ++round) {
-    // Rounds of long lines and rounds of many line ends.
+    // Rounds of long lines and rounds of many line ends, with TABs and
+    // NULs among them (their columns count in the piece either way).
     const unsigned ends = round % 2 ? 30 : 2;  // CRs and LFs per 100 characters
     std::string body;
     const unsigned len = next() % 400;
     for (unsigned i = 0; i < len; ++i) {
       const unsigned r = next() % 100;
-      body += r >= ends ? 'a' : r % 2 ? '\r' : '\n';
+      body += r >= ends + 6 ? 'a' : r >= ends ? (r % 3 ? '\t' : '\0') : r % 2 ? '\r' : '\n';
     }
     const Pieces bytes = piecesOf(body + "\x82");
     const Pieces utf8 = piecesOf(body + "\xC3\xA9");
@@ -105,7 +106,10 @@ TEST(NewsFile, CharacterSets) {
       {"no CP437 form", "\xE2\x82\xAC 5\n\xF0\x9F\x98\x80\n", true, 2, {"? 5", "?"}},
       {"glyphs of control bytes", "\xE2\x86\x92\xE2\x98\xBA\xE2\x8C\x82\xC3\xA9\n", true, 3,
        {"???\x82"}},
-      {"ASCII controls stay", "a\tb\x01\xC3\xA9\n", true, 0, {"a\tb\x01\x82"}},
+      {"ASCII controls stay, a TAB to the next multiple of 8", "a\tb\x01\xC3\xA9\n", true, 0,
+       {"a       b\x01\x82"}},
+      {"a TAB never crosses the piece's end", std::string(77, 'x') + "\t\tz\n", false, 0,
+       {std::string(77, 'x') + " ", "        z"}},
       {"byte order mark dropped", "\xEF\xBB\xBFTitle\n\xEF\xBB\xBF\n", true, 1, {"Title", "?"}},
       {"78 CP437 characters from 156 bytes", e78 + "\nz\n", true, 0, {e78cp, "", "z"}},
       {"CP437 bytes", "Caf\x82 \xCD\xBA\n", false, 0, {"Caf\x82 \xCD\xBA"}},
