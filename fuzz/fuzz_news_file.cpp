@@ -1,5 +1,6 @@
 // Any bytes as a news text file: the import stores one item, whose record,
-// memo text and key read back within their field widths and limits.
+// memo text and key read back within their field widths and limits, or
+// refuses a file without its date line and stores nothing.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FindEntry entry;
   entry.name = "7-5.nws";
   entry.attrib = FA_ARCH;
+  KvSkipped = 0;
   PROCFILE(entry);
+  if (KvSkipped != 0) {
+    if (TFDRECCOUNT(ntdf) != 0) std::abort();
+    if (CLOSENEWSTEXT() != 0) std::abort();
+    return 0;
+  }
 
   NewsRecT rec;
   if (TFDREAD(ntdf, 1, &rec) != 0) std::abort();
