@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -52,10 +55,21 @@ std::string fileList(const std::vector<std::string>& files, const std::string& c
   return list;
 }
 
+// Standard output's first failure: a reader that went away (head -1) must
+// not stop the export, so a line that cannot be written is only noted.
+int stdoutErrno = 0;
+
+void flushLines() {
+  if (std::fflush(stdout) != 0 && stdoutErrno == 0) stdoutErrno = errno ? errno : EIO;
+}
+
 }  // namespace
 
 int BATCHEXPORT(const std::vector<std::string>& targets) {
   TFSETFATAL(DBFATAL);
+  // Without this a closed pipe on standard output would end the run there.
+  std::signal(SIGPIPE, SIG_IGN);
+  stdoutErrno = 0;
   const std::string cwd = currentDir();
   // Most likely the wrong directory: said before anything is written there.
   if (!CONFTABLEEXISTS()) {
@@ -121,13 +135,13 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
       case ExportEnd::Busy:
         // The wait is over and so is the run; conferences already written stay.
         std::fprintf(stderr, "korvelan: the news files are in use by another program\n");
-        std::fflush(stdout);
+        flushLines();
         return kBatchBusy;
       case ExportEnd::NoDialect:
       case ExportEnd::BadLimit:
         // The same for every conference: said once.
         std::fprintf(stderr, "korvelan: %s\n", out.message.c_str());
-        std::fflush(stdout);
+        flushLines();
         return kBatchFailed;
       case ExportEnd::Failed:
       case ExportEnd::Abandoned: {
@@ -139,8 +153,16 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
         break;
       }
     }
-    std::fflush(stdout);
+    flushLines();
   }
   if (jobs.empty()) std::printf("no conferences to export\n");
+  flushLines();
+  if (stdoutErrno != 0) {
+    std::fprintf(stderr,
+                 "korvelan: standard output: %s; its lines from then on are lost, the "
+                 "export went on to the last conference\n",
+                 std::strerror(stdoutErrno));
+    if (rc == kBatchOk) rc = kBatchFailed;
+  }
   return rc;
 }

@@ -166,6 +166,37 @@ TEST_F(BatchExport, DataDirectoryFromOptionEnvironmentOrCurrent) {
   EXPECT_TRUE(kvtest::treeSnapshot(dir.file("empty")).empty());
 }
 
+// A reader of standard output that is gone (| head -1) or a full disk
+// never stops the export: every conference is exported, the lost lines are
+// said on standard error, exit code 2.
+TEST_F(BatchExport, StandardOutputThatCannotBeWrittenStopsNoExport) {
+  board();
+  WRITEOPTIONS();
+  const std::string run = korvelan() + " -d " + q(data) + " --export all";
+  // The pipe's reading end closed before the run, SIGPIPE as a shell leaves it.
+  const std::string closedPipe =
+      "/usr/bin/python3 -c 'import os,subprocess,sys\n"
+      "r,w=os.pipe(); os.close(r)\n"
+      "sys.exit(subprocess.run(sys.argv[1], shell=True, stdout=w).returncode)' " + q(run);
+  struct Case {
+    std::string command;
+    std::string reason;
+  };
+  const Case cases[] = {{closedPipe, "Broken pipe"}, {run + " > /dev/full", "No space left"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (int n = 1; n <= 3; ++n)
+      for (const auto& [name, bytes] : kvtest::treeSnapshot(bulletinDir(n)))
+        std::remove((bulletinDir(n) + "/" + name).c_str());
+    const kvtest::RunResult r = kvtest::runCommand(c.command);
+    EXPECT_EQ(r.code, kExitPartial) << r.err;
+    EXPECT_NE(r.err.find("korvelan: standard output: " + c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the export went on to the last conference"), std::string::npos);
+    for (int n = 1; n <= 3; ++n)
+      EXPECT_EQ(kvtest::treeSnapshot(bulletinDir(n)).size(), 2u) << "conference " << n;
+  }
+}
+
 // Exit code 2 for a conference that was asked for and not exported; the
 // others are exported all the same.
 TEST_F(BatchExport, ConferencesThatCannotBeExported) {
