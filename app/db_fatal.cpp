@@ -1,10 +1,15 @@
 #include "app/db_fatal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "db/tferr.h"
 #include "db/tferrlog.h"
+#include "db/tffatal.h"
+#include "db/tfexit.h"
+#include "db/tfwhy.h"
 #include "db/tfile.h"
 #include "look/scheme.h"
 #include "screen/core/errors.h"
@@ -50,19 +55,22 @@ void DBFATALBOX(const char* message, int16_t err) {
 void DBFATAL(const char* message) {
   // Closing may fail and set TfErr again; the code reported is the one
   // that brought us here.
+  const int sysErr = errno;
   const int16_t err = TfErr;
+  // Looked at while the files are as the failure left them.
+  const std::string why = TFWHYTEXT(err, TFFATALTABLENOW(), sysErr);
   // What this run stored must reach the disk: table headers and cached
   // index nodes are written only on close.
   TFCLOSEALL();
-  if (scr::started()) {
-    DBFATALBOX(message, err);
-  } else {
-    // A run without the screen (the batch export) says it on standard error.
-    char line[256];
-    TFERRLINE(line, sizeof line, message, err);
-    std::fprintf(stderr, "korvelan: %s\n", line);
-  }
+  if (scr::started()) DBFATALBOX(message, err);
   TFLOGERROR(message, err);
   scr::end();
-  std::exit(1);
+  // The box is gone with the screen: standard error keeps the line and
+  // what it means (which file, the system's reason, the remedy) where the
+  // operator sees it after the program, and where a batch run's log takes
+  // it.
+  std::fprintf(stderr, "korvelan: %s TFile Error %d\nkorvelan: %s\n", message ? message : "",
+               static_cast<int>(err), why.c_str());
+  // No lock file can be made: the data directory is what cannot be used.
+  std::exit(err == TFE_SESSION_LOCKFILE ? kExitNoDir : kExitFailed);
 }

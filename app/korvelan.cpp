@@ -28,7 +28,7 @@ int RUNKORVELAN(scr::Backend& backend, const DisplaySwitches& switches,
 
   // A change left unfinished by a program that died is undone before
   // anything is read.
-  if (TFSRECOVER(".") != 0) TFFATAL("Unfinished change cannot be rolled back");
+  if (TFSRECOVER(".") != 0) TFFATALIN(nullptr, "Unfinished change cannot be rolled back");
 
   READOPTIONS();
 

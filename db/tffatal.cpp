@@ -1,25 +1,39 @@
 #include "db/tffatal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "db/tferrlog.h"
 #include "db/tfile.h"
+#include "db/tferr.h"
+#include "db/tfexit.h"
+#include "db/tfwhy.h"
 
 namespace {
 TfFatalRoutine installed = nullptr;
+const char* fatalTable = nullptr;
 }  // namespace
 
 void TFSETFATAL(TfFatalRoutine routine) { installed = routine; }
 
+void TFFATALTABLE(const char* table) { fatalTable = table; }
+const char* TFFATALTABLENOW() { return fatalTable; }
+
+void TFFATALIN(const char* table, const char* message) {
+  fatalTable = table;
+  TFFATAL(message);
+}
+
 void TFFATAL(const char* message) {
+  const int sysErr = errno;
   const int16_t err = TfErr;
   if (installed) installed(message);
   TfErr = err;
+  const std::string why = TFWHYTEXT(err, fatalTable, sysErr);
   TFCLOSEALL();
-  char line[256];
-  TFERRLINE(line, sizeof line, message, err);
-  std::fprintf(stderr, "%s\n", line);
+  std::fprintf(stderr, "%s TFile Error %d\n%s\n", message ? message : "", static_cast<int>(err),
+               why.c_str());
   TFLOGERROR(message, err);
-  std::exit(1);
+  std::exit(err == TFE_SESSION_LOCKFILE ? kExitNoDir : kExitFailed);
 }

@@ -16,3 +16,13 @@ void TFSETFATAL(TfFatalRoutine routine);
 // unfinished session, the log line goes to database.err and to standard
 // error, and the exit code is 1.
 [[noreturn]] void TFFATAL(const char* message);
+
+// The table ("NEWSTEXT", "KORVELAN") the failure about to be reported
+// concerns, so that the routine can name its file, the system's reason and
+// the remedy (TFWHYTEXT, db/tfwhy.h); nullptr when not known. Set just
+// before the routine is called; it stays until set again.
+void TFFATALTABLE(const char* table);
+const char* TFFATALTABLENOW();
+
+// TFFATALTABLE(table), then TFFATAL(message).
+[[noreturn]] void TFFATALIN(const char* table, const char* message);

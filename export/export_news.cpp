@@ -70,7 +70,7 @@ struct NewsClosed {
 // A walk or find result; an index that cannot be read must not pass for a
 // conference without items.
 int32_t walked(int32_t recno) {
-  if (TFIWALK(recno) == TfWalk::Failed) TFFATAL(MSG_NEWS_INDEX_OPEN);
+  if (TFIWALK(recno) == TfWalk::Failed) TFFATALIN(NEWS_TABLE, MSG_NEWS_INDEX_OPEN);
   return recno;
 }
 
@@ -455,6 +455,9 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   job.Limit = limit;
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
+    // Only a table that is not there means no news; one that is there and
+    // does not open is damaged or cannot be used, never "no items".
+    if (NEWSTEXTEXISTS()) TFFATALIN(NEWS_TABLE, MSG_NEWS_OPEN);
     outcome.end = ExportEnd::NoNews;
     outcome.message = MSG_NO_NEWS;
     return outcome;

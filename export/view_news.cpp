@@ -118,11 +118,11 @@ class BulletinView {
 // The conference's record; false (after the error box) when it is gone.
 bool readConference(int16_t confNumber, ConfRec& rec) {
   ConfFiles files;
-  if (!OPENCONF(files)) TFFATAL("Conference database open failure");
+  if (!OPENCONF(files)) TFFATALIN(CONF_TABLE, "Conference database open failure");
   char key[CONF_KEYLEN + 1];
   CONFKEY(confNumber, key);
   const int32_t found = FINDCONF(files, key, rec);
-  if (found < 0) TFFATAL("Conference not found");
+  if (found < 0) TFFATALIN(CONF_TABLE, "Conference not found");
   CLOSECONF(files);
   if (found == 0) {
     showViewError("Conference not found");

@@ -14,6 +14,7 @@
 #include "db/tfexit.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
+#include "db/tfwhy.h"
 #include "kvcheck/check.h"
 #include "kvcheck/repair.h"
 
@@ -96,9 +97,9 @@ int beginSession() {
                 static_cast<int>(TfErr));
     return kDamaged;
   }
-  std::fprintf(stderr, "kvcheck: the data files cannot be locked, TFile Error %d\n",
-               static_cast<int>(TfErr));
-  return kDamaged;
+  // The lock file cannot be made: the directory, not the files, is at fault.
+  std::fprintf(stderr, "kvcheck: %s\n", TFWHYTEXT(TfErr, nullptr).c_str());
+  return TfErr == TFE_SESSION_LOCKFILE ? kNoInput : kDamaged;
 }
 
 }  // namespace
@@ -157,8 +158,8 @@ int main(int argc, char** argv) {
     return kDamaged;
   }
   if (TFSCOMMIT() != 0) {
-    std::fprintf(stderr, "kvcheck: the repair cannot be stored, TFile Error %d\n",
-                 static_cast<int>(TfErr));
+    std::fprintf(stderr, "kvcheck: the repair cannot be stored: %s\n",
+                 TFWHYTEXT(TfErr, nullptr).c_str());
     return kDamaged;
   }
 

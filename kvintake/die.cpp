@@ -1,25 +1,33 @@
 // KVINTAKE's fatal database error routine.
 #include "kvintake/die.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 
 #include "db/tferrlog.h"
+#include "db/tffatal.h"
+#include "db/tfwhy.h"
 #include "db/tfile.h"
 #include "kvintake/read_ahead.h"
 
 void DIE(const char* message) {
   // Closing may set TfErr again; the code reported is the one that
   // brought us here.
+  const int sysErr = errno;
   const int16_t err = TfErr;
   // No file is read behind the program's back while it ends.
   if (ReadAhead::current) ReadAhead::current->stop();
+  // Looked at while the files are as the failure left them.
+  const std::string why = TFWHYTEXT(err, TFFATALTABLENOW(), sysErr);
   // The run's session did not finish: closing rolls it back, so the table
   // is left as it was before the run.
   TFCLOSEALL();
-  // Standard output takes the plain line end; the log keeps CR LF.
-  std::printf("%s TFile Error %d\n", message, static_cast<int>(err));
-  std::fflush(stdout);
+  // Standard error takes the plain line end and what the line means (the
+  // file, the system's reason, the remedy); the log keeps its line, CR LF.
+  std::fprintf(stderr, "kvintake: %s TFile Error %d\nkvintake: %s\n", message,
+               static_cast<int>(err), why.c_str());
   TFLOGERROR(message, err);
   std::exit(1);
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 // Closes every open table, memo file and index (best effort) so that the
-// items already imported stay, then prints "<message> TFile Error <TfErr>"
-// and a line end on standard output, appends the same line to
-// database.err, and ends the program with exit code 1.
+// run's session is rolled back, then prints "kvintake: <message> TFile
+// Error <TfErr>" and under it the file, the system's reason and the remedy
+// (TFWHYTEXT, for the table TFFATALTABLE named) on standard error, appends
+// the line to database.err, and ends the program with exit code 1.
 [[noreturn]] void DIE(const char* message);

@@ -8,6 +8,8 @@
 
 #include "db/tferr.h"
 #include "db/tfexit.h"
+#include "db/tffatal.h"
+#include "db/tfwhy.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "kvintake/die.h"
@@ -37,12 +39,19 @@ int KVINTAKE(const IntakeOptions& options) {
                  KvNewsDir.empty() ? "." : KvNewsDir.c_str(), std::strerror(errno));
     return kExitNoDir;
   }
+  // Every fatal failure of the run concerns the news table or the session.
+  TFFATALTABLE(NEWS_TABLE);
   // The whole run is one session: killed at any moment, it leaves the news
   // table as it was, and the next run imports every file once.
   if (TFSBEGIN(".") != 0) {
     if (TfErr == TFE_SESSION_BUSY) {
       std::fputs("kvintake: the news files are in use by another program\n", stderr);
-      return 3;
+      return kExitBusy;
+    }
+    if (TfErr == TFE_SESSION_LOCKFILE) {
+      // Nothing was touched: the data directory itself cannot be used.
+      std::fprintf(stderr, "kvintake: %s\n", TFWHYTEXT(TfErr, nullptr).c_str());
+      return kExitNoDir;
     }
     DIE("Error starting the import");
   }
@@ -81,5 +90,5 @@ int KVINTAKE(const IntakeOptions& options) {
     for (const std::string& path : KvDone)
       if (!MOVEDONE(path, options.doneDir)) ++unmoved;
   KvDone.clear();
-  return KvSkipped > 0 || unmoved > 0 ? 2 : 0;
+  return KvSkipped > 0 || unmoved > 0 ? kExitPartial : kExitOk;
 }

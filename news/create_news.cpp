@@ -27,17 +27,23 @@ constexpr int kLastSequence = 9999;
 
 void dbFatal(const char* message) { TFFATAL(message); }
 
+// fatal for a failure of the conference table, named as such.
+void confFatal(NewsFatal fatal, const char* message) {
+  TFFATALTABLE(CONF_TABLE);
+  fatal(message);
+}
+
 // Reads the conference of key into rec. Returns its record number, or 0
 // after fatal has been called (the files are closed again). Fatal comes
 // before any close, so that it sees TfErr of the failure.
 int32_t readConference(ConfFiles& files, const char* key, ConfRec& rec, NewsFatal fatal) {
   if (!OPENCONF(files)) {
-    fatal(MSG_CONF_OPEN);
+    confFatal(fatal, MSG_CONF_OPEN);
     return 0;
   }
   int32_t recno = FINDCONF(files, key, rec);
   if (recno <= 0) {
-    fatal(MSG_CONF_FIND);
+    confFatal(fatal, MSG_CONF_FIND);
     CLOSECONF(files);
     return 0;
   }
@@ -88,7 +94,7 @@ int advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
   NewsRec = item;
   NUMTEXT4(n + 1, rec.Seqnc);
   if (TFDWRITEREC(files.dbf, recno, rec) != 0) {
-    fatal(MSG_CONF_WRITE);
+    confFatal(fatal, MSG_CONF_WRITE);
     CLOSECONF(files);
     return 1;
   }
@@ -117,21 +123,21 @@ namespace {
 bool storeItem(const std::string& text, const char* key, NewsFatal fatal) {
   int32_t recno = TFDNEWREC(ntdf);
   if (recno <= 0) {
-    fatal(MSG_NEWS_REC_WRITE);
+    NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
     return false;
   }
   int32_t block = 0;
   if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
-    fatal(MSG_NEWS_MEMO_WRITE);
+    NEWSFATAL(fatal, MSG_NEWS_MEMO_WRITE);
     return false;
   }
   std::memcpy(&NewsRec.Memo, &block, sizeof block);
   if (TFIPUTKEY(ntnf, key, recno) != 0) {
-    fatal(MSG_NEWS_KEY_ADD);
+    NEWSFATAL(fatal, MSG_NEWS_KEY_ADD);
     return false;
   }
   if (TFDWRITEREC(ntdf, recno, NewsRec) != 0) {
-    fatal(MSG_NEWS_REC_WRITE);
+    NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
     return false;
   }
   return true;

@@ -45,13 +45,13 @@ bool readText(std::string& text, NewsFatal fatal) {
   std::memcpy(&block, &NewsRec.Memo, sizeof block);
   int16_t len = 0;
   if (TFDMEMOLEN(ntdf, block, &len) != 0 || len < 0) {
-    fatal(MSG_NEWS_MEMO_READ);
+    NEWSFATAL(fatal, MSG_NEWS_MEMO_READ);
     return false;
   }
   std::unique_ptr<char[]> buf(new char[static_cast<size_t>(len) + 1]);
   buf[0] = '\0';
   if (TFDMEMOREAD(ntdf, block, buf.get()) != 0) {
-    fatal(MSG_NEWS_MEMO_READ);
+    NEWSFATAL(fatal, MSG_NEWS_MEMO_READ);
     return false;
   }
   buf[len] = '\0';
@@ -75,7 +75,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     return true;
   });
   if (walked < 0) {
-    fatal(MSG_NEWS_INDEX_OPEN);
+    NEWSFATAL(fatal, MSG_NEWS_INDEX_OPEN);
     CLOSENEWSQUIETLY();
     return;
   }
@@ -93,7 +93,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     return;
   }
   if (TFDREADREC(ntdf, recno, NewsRec) != 0) {
-    fatal(MSG_NEWS_REC_READ);
+    NEWSFATAL(fatal, MSG_NEWS_REC_READ);
     CLOSENEWSQUIETLY();
     return;
   }
@@ -124,7 +124,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     std::string text = MEMOTEXTOF(EDITORLINES());
     int32_t block = 0;
     if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
-      fatal(MSG_NEWS_MEMO_WRITE);
+      NEWSFATAL(fatal, MSG_NEWS_MEMO_WRITE);
       TFSROLLBACK();
       CLOSENEWSQUIETLY();
       EDITCLOSE();
@@ -132,7 +132,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     }
     std::memcpy(&NewsRec.Memo, &block, sizeof block);
     if (TFDWRITEREC(ntdf, recno, NewsRec) != 0) {
-      fatal(MSG_NEWS_REC_WRITE);
+      NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
       TFSROLLBACK();
       CLOSENEWSQUIETLY();
       EDITCLOSE();

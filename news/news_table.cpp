@@ -54,21 +54,21 @@ bool NEWSTEXTEXISTS() {
 int16_t CREATENEWSTEXT(NewsFatal fatal) {
   ntdf = ntnf = -1;
   if (TFDCREATE(NEWS_TABLE, NEWS_NFIELDS, TextDef) == -1) {
-    fatal(MSG_NEWS_CREATE);
+    NEWSFATAL(fatal, MSG_NEWS_CREATE);
     return -1;
   }
   if (TFICREATE(NEWS_TABLE, NEWS_KEYLEN, 'C', 0, NEWS_KEYEXPR) == -1) {
-    fatal(MSG_NEWS_INDEX_CREATE);
+    NEWSFATAL(fatal, MSG_NEWS_INDEX_CREATE);
     return -1;
   }
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
-    fatal(MSG_NEWS_OPEN);
+    NEWSFATAL(fatal, MSG_NEWS_OPEN);
     return -1;
   }
   ntnf = TFIOPEN(NEWS_TABLE);
   if (ntnf == -1) {
-    fatal(MSG_NEWS_INDEX_OPEN);
+    NEWSFATAL(fatal, MSG_NEWS_INDEX_OPEN);
     return -1;
   }
   return 0;
@@ -84,7 +84,7 @@ int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent) {
   if (seenAbsent || !NEWSTEXTEXISTS()) return CREATENEWSTEXT(fatal);
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
-    fatal(MSG_NEWS_OPEN);
+    NEWSFATAL(fatal, MSG_NEWS_OPEN);
     return -1;
   }
   ntnf = TFIOPEN(NEWS_TABLE);
@@ -97,6 +97,8 @@ int16_t OPENNEWSREAD(void (*show)(const char* message)) {
   TFSRECOVER(".");
   ntdf = TFDOPEN(NEWS_TABLE);
   if (ntdf == -1) {
+    // A table that is there and does not open is no "no news".
+    if (NEWSTEXTEXISTS()) TFFATALIN(NEWS_TABLE, MSG_NEWS_OPEN);
     if (show != nullptr) show(MSG_NO_NEWS);
     return -1;
   }

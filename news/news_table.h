@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "db/tffatal.h"
 #include "db/tfile.h"
 
 inline constexpr const char* NEWS_TABLE = "NEWSTEXT";      // base name of all three files
@@ -78,6 +79,13 @@ extern int16_t ntnf;
 // KVINTAKE): shows or prints the message with TfErr and ends the program.
 // Passed in so that the tests can catch it.
 using NewsFatal = void (*)(const char* message);
+
+// Calls fatal with message, the failure named as one of the news table's
+// (TFFATALTABLE), so that the routine can say which file and what to do.
+inline void NEWSFATAL(NewsFatal fatal, const char* message) {
+  TFFATALTABLE(NEWS_TABLE);
+  fatal(message);
+}
 
 // Messages of the fatal failures while creating and opening the table.
 inline constexpr const char* MSG_NEWS_CREATE = "Text database create failure";
@@ -124,9 +132,11 @@ int16_t CREATENEWSTEXT(NewsFatal fatal);
 // not asked).
 int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent = false);
 
-// Opens table and index for reading (Edit, Export). When the table cannot be
-// opened, shows MSG_NO_NEWS through show (when given), creates nothing and
-// returns -1; otherwise opens the index and returns 0.
+// Opens table and index for reading (Edit, Export). When the table does not
+// exist, shows MSG_NO_NEWS through show (when given), creates nothing and
+// returns -1; a table that exists and cannot be opened is fatal
+// (MSG_NEWS_OPEN through TFFATAL, naming NEWSTEXT). Otherwise opens the
+// index and returns 0.
 int16_t OPENNEWSREAD(void (*show)(const char* message));
 
 // TFDCLOSE(ntdf) then TFICLOSE(ntnf); both handles become -1. Returns 0, or

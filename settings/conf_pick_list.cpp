@@ -1,6 +1,7 @@
 // The picker's entry list, read from the conference table and index.
 #include <cstring>
 
+#include "db/tferr.h"
 #include "db/tffatal.h"
 #include "db/tfhandle.h"
 #include "db/tftext.h"
@@ -18,12 +19,20 @@ std::string CONFENTRYTEXT(const ConfRec& rec) {
 std::vector<ConfEntry> CONFENTRIES() {
   std::vector<ConfEntry> list;
   ConfFiles files;
-  if (!OPENCONF(files)) return list;
+  if (!OPENCONF(files)) {
+    // No table is no conferences; a table that does not open is damage.
+    if (CONFTABLEEXISTS()) {
+      const bool index = TfErr >= TFE_ICREATE_KEYLEN && TfErr <= TFE_NODE_READ;
+      TFFATALIN(CONF_TABLE, index ? "Conference index open failure"
+                                  : "Conference database open failure");
+    }
+    return list;
+  }
   if (TFDRECCOUNT(files.dbf) > 0) {
     char key[CONF_KEYLEN + 1] = {};
     int32_t recno = TFIFIRST(files.ndx, key);
     // A damaged or unreadable index, not an empty one.
-    if (TFIWALK(recno) == TfWalk::Failed) TFFATAL("Conference index open failure");
+    if (TFIWALK(recno) == TfWalk::Failed) TFFATALIN(CONF_TABLE, "Conference index open failure");
     // A broken index could lead back to a record already listed; no list
     // is longer than the table.
     const int32_t limit = TFDRECCOUNT(files.dbf);
@@ -41,7 +50,7 @@ std::vector<ConfEntry> CONFENTRIES() {
         list.push_back(std::move(e));
       }
       recno = TFINEXT(files.ndx, key);
-      if (TFIWALK(recno) == TfWalk::Failed) TFFATAL("Conference index open failure");
+      if (TFIWALK(recno) == TfWalk::Failed) TFFATALIN(CONF_TABLE, "Conference index open failure");
     }
   }
   CLOSECONF(files);

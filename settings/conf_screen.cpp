@@ -45,7 +45,7 @@ bool wellFormedNumber(const std::string& s) {
 // A walk or find result; an index that cannot be read must not pass for
 // "no more conferences".
 int32_t walked(int32_t recno) {
-  if (TFIWALK(recno) == TfWalk::Failed) TFFATAL("Conference index open failure");
+  if (TFIWALK(recno) == TfWalk::Failed) TFFATALIN(CONF_TABLE, "Conference index open failure");
   return recno;
 }
 
@@ -90,7 +90,7 @@ void ConfScreen::startNew() {
 
 void ConfScreen::load() {
   std::memset(&last_, 0, sizeof last_);
-  if (TFDREADREC(files_.dbf, recno_, last_) == -1) TFFATAL("Conference database open failure");
+  if (TFDREADREC(files_.dbf, recno_, last_) == -1) TFFATALIN(CONF_TABLE, "Conference database open failure");
   TFDREC2FORM(files_.dbf, reinterpret_cast<char*>(&image_), &last_, sizeof image_);
   adding_ = false;
 }
@@ -99,24 +99,24 @@ bool ConfScreen::save() {
   if (!BEGINSTORE()) return false;
   if (adding_) {
     recno_ = TFDNEWREC(files_.dbf);
-    if (recno_ == -1) TFFATAL("Record write failed");
+    if (recno_ == -1) TFFATALIN(CONF_TABLE, "Record write failed");
     std::memcpy(key_, image_.Conf_Nr, CONF_KEYLEN);
     key_[CONF_KEYLEN] = '\0';
-    if (TFIPUTKEY(files_.ndx, key_, recno_) == -1) TFFATAL("Adding conference index");
+    if (TFIPUTKEY(files_.ndx, key_, recno_) == -1) TFFATALIN(CONF_TABLE, "Adding conference index");
     // Like the table's header below, the index's nodes reach the disk with
     // every save: nothing the operator saved waits in a cache that a later
     // failed find or a crash could drop.
-    if (TFIFLUSH(files_.ndx) == -1) TFFATAL("Adding conference index");
+    if (TFIFLUSH(files_.ndx) == -1) TFFATALIN(CONF_TABLE, "Adding conference index");
   } else {
     // TFDWRITE writes the table's deletion flag, which belongs to the
     // record read last: after a reopen that is record 1, perhaps a deleted
     // one. Reading the record shown first makes it go out with its own
     // flag. (A new record's flag was cleared by TFDNEWREC.)
     ConfRec own {};
-    if (TFDREADREC(files_.dbf, recno_, own) == -1) TFFATAL("Record write failed");
+    if (TFDREADREC(files_.dbf, recno_, own) == -1) TFFATALIN(CONF_TABLE, "Record write failed");
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
-  if (TFDWRITEREC(files_.dbf, recno_, last_) == -1) TFFATAL("Record write failed");
+  if (TFDWRITEREC(files_.dbf, recno_, last_) == -1) TFFATALIN(CONF_TABLE, "Record write failed");
   // Brings the file's header (record count, date) up to date after every
   // save. A failed reopen leaves -1, and the next save reports it.
   files_.dbf = TFDREOPEN(files_.dbf);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "db/tferr.h"
 #include "db/tffatal.h"
 #include "db/tfhandle.h"
 #include "db/tfsession.h"
@@ -23,7 +24,12 @@ std::string tableFile() { return TFLFINDNAME(TFLFIXF(CONF_TABLE, "dbf")); }
 
 // Records are read straight into a ConfRec, so a table of another layout
 // (damaged, or not ours) must never get that far.
-bool layoutMatches(int16_t dbf) { return TFDHASLAYOUT(dbf, CONF_NFIELDS, ConfFields); }
+// A mismatch is told as a table whose fields are not the conference table's.
+bool layoutMatches(int16_t dbf) {
+  if (TFDHASLAYOUT(dbf, CONF_NFIELDS, ConfFields)) return true;
+  TfErr = TFE_DOPEN_FIELDS;
+  return false;
+}
 
 }  // namespace
 
@@ -35,15 +41,15 @@ ConfFiles OPENCONFCREATE() {
   // open (damaged, unreadable) must be left for the operator to rescue.
   if (!CONFTABLEEXISTS()) {
     if (TFDCREATE(CONF_TABLE, CONF_NFIELDS, ConfFields) == -1)
-      TFFATAL("Conference database create failure");
+      TFFATALIN(CONF_TABLE, "Conference database create failure");
     if (TFICREATE(CONF_TABLE, CONF_KEYLEN, 'C', 0, CONF_KEYEXPR) == -1)
-      TFFATAL("Conference index create failure");
+      TFFATALIN(CONF_TABLE, "Conference index create failure");
   }
   f.dbf = TFDOPEN(CONF_TABLE);
-  if (f.dbf == -1) TFFATAL("Conference database open failure");
-  if (!layoutMatches(f.dbf)) TFFATAL("Conference database open failure");
+  if (f.dbf == -1) TFFATALIN(CONF_TABLE, "Conference database open failure");
+  if (!layoutMatches(f.dbf)) TFFATALIN(CONF_TABLE, "Conference database open failure");
   f.ndx = TFIOPEN(CONF_TABLE);
-  if (f.ndx == -1) TFFATAL("Conference index open failure");
+  if (f.ndx == -1) TFFATALIN(CONF_TABLE, "Conference index open failure");
   return f;
 }
 

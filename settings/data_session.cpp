@@ -11,7 +11,7 @@
 bool TRYSTORE() {
   if (TFSBEGIN(".") == 0) return true;
   if (TfErr == TFE_SESSION_BUSY) return false;
-  TFFATAL("Cannot start storing");
+  TFFATALIN(nullptr, "Cannot start storing");
 }
 
 bool BEGINSTORE() {
@@ -21,5 +21,5 @@ bool BEGINSTORE() {
 }
 
 void ENDSTORE() {
-  if (TFSCOMMIT() != 0) TFFATAL("Error storing changes");
+  if (TFSCOMMIT() != 0) TFFATALIN(nullptr, "Error storing changes");
 }

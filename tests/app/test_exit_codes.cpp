@@ -3,6 +3,7 @@
 // the same situation.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,34 @@ TEST(ExitCodes, SameSituationSameCodeInEveryProgram) {
       EXPECT_TRUE(kvtest::treeSnapshot(dir.file("data")).empty());
     }
   }
+}
+
+// A data directory that is not writable: the lock file cannot be made.
+// Said with the file, the system's reason and the remedy; code 66 in each
+// program (korvelan --export: tests/export/test_batch_failures.cpp).
+TEST(ExitCodes, DataDirectoryNotWritableIsSixtySix) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(::mkdir("data", 0755), 0);
+  kvtest::writeFile("data/1-1.nws", std::string("T\n1\nD\nx\n"));
+  // As root, permissions would not apply: the programs run as nobody then.
+  std::string user;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(runCommand("chown -R 65534:65534 " + shellQuote(dir.path())).code, 0);
+    user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  ASSERT_EQ(::chmod("data", 0555), 0);
+  for (const char* program : {"kvintake", "kvcheck"}) {
+    SCOPED_TRACE(program);
+    const RunResult r = runCommand("cd " + shellQuote(dir.file("data")) + " && " + user +
+                                   shellQuote(kvtest::binPath(program)));
+    EXPECT_EQ(r.code, kExitNoDir) << r.out << r.err;
+    EXPECT_EQ(r.err, std::string(program) +
+                         ": KORVELAN.LCK: Permission denied (TFile Error 5001); the data "
+                         "directory is not writable: give this user write permission on it\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(kvtest::treeSnapshot(dir.file("data")).size(), 1u);
+  ASSERT_EQ(::chmod("data", 0755), 0);
 }
 
 }  // namespace

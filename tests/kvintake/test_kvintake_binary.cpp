@@ -140,8 +140,11 @@ TEST(KvintakeProgram, RefusedTableIsFatalAndLogged) {
   for (int run = 1; run <= 2; ++run) {
     const Result r = runKvintake();
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "Conference database open failure TFile Error 703\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "kvintake: Conference database open failure TFile Error 703\n"
+              "kvintake: NEWSTEXT.dbf: is not a dBASE III table (TFile Error 703); run kvcheck to "
+              "see the damage, then restore the file from a backup\n");
   }
   // Two runs, two lines, the earlier first; nothing created anew.
   EXPECT_EQ(fileText("database.err"),
@@ -158,7 +161,11 @@ TEST(KvintakeProgram, MissingIndexFailsAtTheFirstKey) {
   const Result r = runKvintake();
   EXPECT_EQ(r.code, 1);
   // The item's number is looked up before anything is stored for it.
-  EXPECT_EQ(r.out, "Reading news index TFile Error 2100\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kvintake: Reading news index TFile Error 2100\n"
+            "kvintake: NEWSTEXT.ndx: No such file or directory (TFile Error 2100); run kvcheck "
+            "--repair, which builds it from its table\n");
   EXPECT_EQ(fileText("database.err"), "Reading news index TFile Error 2100\r\n");
   // No record is left half there.
   const int16_t t = TFDOPEN("NEWSTEXT");
@@ -181,12 +188,16 @@ TEST(KvintakeProgram, FatalErrorLeavesTheTableAsBeforeTheRun) {
   const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
   const Result r = runKvintake(4 * 512);
   EXPECT_EQ(r.code, 1);
-  const std::string prefix = "Error writing News memo TFile Error ";
-  ASSERT_EQ(r.out.compare(0, prefix.size(), prefix), 0) << r.out;
-  const int code = std::stoi(r.out.substr(prefix.size()));
+  const std::string prefix = "kvintake: Error writing News memo TFile Error ";
+  ASSERT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << r.err;
+  const int code = std::stoi(r.err.substr(prefix.size()));
   EXPECT_GE(code, 1806);
   EXPECT_LE(code, 1812);
-  EXPECT_EQ(fileText("database.err"), r.out.substr(0, r.out.size() - 1) + "\r\n");
+  const std::string line = r.err.substr(10, r.err.find('\n') - 10);
+  EXPECT_EQ(fileText("database.err"), line + "\r\n");
+  // The system's reason for the write, with its remedy.
+  EXPECT_NE(r.err.find("\nkvintake: NEWSTEXT.dbt: File too large"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("raise the limit"), std::string::npos) << r.err;
   EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
   EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), dbt);
   EXPECT_EQ(kvtest::readFile("NEWSTEXT.ndx"), ndx);
@@ -233,7 +244,11 @@ TEST(KvintakeProgram, TableCutShortIsNamedAndNeverExtended) {
   kvtest::writeFile("NEWSTEXT.dbf", dbf);
   const Result r = runKvintake();
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "Conference database open failure TFile Error 707\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kvintake: Conference database open failure TFile Error 707\n"
+            "kvintake: NEWSTEXT.dbf: is shorter than its record count says (TFile Error 707); run "
+            "kvcheck to see the damage, then restore the file from a backup\n");
   EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
 }
 

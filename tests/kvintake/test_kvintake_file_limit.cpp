@@ -24,7 +24,7 @@ TEST(KvintakeFileLimit, WritePastTheLimitIsAnErrorNotASignal) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(".kv_out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
+    ::dup2(out, 2);
     // The signal as a shell leaves it, whatever the test runner did.
     ::signal(SIGXFSZ, SIG_DFL);
     const rlimit lim{4 * 512, 4 * 512};
@@ -39,13 +39,16 @@ TEST(KvintakeFileLimit, WritePastTheLimitIsAnErrorNotASignal) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   const kvtest::Bytes b = kvtest::readFile(".kv_out");
   const std::string out(b.begin(), b.end());
-  // "<what failed> TFile Error <code>", the same line in database.err.
+  // "kvintake: <what failed> TFile Error <code>" on standard error, the
+  // same line in database.err, then what it means.
   const auto at = out.find(" TFile Error ");
   ASSERT_NE(at, std::string::npos) << out;
-  EXPECT_GT(at, 0u);
+  ASSERT_EQ(out.rfind("kvintake: ", 0), 0u) << out;
   EXPECT_GT(std::stoi(out.substr(at + 13)), 0) << out;
+  const std::string line = out.substr(10, out.find('\n') - 10);
   const kvtest::Bytes log = kvtest::readFile("database.err");
-  EXPECT_EQ(std::string(log.begin(), log.end()), out.substr(0, out.size() - 1) + "\r\n");
+  EXPECT_EQ(std::string(log.begin(), log.end()), line + "\r\n");
+  EXPECT_NE(out.find("File too large"), std::string::npos) << out;
 }
 
 }  // namespace

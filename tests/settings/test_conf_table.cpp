@@ -139,7 +139,9 @@ TEST(ConfTable, TablesOfAnotherLayoutAreNotRead) {
     ConfFiles f;
     EXPECT_FALSE(OPENCONF(f));
     EXPECT_EQ(f.dbf, -1);
-    EXPECT_TRUE(CONFENTRIES().empty());
+    // Such a table is no "no conferences": the list is a fatal failure
+    // that names the file.
+    EXPECT_EXIT(CONFENTRIES(), testing::ExitedWithCode(1), "KORVELAN.dbf: .*run kvcheck");
     EXPECT_EQ(kvtest::readFile("KORVELAN.dbf"), before);
   }
   // The same file under its DOS name, with the right layout, is read.
