@@ -187,7 +187,7 @@ TEST(KvintakeOnce, DoneDirOnTheSameAndOnAnotherFileSystem) {
     const kvtest::RunResult r =
         kvtest::runCommand(base + " --done-dir " + kvtest::shellQuote(doneDir));
     EXPECT_EQ(r.code, 2) << r.err;  // the skipped file
-    EXPECT_NE(r.err.find("nodash.nws skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nodash.nws refused"), std::string::npos) << r.err;
     EXPECT_EQ(filesOf(in), (std::map<std::string, std::string>{{"nodash.nws", "Bad\n1\nD\n"}}));
     std::map<std::string, std::string> moved = filesOf(doneDir);
     EXPECT_EQ(moved, news);  // no leftover under a hidden name either
