@@ -17,6 +17,7 @@
 
 #include "db/tfexit.h"
 #include "db/tfile.h"
+#include "kvintake/feed_import.h"
 #include "kvintake/intake.h"
 #include "kvintake/search.h"
 
@@ -27,6 +28,7 @@
 namespace {
 
 const char* const kUsage = "Usage: kvintake [-d DIR] [--from DIR2] [--replace] [--done-dir DIR3]\n"
+                           "       kvintake [-d DIR] --feed FILE --conference N [--newest K]\n"
                            "       kvintake --help | --version\n";
 
 const char* const kHelp =
@@ -45,6 +47,12 @@ const char* const kHelp =
     "  --done-dir DIR3\n"
     "               once the import is stored, move every file stored or\n"
     "               found stored already into DIR3\n"
+    "  --feed FILE  store the entries of an RSS 2.0 or Atom 1.0 file (as\n"
+    "               curl or wget fetched it) as news items instead; an\n"
+    "               entry stored before (by its id or link) is passed over\n"
+    "  --conference N\n"
+    "               the conference the feed's items go to (with --feed)\n"
+    "  --newest K   only the K newest entries of the feed (with --feed)\n"
     "  --help       show this text\n"
     "  --version    show the name and version\n"
     "\n";
@@ -77,6 +85,16 @@ bool valueOption(int argc, char** argv, int& i, const char* name, const char*& v
   return true;
 }
 
+// A decimal number from lo to hi, nothing else.
+bool wholeNumber(const char* text, long lo, long hi, int32_t& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || v < lo || v > hi) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
 std::string absolute(const std::string& dir) {
   if (char* real = ::realpath(dir.c_str(), nullptr)) {
     std::string path(real);
@@ -91,7 +109,9 @@ std::string absolute(const std::string& dir) {
 int main(int argc, char** argv) {
   // A write past the file-size limit fails with the layer's error instead.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::string dataDir, fromDir, doneDir;
+  std::string dataDir, fromDir, doneDir, feedFile;
+  const char* confText = nullptr;
+  const char* newestText = nullptr;
   bool help = false, version = false, replace = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -112,6 +132,15 @@ int main(int argc, char** argv) {
     } else if (valueOption(argc, argv, i, "--done-dir", value, missing)) {
       if (missing) return usage("--done-dir needs a directory");
       doneDir = value;
+    } else if (valueOption(argc, argv, i, "--feed", value, missing)) {
+      if (missing) return usage("--feed needs a file");
+      feedFile = value;
+    } else if (valueOption(argc, argv, i, "--conference", value, missing)) {
+      if (missing) return usage("--conference needs a number");
+      confText = value;
+    } else if (valueOption(argc, argv, i, "--newest", value, missing)) {
+      if (missing) return usage("--newest needs a number");
+      newestText = value;
     } else if (a[0] == '-') {
       return usage(std::string("unknown option ") + a);
     } else {
@@ -127,13 +156,28 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  FeedOptions feed;
+  if (!feedFile.empty()) {
+    if (!fromDir.empty() || !doneDir.empty() || replace)
+      return usage("--feed takes no --from, --done-dir or --replace");
+    if (!confText) return usage("--feed needs --conference N");
+    if (!wholeNumber(confText, 0, 9999, feed.conf))
+      return usage(std::string("--conference needs a number from 0 to 9999, not ") + confText);
+    if (newestText && !wholeNumber(newestText, 1, INT32_MAX, feed.newest))
+      return usage(std::string("--newest needs a number above 0, not ") + newestText);
+    // Named from where kvintake was started, before -d changes directory.
+    feed.file = feedFile[0] == '/' ? feedFile : absolute(".") + "/" + feedFile;
+  } else if (confText || newestText) {
+    return usage(std::string(confText ? "--conference" : "--newest") + " goes with --feed");
+  }
+
   if (dataDir.empty()) {
     const char* env = std::getenv("KORVELAN_DIR");
     if (env) dataDir = env;
   }
   // The news files are taken from where they were named, before the data
   // directory becomes the current one.
-  if (!dataDir.empty() && fromDir.empty()) fromDir = ".";
+  if (!dataDir.empty() && fromDir.empty() && feedFile.empty()) fromDir = ".";
   if (!fromDir.empty()) {
     DIR* d = ::opendir(fromDir.c_str());
     if (!d) {
@@ -167,5 +211,6 @@ int main(int argc, char** argv) {
   }
 
   std::set_new_handler(outOfMemory);
+  if (!feedFile.empty()) return KVFEED(feed);
   return KVINTAKE(options);
 }

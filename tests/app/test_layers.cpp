@@ -33,7 +33,8 @@ const std::map<std::string, std::set<std::string>> kEdges = {
     {"kvintake", {"kvintake", "db"}},
     {"kvcheck", {"kvcheck", "db"}},
 };
-const std::set<std::string> kScreenFree = {"news/news_table.h", "settings/conf_rec.h"};
+const std::set<std::string> kScreenFree = {"news/news_table.h", "news/date_time_text.h",
+                                           "settings/conf_rec.h", "settings/options.h"};
 
 // Folders whose files may include these headers although kEdges does not
 // name their folder.

@@ -122,6 +122,16 @@ TEST_F(KvintakeDirs, HelpAndVersionTouchNothing) {
       {"--version", 0, "kvintake 1.09\n", ""},
       {"--version --from ../other", 0, "kvintake 1.09\n", ""},
       {"--help --bogus", 64, "", "unknown option --bogus"},
+      // The feed's options go together, and with nothing of the news files'.
+      {"--feed f.xml", 64, "", "--feed needs --conference N"},
+      {"--feed f.xml --conference 10000", 64, "", "from 0 to 9999, not 10000"},
+      {"--feed f.xml --conference 3x", 64, "", "from 0 to 9999, not 3x"},
+      {"--feed f.xml --conference 3 --newest 0", 64, "", "--newest needs a number above 0"},
+      {"--feed f.xml --conference 3 --from ../other", 64, "", "--feed takes no --from"},
+      {"--feed f.xml --conference 3 --replace", 64, "", "--feed takes no --from"},
+      {"--conference 3", 64, "", "--conference goes with --feed"},
+      {"--newest 3", 64, "", "--newest goes with --feed"},
+      {"--feed=", 64, "", "--feed needs a file"},
   };
   const auto before = kvtest::treeSnapshot(root.path());
   for (const Case& c : cases) {
