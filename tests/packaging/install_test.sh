@@ -51,6 +51,13 @@ for p in korvelan kvintake kvcheck; do
   echo "$out"
   [[ "$out" == "$p "* ]] || fail "$p --version says: $out"
 done
+# The installed kvintake reads a feed with the installed expat.
+mkdir "$work/feedboard"
+printf '<rss version="2.0"><channel><item><title>Installed</title><guid>i1</guid></item></channel></rss>' \
+  > "$work/feed.xml"
+/usr/bin/kvintake -d "$work/feedboard" --feed "$work/feed.xml" --conference 1 ||
+  fail "the installed kvintake cannot read a feed"
+grep -q ' i1' "$work/feedboard/NEWSFEED.IDS" || fail "the feed's entry was not stored"
 zcat /usr/share/man/man1/korvelan.1.gz | grep -q -- 'export all' || fail "korvelan.1.gz unreadable"
 
 echo "== F1 in the installed korvelan"
