@@ -75,11 +75,11 @@ TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
   const std::string gypsy = "Brought to you by a gar\x87on, a gypsy, a pig";
   const std::string under = "and a long line that runs under every one of them";
   const std::string wide = "Wide:" + std::string(68, '.') + "|";
+  const std::string solid = "Solid " + block + " block";
   addItems({
       {1, 1, "Welcome", {"First line.", "Second line."}, "16:30:57", "December 3, 1988"},
       // Another date format than the board's: read in the one that fits.
-      {1, 2, "Tags " + box, {hostile + box, "Solid " + block + " block", "Solid " + block + " block", gypsy, under, wide},
-       "4:30 PM", "7/4/26"},
+      {1, 2, "Tags " + box, {hostile + box, solid, solid, gypsy, under, wide}, "4:30 PM", "7/4/26"},
       {1, 3, "Summer & <b>bold</b>", {"Text."}, "12:05a", "30 Jun 27"},
   });
   const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
@@ -95,8 +95,8 @@ TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
   const Entry entries[] = {
       {"3", "Summer & <b>bold</b>", "2027-06-30T00:05:00+02:00", "Text."},
       {"2", "Tags " + boxUtf8, "2026-07-04T16:30:00+02:00",
-       hostile + boxUtf8 + "\nSolid \u2588 block\nSolid \u2588 block\nBrought to you by a gar\u00E7on, a gypsy, a pig\n" +
-           under + "\n" + wide},
+       hostile + boxUtf8 + "\nSolid \u2588 block\nSolid \u2588 block\n" +
+           "Brought to you by a gar\u00E7on, a gypsy, a pig\n" + under + "\n" + wide},
       {"1", "Welcome", "1988-12-03T16:30:57+01:00", "First line.\nSecond line."},
   };
   std::string list;

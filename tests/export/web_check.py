@@ -241,7 +241,7 @@ def fg_share(p, fg, bg):
 
 
 class Shot:
-    """One screenshot and the grid found in it."""
+    """One screenshot's pixels."""
 
     def __init__(self, png_path):
         self.width, self.height, self.px = peer_render.read_png(png_path)
@@ -276,7 +276,7 @@ def check_pixels(want, page_path, cells, face, width):
 
     # The grid from the rendering: the board name's background, a colour
     # nothing else on the page has, on its first and last rows gives the
-    # row pitch; a run's width over its cells the column width.
+    # row pitch and the grid's top.
     name_attr = want["name_attr"]
     runs = colour_rows(cells, name_attr)
     check(len(runs) >= 2 and runs[-1][0] > runs[0][0],
@@ -396,7 +396,8 @@ def check_blocks(shot, cells, name, cell_box):
         x = int((x0 + x1) / 2)
         span = range(int(y0 + (y1 - y0) / 2), int(y1 + (y1 - y0) / 2))
         gaps = [y for y in span if fg_share(px[y][x], fg, bg) < 0.85]
-        check(not gaps, f"{name}: the \u2588 at {r},{c} joins the one below (gaps at y {gaps[:6]})")
+        check(not gaps, f"{name}: the \u2588 at {r},{c} joins the one below "
+              f"(gaps at y {gaps[:6]})")
 
 
 def check_descenders(shot, cells, name, cell_box):
