@@ -21,6 +21,7 @@ int TFLCREATE(const char* name) {
     fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    tfSessionFail(TFE_LCREATE);
     TfErr = TFE_LCREATE;
     return -1;
   }

@@ -29,6 +29,7 @@ int32_t TFLSEEK(int fd, int32_t offset, int origin) {
     target = lseek(fd, offset, origin);
   }
   if (target < 0 || target > INT32_MAX) {
+    tfSessionFail(TFE_LSEEK);
     TfErr = TFE_LSEEK;
     return -1;
   }

@@ -62,6 +62,7 @@ int16_t TFLCLOSE(int fd) {
   ++TfSysCalls;
   // A close interrupted by a signal has still released the handle on Linux.
   if (fd < 0 || (close(fd) != 0 && errno != EINTR) || !flushed) {
+    tfSessionFail(TFE_LCLOSE);
     TfErr = TFE_LCLOSE;
     return -1;
   }

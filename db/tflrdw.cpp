@@ -42,6 +42,7 @@ int32_t TFLREAD(int fd, int32_t pos, void* buf, int32_t count) {
   if (TfSessionOpen && !tfSessionFlush(fd)) return -1;
   const int32_t done = tfPlainRead(fd, at, buf, count, TfSysCalls);
   if (done < 0) {
+    tfSessionFail(TFE_LREAD);
     TfErr = TFE_LREAD;
     return -1;
   }
@@ -62,9 +63,12 @@ int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count) {
   }
   if (TfSessionOpen) {
     const int32_t taken = tfSessionWrite(fd, at, buf, count);
-    if (taken < 0) return -1;
+    if (taken < 0) {
+      tfSessionFail(TfErr);
+      return -1;
+    }
     TFLPOSSET(fd, at + taken);
-    if (taken < count) TfErr = TFE_LWRITE;
+    if (taken < count) tfSessionFail(TFE_LWRITE);  // the device is full
     return taken;
   }
   const char* p = static_cast<const char*>(buf);

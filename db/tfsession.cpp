@@ -95,9 +95,22 @@ struct Session {
   uint64_t gen = 1;
   size_t heldBytes = 0;
   int64_t sizeLimit = INT64_MAX;  // RLIMIT_FSIZE at begin
+  int16_t failure = 0;  // the first failed file operation (see below), 0 while none
 };
 
 Session S;
+
+// ---- The failure rule --------------------------------------------------------
+// Whatever a caller does with a failed result, the session remembers the
+// first failed read, write, sync, create or close of a file made inside it;
+// its commit then rolls back and returns that failure. A session never
+// stores a change part of which did not reach the disk. Every failure of
+// this file's own writes and syncs goes through fail() as well.
+bool fail(int16_t err) {
+  if (S.failure == 0) S.failure = err != 0 ? err : TFE_LWRITE;
+  TfErr = err;
+  return false;
+}
 
 std::string inDir(const std::string& dir, const char* name) {
   return dir.empty() || dir == "." ? std::string(name) : dir + "/" + name;
@@ -168,14 +181,14 @@ bool writePending() {
       S.journalFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     } while (S.journalFd < 0 && errno == EINTR);
     if (S.journalFd < 0) {
-      TfErr = TFE_JOURNAL_WRITE;
+      fail(TFE_JOURNAL_WRITE);
       return false;
     }
     S.pending.insert(0, tfJournalHeader(S.salt));
   }
   if (S.pending.empty()) return true;
   if (!writeAll(S.journalFd, S.pending.data(), S.pending.size(), -1)) {
-    TfErr = TFE_JOURNAL_WRITE;
+    fail(TFE_JOURNAL_WRITE);
     return false;
   }
   S.pending.clear();
@@ -186,13 +199,13 @@ bool syncJournal() {
   if (!writePending()) return false;
   if (!S.unsynced) return true;
   if (!syncFd(S.journalFd)) {
-    TfErr = TFE_JOURNAL_SYNC;
+    fail(TFE_JOURNAL_SYNC);
     return false;
   }
   // The first time, the journal's name too must be on the disk before any
   // original byte is overwritten.
   if (!S.journalSynced && !syncDir(S.dirFd)) {
-    TfErr = TFE_JOURNAL_SYNC;
+    fail(TFE_JOURNAL_SYNC);
     return false;
   }
   S.journalSynced = true;
@@ -205,7 +218,7 @@ bool flushRun(SessFile& f) {
   if (f.run.empty()) return true;
   const bool ok = writeAll(f.fd, f.run.data(), f.run.size(), f.runAt);
   f.run.clear();
-  if (!ok) TfErr = TFE_LWRITE;
+  if (!ok) fail(TFE_LWRITE);
   return ok;
 }
 
@@ -238,7 +251,7 @@ bool spill() {
   for (auto& f : S.files) {
     for (auto& [page, bytes] : f->held) {
       if (!writeAll(f->fd, bytes.data(), bytes.size(), static_cast<int64_t>(page) * kPage)) {
-        TfErr = TFE_LWRITE;
+        fail(TFE_LWRITE);
         return false;
       }
       f->written = true;
@@ -260,7 +273,7 @@ SessFile* findFile(const struct stat& st) {
 SessFile* addFile(int fd, const struct stat& st, const char* path) {
   std::string name = nameInDir(path);
   if (name.empty()) {
-    TfErr = TFE_SESSION_STATE;  // only the data directory's files take part
+    fail(TFE_SESSION_STATE);  // only the data directory's files take part
     return nullptr;
   }
   auto f = std::make_unique<SessFile>();
@@ -270,7 +283,7 @@ SessFile* addFile(int fd, const struct stat& st, const char* path) {
   f->origLen = st.st_size;
   f->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (f->fd < 0) {
-    TfErr = TFE_JOURNAL_WRITE;
+    fail(TFE_JOURNAL_WRITE);
     return nullptr;
   }
   if (f->origLen > UINT32_MAX) f->origLen = UINT32_MAX;
@@ -294,7 +307,7 @@ SessFile* fileFor(int fd, bool forWrite) {
   struct stat st {};
   ++TfSysCalls;
   if (::fstat(fd, &st) != 0) {
-    if (forWrite) TfErr = TFE_LWRITE;
+    if (forWrite) fail(TFE_LWRITE);
     return nullptr;
   }
   SessFile* f = findFile(st);
@@ -312,7 +325,7 @@ std::vector<uint8_t>* holdPage(SessFile& f, uint32_t page) {
   const int64_t len = std::min(kPage, f.origLen - start);
   std::vector<uint8_t> bytes(static_cast<size_t>(len));
   if (!readAll(f.fd, bytes.data(), bytes.size(), start)) {
-    TfErr = TFE_SESSION_ORIGINAL;
+    fail(TFE_SESSION_ORIGINAL);
     return nullptr;
   }
   tfJournalAppend(S.pending, S.salt, TF_JBYTES, f.name, static_cast<uint32_t>(start), bytes.data(),
@@ -437,7 +450,7 @@ int32_t tfSessionWrite(int fd, int64_t at, const void* buf, int32_t count) {
       std::copy_n(p + (pos - at), n, it->second.data() + (pos - pageStart));
     } else if (f->journaled.count(page)) {
       if (!writeAll(f->fd, p + (pos - at), static_cast<size_t>(n), pos)) {
-        TfErr = TFE_LWRITE;
+        fail(TFE_LWRITE);
         return -1;
       }
       f->written = true;
@@ -467,7 +480,7 @@ int32_t tfSessionWrite(int fd, int64_t at, const void* buf, int32_t count) {
         ssize_t n = ::pwrite(f->fd, q, static_cast<size_t>(left), pos);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-          TfErr = TFE_LWRITE;
+          fail(TFE_LWRITE);
           return -1;
         }
         if (n == 0) break;  // the device is full
@@ -504,7 +517,7 @@ bool tfSessionBeforeCreate(const char* name) {
     if (errno != ENOENT) return true;  // the create itself will fail and say so
     const std::string base = nameInDir(name);
     if (base.empty()) {
-      TfErr = TFE_SESSION_STATE;
+      fail(TFE_SESSION_STATE);
       return false;
     }
     tfJournalAppend(S.pending, S.salt, TF_JCREATED, base, 0, nullptr, 0);
@@ -527,6 +540,10 @@ bool tfSessionBeforeCreate(const char* name) {
   }
   if (!spill()) return false;
   return syncJournal();
+}
+
+void tfSessionFail(int16_t err) {
+  if (TfSessionOpen) fail(err);
 }
 
 bool tfSessionHolds(int fd) {
@@ -584,14 +601,17 @@ int16_t TFSCOMMIT() {
     TfErr = TFE_SESSION_STATE;
     return -1;
   }
-  if (tfStoreSlots() != 0 || !spill()) {
+  // Headers and held-back bytes go out first: their failures count too.
+  const bool stored = tfStoreSlots() == 0 && spill();
+  if (!stored || S.failure != 0) {
+    if (S.failure != 0) TfErr = S.failure;
     rollbackNow();
     return -1;
   }
   if (S.journalFd >= 0) {
     for (auto& f : S.files) {
       if (f->written && !syncFd(f->fd)) {
-        TfErr = TFE_SESSION_SYNC;
+        fail(TFE_SESSION_SYNC);
         rollbackNow();
         return -1;
       }
@@ -616,6 +636,8 @@ void TFSROLLBACK() {
 }
 
 bool TFSACTIVE() { return TfSessionOpen; }
+
+bool TFSFAILED() { return TfSessionOpen && S.failure != 0; }
 
 int16_t TFSRECOVER(const char* dir) {
   if (TfSessionOpen) return 0;

@@ -46,6 +46,11 @@ void TFSROLLBACK();
 // True between TFSBEGIN and TFSCOMMIT/TFSROLLBACK.
 bool TFSACTIVE();
 
+// True when a read, write, sync, create or close of a file failed inside the
+// open session: TFSCOMMIT will roll it back and fail with that error, so
+// nothing derived from the session's reads should be published meanwhile.
+bool TFSFAILED();
+
 // Outside a session: rolls back a journal left in dir by a process that died
 // (taking the lock for the time it takes; a journal whose lock is held
 // belongs to a live session and is left alone). 0 when there was none, it

@@ -58,6 +58,11 @@ bool tfSessionFlush(int fd);
 // True when the session holds back bytes of the file of fd: reading it
 // around TFLREAD would miss them.
 bool tfSessionHolds(int fd);
+// The failure rule, kept in db/tfsession.cpp: a failed read, write, sync,
+// create or close of a file while a session is open is noted there, and the
+// session's commit then rolls back and reports the first such failure,
+// whatever the caller did with the result. A no-op outside a session.
+void tfSessionFail(int16_t err);
 // Sessions begun since start: state a slot learned within one session (a
 // memo file's end) holds only while the number stays the same.
 extern uint64_t TfSessionCount;

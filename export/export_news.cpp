@@ -9,6 +9,7 @@
 #include "db/tffatal.h"
 #include "db/tfhandle.h"
 #include "db/tfile.h"
+#include "db/tfsession.h"
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
 #include "export/bulletin_output.h"
@@ -26,6 +27,7 @@
 #include "export/simple_item.h"
 #include "export/web_export.h"
 #include "news/date_time_text.h"
+#include "news/edit_news.h"
 #include "news/news_table.h"
 #include "screen/core/fatal.h"
 #include "screen/widgets/errorbox.h"
@@ -86,7 +88,7 @@ void includeRecord(const EXPORTJOB& job, int32_t recNo) {
   NewsRecT rec;
   if (TFDREAD(job.Dbf, recNo, &rec) != 0 || rec.Incl) return;
   rec.Incl = 1;
-  TFDWRITE(job.Dbf, recNo, &rec);
+  if (TFDWRITE(job.Dbf, recNo, &rec) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
 }
 
 // The record numbers of the index entries whose keys begin with the
@@ -236,7 +238,7 @@ void setInclude(const EXPORTJOB& job, int32_t recNo, bool include) {
   NewsRecT rec;
   if (TFDREAD(job.Dbf, recNo, &rec) != 0) return;
   rec.Incl = include ? 1 : 0;
-  TFDWRITE(job.Dbf, recNo, &rec);
+  if (TFDWRITE(job.Dbf, recNo, &rec) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
 }
 
 void applyPage(const EXPORTJOB& job, const SelectPage& page) {
@@ -245,7 +247,9 @@ void applyPage(const EXPORTJOB& job, const SelectPage& page) {
     switch (r.Action[0]) {
       case 'A': case 'a': setInclude(job, r.RecNo, true); break;
       case 'I': case 'i': setInclude(job, r.RecNo, false); break;
-      case 'D': case 'd': REMOVENEWS(r.RecNo); break;
+      case 'D': case 'd':
+        if (REMOVENEWS(r.RecNo) != 0) TFFATAL(MSG_NEWS_REMOVE);
+        break;
       default: break;
     }
   }
@@ -336,7 +340,7 @@ bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
     if (!sameConf(rec.ConfNr, job.ConfKey) || !rec.Incl) {
       if (!rec.Incl) {
         rec.Incl = 1;
-        TFDWRITE(job.Dbf, r, &rec);
+        if (TFDWRITE(job.Dbf, r, &rec) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
       }
       continue;
     }
@@ -530,6 +534,13 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   if (writtenOk && !extras.write(job, swap)) writtenOk = false;
   job.Out = nullptr;
   closeNews(job);  // the table's changes stored before the bulletins go in place
+  // A read or write of the news files that failed on the way left the
+  // bulletins short of what the table holds: none of them goes in place,
+  // and the table's changes are rolled back.
+  if (TFSFAILED()) {
+    swap.discard();
+    TFFATAL(MSG_NEWS_REC_READ);
+  }
   if (writtenOk && !swap.commit()) {
     writtenOk = false;
     job.FailedFile = swap.failedName();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <cstdlib>
+#include <cstring>
 
 #include "db/tferrlog.h"
 #include "db/tffatal.h"
@@ -29,5 +30,13 @@ void DIE(const char* message) {
   std::fprintf(stderr, "kvintake: %s TFile Error %d\nkvintake: %s\n", message,
                static_cast<int>(err), why.c_str());
   TFLOGERROR(message, err);
+  std::exit(1);
+}
+
+void DIEREADING(const char* path, int err) {
+  if (ReadAhead::current) ReadAhead::current->stop();
+  TFCLOSEALL();
+  std::fprintf(stderr, "kvintake: cannot read %s: %s; nothing imported\n", path,
+               std::strerror(err));
   std::exit(1);
 }

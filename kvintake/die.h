@@ -7,3 +7,8 @@
 // (TFWHYTEXT, for the table TFFATALTABLE named) on standard error, appends
 // the line to database.err, and ends the program with exit code 1.
 [[noreturn]] void DIE(const char* message);
+
+// A news file that opened but could not be read: prints "kvintake: cannot
+// read PATH: <reason>; nothing imported" on standard error, rolls the run
+// back as DIE does, and ends the program with exit code 1.
+[[noreturn]] void DIEREADING(const char* path, int err);

@@ -22,6 +22,7 @@ constexpr unsigned char kEnd = 0x1A;
 bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
   bytes.len = 0;
   bytes.error = 0;
+  bytes.readFailed = false;
   int fd;
   do {
     fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -35,7 +36,8 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
       const std::size_t cap = bytes.cap == 0 ? kFirstBuffer : bytes.cap * 2;
       std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[cap]);
       if (!bigger) {
-        bytes.len = 0;  // not even memory for it: an empty file
+        bytes.len = 0;
+        bytes.error = ENOMEM;
         break;
       }
       if (bytes.len > 0) std::memcpy(bigger.get(), bytes.buf.get(), bytes.len);
@@ -45,7 +47,12 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
     const std::size_t want = bytes.cap - bytes.len;
     const ssize_t n = ::read(fd, bytes.buf.get() + bytes.len, want);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      bytes.len = 0;
+      bytes.error = errno;
+      break;
+    }
+    if (n == 0) break;
     const auto got = static_cast<std::size_t>(n);
     if (const void* end = std::memchr(bytes.buf.get() + bytes.len, kEnd, got)) {
       bytes.len = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - bytes.buf.get());
@@ -55,7 +62,8 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
     if (got < want) break;
   }
   ::close(fd);
-  return true;
+  bytes.readFailed = bytes.error != 0;
+  return !bytes.readFailed;
 }
 
 bool NewsFile::open(const char* name) {

@@ -33,13 +33,15 @@ struct NewsBytes {
   std::unique_ptr<unsigned char[]> buf;
   std::size_t cap = 0;
   std::size_t len = 0;
-  int error = 0;  // errno of a failed open, 0 when the file was read
+  int error = 0;  // errno of a failed open or read, 0 when the file was read
+  bool readFailed = false;  // opened, but a read failed (or no memory for it)
 };
 
 // Reads the file at path into bytes: one read where it fits, more until a
-// read comes back short or the bytes hold a 0x1A. A read that fails ends
-// the file there; no memory for it gives an empty file. False with
-// bytes.error set when the file cannot be opened. Safe on any thread.
+// read comes back short or the bytes hold a 0x1A. False with bytes.error set
+// when the file cannot be opened, or (readFailed too) when a read of it
+// failed or there is no memory for it: half a file is never taken for the
+// whole. Safe on any thread.
 bool NEWSREADFILE(const char* path, NewsBytes& bytes);
 
 class NewsFile {
@@ -64,6 +66,8 @@ class NewsFile {
 
   // True when the file is read as UTF-8.
   bool utf8() const { return utf8_; }
+  // After a failed open: the file was opened but could not be read whole.
+  bool readFailed() const { return bytes_.readFailed; }
   // Characters read so far that had no CP437 form and became "?".
   int32_t unmapped() const { return unmapped_; }
   // TABs expanded and NUL bytes made spaces so far.

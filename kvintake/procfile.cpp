@@ -146,6 +146,10 @@ void PROCFILE(const FindEntry& entry) {
   if (got == ReadAhead::Taken::NotRead)
     got = file.open(entry.path.empty() ? name : entry.path.c_str()) ? ReadAhead::Taken::Opened
                                                                      : ReadAhead::Taken::CannotOpen;
+  // A file that opened but could not be read is a failing device, not a
+  // file to pass over: the run stops and stores none of its items.
+  if (got == ReadAhead::Taken::CannotOpen && file.readFailed())
+    DIEREADING(entry.path.empty() ? name : entry.path.c_str(), errno);
   if (got == ReadAhead::Taken::CannotOpen) {
     skip(entry, std::strerror(errno));
     return;

@@ -164,10 +164,10 @@ int32_t FINDNEWS(const char* confNr, const char* seqNr) {
   return TFIWALK(recno) == TfWalk::Failed ? -1 : 0;
 }
 
-void REMOVENEWS(int32_t recno) {
-  TFDREADREC(ntdf, recno, NewsRec);
+int16_t REMOVENEWS(int32_t recno) {
+  if (TFDREADREC(ntdf, recno, NewsRec) == -1) return -1;
   char key[NEWS_KEYLEN + 1];
   NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-  TFIDELKEY(ntnf, key, recno);
-  TFDDELREC(ntdf, recno);
+  if (TFIDELKEY(ntnf, key, recno) == -1) return -1;
+  return TFDDELREC(ntdf, recno) == -1 ? -1 : 0;
 }

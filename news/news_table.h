@@ -97,6 +97,7 @@ inline constexpr const char* MSG_NEWS_MEMO_WRITE = "Error writing News memo";
 inline constexpr const char* MSG_NEWS_KEY_ADD = "Adding news index";
 inline constexpr const char* MSG_NEWS_KEY_FIND = "Reading news index";
 inline constexpr const char* MSG_NEWS_REC_WRITE = "Error writing news file";
+inline constexpr const char* MSG_NEWS_REMOVE = "Error removing news item";
 // Shown in the error box when Edit or Export find no news table.
 inline constexpr const char* MSG_NO_NEWS = "No news text has been created";
 
@@ -167,5 +168,6 @@ int32_t FINDNEWS(const char* confNr, const char* seqNr);
 // Removes one item for good: reads it into NewsRec, deletes its key (with
 // this record number) from the index and marks the record deleted, so that
 // the next new record may reuse its slot. Its memo text stays unreferenced.
-// Failures of the two steps are not reported; each is tried regardless.
-void REMOVENEWS(int32_t recno);
+// 0, or -1 with TfErr when a step failed (the steps after it not tried; the
+// session's commit then rolls all of them back).
+int16_t REMOVENEWS(int32_t recno);

@@ -130,9 +130,9 @@ void ConfScreen::remove() {
   if (!yes || !BEGINSTORE()) return;
   char gone[CONF_KEYLEN + 1];
   std::memcpy(gone, key_, sizeof gone);
-  TFIDELKEY(files_.ndx, key_, recno_);
-  TFIFLUSH(files_.ndx);
-  TFDDELREC(files_.dbf, recno_);
+  if (TFIDELKEY(files_.ndx, key_, recno_) == -1 || TFIFLUSH(files_.ndx) == -1)
+    TFFATAL("Deleting conference index");
+  if (TFDDELREC(files_.dbf, recno_) == -1) TFFATAL("Record write failed");
   ENDSTORE();
   // Show the conference after the deleted one, else the one before it,
   // else a new one: never the deleted record, whose slot is now free.

@@ -1,7 +1,9 @@
 // A real process that runs one stored operation of Korvelan headless, for
 // the crash tests to kill: `store_driver create CONF TITLE LINE` creates an
 // item (title, one line, saved); `store_driver export CONF` exports the
-// conference with every item included (F10 in the selection window).
+// conference with every item included (F10 in the selection window), and
+// exits 1 with the export's message when it wrote no bulletin.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,7 +36,12 @@ int main(int argc, char** argv) {
     CREATENEWS();
   } else if (what == "export") {
     backend.addKey(scr::key::F10);
-    EXPORTNEWS(static_cast<int16_t>(conf));
+    const ExportOutcome outcome = EXPORTCONF(static_cast<int16_t>(conf), ExportChoice::Select);
+    if (outcome.end != ExportEnd::Written) {
+      scr::end();
+      std::fprintf(stderr, "%s\n", outcome.message.c_str());
+      return 1;
+    }
   } else {
     return 64;
   }

@@ -21,6 +21,19 @@ struct CrashRun {
 // change, killAt == 0 only counts them (into *count).
 CrashRun runKilled(const std::vector<std::string>& argv, long killAt, long* count = nullptr);
 
+// A run with one of its file I/O calls failed (support/io_fault.cpp).
+struct FaultRun {
+  int code = -1;       // exit code, -1 when it did not exit normally
+  std::string output;  // what it wrote to standard output and error
+  std::string fault;   // the call that failed and its file: "fsync /tmp/d"
+};
+
+// Runs argv[0] in the current directory with stdin from /dev/null, making
+// its faultAt-th file I/O call fail with errno err; faultAt == 0 fails none
+// and counts the calls into *count.
+FaultRun runFaulted(const std::vector<std::string>& argv, long faultAt, int err,
+                    long* count = nullptr);
+
 // Every regular file of the current directory, by name.
 using DirFiles = std::map<std::string, Bytes>;
 DirFiles saveDir();
