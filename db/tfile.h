@@ -37,9 +37,12 @@ int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec);
 int32_t TFDNEWREC(int16_t hdl);
 int16_t TFDDELREC(int16_t hdl, int32_t recno);
 // True when the open table has exactly these fields in this order (names
-// without regard to case, types, widths): the layout a record structure
+// without regard to case, types, widths, decimals): the layout a record structure
 // read with TFDREAD was made for.
 bool TFDHASLAYOUT(int16_t hdl, int16_t nfields, const TvarT* fields);
+// The first difference between the table's layout and that one ("field 4 is
+// Title C(30) where Title C(50) is wanted"), empty when there is none.
+std::string TFDLAYOUTDIFF(int16_t hdl, int16_t nfields, const TvarT* fields);
 int32_t TFDRECCOUNT(int16_t hdl);
 int16_t TFDREOPEN(int16_t hdl);
 int16_t TFDREC2FORM(int16_t hdl, char* form, const void* rec, int size);

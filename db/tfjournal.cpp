@@ -3,11 +3,14 @@
 #include "db/tfjournal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "db/tferr.h"
@@ -152,8 +155,43 @@ TfJournalRead tfJournalParse(const std::string& bytes, std::vector<TfJournalReco
   return TfJournalRead::Sound;
 }
 
+namespace {
+
+// A rollback puts back only what the files had when the session began: each
+// file's original bytes lie within the length its length record gives (which
+// the session writes before anything else of the file), and that length is
+// no longer than the file now is or its original bytes reach. A journal that
+// claims more (forged, or damaged past its checksums) would grow a file to
+// any size: it is damage, and nothing is touched.
+bool withinOriginals(const std::string& base, const std::vector<TfJournalRecord>& records) {
+  std::map<std::string, uint32_t> length;
+  std::map<std::string, uint64_t> reach;
+  for (const auto& r : records) {
+    if (r.kind == TF_JLENGTH) {
+      length.emplace(r.name, r.value);
+    } else if (r.kind == TF_JBYTES) {
+      const auto it = length.find(r.name);
+      const uint64_t end = static_cast<uint64_t>(r.value) + r.data.size();
+      if (it == length.end() || end > it->second) return false;
+      reach[r.name] = std::max(reach[r.name], end);
+    }
+  }
+  for (const auto& [name, len] : length) {
+    struct stat st {};
+    if (::stat((base + name).c_str(), &st) != 0) continue;  // gone: nothing to cut back
+    if (len > static_cast<uint64_t>(st.st_size) && len > reach[name]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records) {
   const std::string base = dir.empty() || dir == "." ? "" : dir + "/";
+  if (!withinOriginals(base, records)) {
+    TfErr = TFE_JOURNAL_DAMAGED;
+    return false;
+  }
   std::set<std::string> restored;
   // Newest first, so that where a range was taken twice the oldest bytes
   // are the ones left.

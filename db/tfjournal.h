@@ -75,5 +75,8 @@ TfJournalRead tfJournalParse(const std::string& bytes, std::vector<TfJournalReco
 
 // Undoes the records in dir: original bytes back, lengths restored, created
 // files removed, every file synced. Returns false (TfErr set) when a file
-// could not be put back; the journal must then stay.
+// could not be put back; the journal must then stay. Records that claim
+// bytes or lengths no file had when its session began (past its length
+// record, or a length beyond both the file and its original bytes) are
+// damage: TFE_JOURNAL_DAMAGED, nothing touched.
 bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records);

@@ -69,6 +69,9 @@ struct NewsClosed {
   ~NewsClosed() { closeNews(job); }
 };
 
+constexpr const char* MSG_INDEX_PAST_TABLE =
+    "NEWSTEXT.ndx names records past the table's end: run kvcheck --repair";
+
 // A walk or find result; an index that cannot be read must not pass for a
 // conference without items.
 int32_t walked(int32_t recno) {
@@ -97,9 +100,17 @@ void includeRecord(const EXPORTJOB& job, int32_t recNo) {
 std::vector<int32_t> confEntries(const EXPORTJOB& job, KeyBuf& key, int32_t& after) {
   std::vector<int32_t> entries;
   std::memcpy(key, job.ConfKey, 5);
+  // Record numbers size the tables below: one past the table's end is a
+  // damaged index, never memory to allocate.
+  const int32_t count = TFDRECCOUNT(job.Dbf);
   int32_t r = findFirstItem(job.Ndx, key);
-  for (; r > 0 && sameConf(key, job.ConfKey); r = walked(TFINEXT(job.Ndx, key)))
+  for (; r > 0 && sameConf(key, job.ConfKey); r = walked(TFINEXT(job.Ndx, key))) {
+    if (r > count) {
+      TfErr = TFE_DREAD_RECNO;
+      TFFATAL(MSG_INDEX_PAST_TABLE);
+    }
     entries.push_back(r);
+  }
   after = r;
   return entries;
 }
@@ -464,6 +475,13 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
     if (NEWSTEXTEXISTS()) TFFATALIN(NEWS_TABLE, MSG_NEWS_OPEN);
     outcome.end = ExportEnd::NoNews;
     outcome.message = MSG_NO_NEWS;
+    return outcome;
+  }
+  if (const char* why = NEWSLAYOUTERROR(job.Dbf)) {
+    TFDCLOSE(job.Dbf);
+    outcome.end = ExportEnd::Failed;
+    outcome.failedFile = std::string(NEWS_TABLE) + ".dbf";
+    outcome.message = why;
     return outcome;
   }
   job.Ndx = TFIOPEN(NEWS_TABLE);

@@ -64,9 +64,19 @@ bool memoBlock(const uint8_t* field, int width, int32_t* block) {
   return true;
 }
 
+// What the headers say the files hold: a memo file ends before its next
+// free block, an index before its next free block.
+uint64_t memoExtent(const std::vector<uint8_t>& head) {
+  return head.size() < 4 ? UINT64_MAX : static_cast<uint64_t>(le32(head.data())) * TF_BLOCK;
+}
+
+uint64_t indexExtent(const std::vector<uint8_t>& head) {
+  return head.size() < 8 ? UINT64_MAX : static_cast<uint64_t>(le32(head.data() + 4)) * TF_BLOCK;
+}
+
 void checkMemo(const TableScan& t, const std::vector<int32_t>& live, TableReport& r) {
   const TableField* text = t.field("Text");
-  const DataFile memo = READDATAFILE(r.expected->base, "dbt");
+  const DataFile memo = READDATAFILE(r.expected->base, "dbt", memoExtent);
   auto add = [&](const std::string& s) { r.findings.push_back(memo.name + ": " + s); };
   if (!memo.present) {
     add("missing: the texts of the table's items are lost");
@@ -92,6 +102,10 @@ void checkMemo(const TableScan& t, const std::vector<int32_t>& live, TableReport
   if (size < needed)
     add("the file is " + std::to_string(size) + " bytes, shorter than its next free block " +
         std::to_string(next) + " says (at least " + std::to_string(needed) + ")");
+  const uint64_t most = static_cast<uint64_t>(next) * TF_BLOCK;
+  if (memo.size > most)
+    add("the file is " + std::to_string(memo.size) + " bytes, longer than the " +
+        std::to_string(most) + " before its next free block " + std::to_string(next));
 
   for (int32_t recno : live) {
     const uint8_t* field = t.record(recno) + text->offset;
@@ -132,7 +146,7 @@ void checkMemo(const TableScan& t, const std::vector<int32_t>& live, TableReport
 void checkIndex(const TableScan& t, TableReport& r) {
   const ExpectedTable& expected = *r.expected;
   const std::size_t before = r.findings.size();
-  const DataFile file = READDATAFILE(expected.base, "ndx");
+  const DataFile file = READDATAFILE(expected.base, "ndx", indexExtent);
   auto add = [&](const std::string& s) { r.findings.push_back(file.name + ": " + s); };
   if (!file.present) {
     add("missing");
@@ -140,6 +154,10 @@ void checkIndex(const TableScan& t, TableReport& r) {
     add("cannot be read (" + file.error + ")");
   } else {
     IndexScan ix = SCANINDEX(file, r.findings);
+    const uint64_t most = static_cast<uint64_t>(ix.nextFree) * TF_BLOCK;
+    if (ix.usable && file.size > most)
+      add("the file is " + std::to_string(file.size) + " bytes, longer than the " +
+          std::to_string(most) + " before its next free block " + std::to_string(ix.nextFree));
     if (ix.usable && (ix.keyType != 0 || ix.keyLen != expected.keyLen)) {
       add("keys of " + std::to_string(ix.keyLen) + (ix.keyType ? " numeric" : "") +
           " bytes, not the " + std::to_string(expected.keyLen) + "-character keys of the " +
@@ -197,7 +215,7 @@ const ExpectedTable& EXPECTEDCONF() {
 TableReport CHECKTABLE(const ExpectedTable& expected) {
   TableReport r;
   r.expected = &expected;
-  const DataFile table = READDATAFILE(expected.base, "dbf");
+  const DataFile table = READDATAFILE(expected.base, "dbf", TABLEEXTENT);
   r.present = table.present;
   if (!table.present) return r;
   if (!table.readable) {

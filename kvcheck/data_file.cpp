@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +14,30 @@
 
 namespace kvc {
 
-DataFile READDATAFILE(const char* base, const char* ext) {
+namespace {
+
+// Reads up to want bytes from the start; false with f.error on a failure.
+bool readFrom(int fd, DataFile& f, std::size_t want) {
+  f.bytes.resize(want);
+  std::size_t done = 0;
+  while (done < f.bytes.size()) {
+    const ssize_t n = ::pread(fd, f.bytes.data() + done, f.bytes.size() - done,
+                              static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      f.error = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;  // cut short while we read: what is there is checked
+    done += static_cast<std::size_t>(n);
+  }
+  f.bytes.resize(done);
+  return true;
+}
+
+}  // namespace
+
+DataFile READDATAFILE(const char* base, const char* ext, const DataExtent& extent) {
   DataFile f;
   f.name = std::string(base) + "." + ext;
   int fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -33,21 +58,21 @@ DataFile READDATAFILE(const char* base, const char* ext) {
     ::close(fd);
     return f;
   }
-  f.bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < f.bytes.size()) {
-    const ssize_t n = ::pread(fd, f.bytes.data() + done, f.bytes.size() - done,
-                              static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      f.error = std::strerror(errno);
+  f.size = static_cast<uint64_t>(st.st_size);
+  uint64_t want = f.size;
+  if (extent) {
+    if (!readFrom(fd, f, std::min<std::size_t>(kDataHead, static_cast<std::size_t>(f.size)))) {
       ::close(fd);
       return f;
     }
-    if (n == 0) break;  // cut short while we read: what is there is checked
-    done += static_cast<std::size_t>(n);
+    const uint64_t said = extent(f.bytes);
+    if (said < UINT64_MAX) want = std::min(want, said + 1);
   }
-  f.bytes.resize(done);
+  if (want > SIZE_MAX / 2 || !readFrom(fd, f, static_cast<std::size_t>(want))) {
+    if (f.error.empty()) f.error = std::strerror(EFBIG);
+    ::close(fd);
+    return f;
+  }
   ::close(fd);
   f.readable = true;
   return f;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,19 @@ struct DataFile {
   std::string name;          // as found in the directory
   std::string error;         // why it could not be read
   std::vector<uint8_t> bytes;
+  uint64_t size = 0;         // the file's length, which bytes may stop short of
 };
 
-// Reads the file `base.ext` of the current directory.
-DataFile READDATAFILE(const char* base, const char* ext);
+// How many bytes a file's header says the file holds, from its first bytes
+// (up to kDataHead of them); UINT64_MAX when the header cannot tell.
+inline constexpr std::size_t kDataHead = 512;
+using DataExtent = std::function<uint64_t(const std::vector<uint8_t>& head)>;
+
+// Reads the file `base.ext` of the current directory: with an extent, no
+// more than its header says it holds (and one byte more, to tell a longer
+// file), so that what is read is bounded by what is checked, not by how
+// long the file has grown.
+DataFile READDATAFILE(const char* base, const char* ext, const DataExtent& extent = {});
 
 // Least significant byte first, as the database layer stores numbers.
 inline uint32_t le32(const uint8_t* p) {

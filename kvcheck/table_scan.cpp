@@ -20,6 +20,14 @@ const TableField* TableScan::field(const char* name) const {
   return nullptr;
 }
 
+uint64_t TABLEEXTENT(const std::vector<uint8_t>& head) {
+  if (head.size() < kHeader) return UINT64_MAX;
+  const uint64_t count = le32(&head[4]);
+  const uint64_t hdrLen = le16(&head[8]);
+  const uint64_t recLen = le16(&head[10]);
+  return hdrLen + count * recLen;
+}
+
 TableScan SCANTABLE(const DataFile& file, std::vector<std::string>& findings) {
   TableScan t;
   const std::vector<uint8_t>& b = file.bytes;
@@ -84,6 +92,13 @@ TableScan SCANTABLE(const DataFile& file, std::vector<std::string>& findings) {
                                       static_cast<std::size_t>(t.count) * t.recLen) +
                        " needed)");
   }
+  // The other way: bytes past the records and their end mark are no part
+  // of the table, and were not read.
+  const uint64_t whole = static_cast<uint64_t>(t.hdrLen) + static_cast<uint64_t>(t.count) * t.recLen;
+  if (file.size > whole + 1)
+    findings.push_back(name + ": the file is " + std::to_string(file.size) +
+                       " bytes, longer than the " + std::to_string(whole + 1) +
+                       " its header's " + std::to_string(t.count) + " records take");
   t.usable = true;
   return t;
 }

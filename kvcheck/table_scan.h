@@ -41,6 +41,10 @@ struct TableScan {
 // Reads the header and field descriptors of `file` (which must be readable)
 // and adds a finding, prefixed with the file's name, for each way its header
 // disagrees with its length.
+// How long a table's header says its file is (header, records, end mark
+// left out), for READDATAFILE.
+uint64_t TABLEEXTENT(const std::vector<uint8_t>& head);
+
 TableScan SCANTABLE(const DataFile& file, std::vector<std::string>& findings);
 
 // True when the table has exactly these fields (names without regard to

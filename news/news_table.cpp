@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "db/tferr.h"
 #include "db/tfhandle.h"
 #include "db/tfsession.h"
 #include "db/tftext.h"
@@ -51,8 +52,26 @@ bool NEWSTEXTEXISTS() {
   return !TFLFINDNAME(TFLFIXF(NEWS_TABLE, "dbf")).empty();
 }
 
+const char* NEWSORPHANERROR() {
+  static std::string message;
+  // Only the memo file holds what the table does not: an index alone is
+  // made anew from nothing, as it would be rebuilt.
+  const std::string left = TFLFINDNAME(TFLFIXF(NEWS_TABLE, "dbt"));
+  if (left.empty()) return nullptr;
+  message = std::string(NEWS_TABLE) + ".dbf is missing but " + left +
+            " is there: put the table back (nothing is created over " + left + ")";
+  return message.c_str();
+}
+
 int16_t CREATENEWSTEXT(NewsFatal fatal) {
   ntdf = ntnf = -1;
+  // A memo file without its table is what is left of a set: a new set over
+  // it would wipe the texts it still holds.
+  if (const char* why = NEWSORPHANERROR()) {
+    TfErr = TFE_DOPEN_FILE;
+    NEWSFATAL(fatal, why);
+    return -1;
+  }
   if (TFDCREATE(NEWS_TABLE, NEWS_NFIELDS, TextDef) == -1) {
     NEWSFATAL(fatal, MSG_NEWS_CREATE);
     return -1;
@@ -74,6 +93,33 @@ int16_t CREATENEWSTEXT(NewsFatal fatal) {
   return 0;
 }
 
+const char* NEWSLAYOUTERROR(int16_t dbf) {
+  static std::string message;
+  const std::string diff = TFDLAYOUTDIFF(dbf, NEWS_NFIELDS, TextDef);
+  if (diff.empty()) return nullptr;
+  message = std::string(NEWS_TABLE) + ".dbf is not a news table: " + diff + "; run kvcheck";
+  return message.c_str();
+}
+
+namespace {
+
+// Opens the news table for use: only when its layout is the news table's,
+// so that no record is stored into or read from fields of other widths.
+int16_t openChecked(const char** why) {
+  *why = nullptr;
+  const int16_t dbf = TFDOPEN(NEWS_TABLE);
+  if (dbf == -1) return -1;
+  if (const char* diff = NEWSLAYOUTERROR(dbf)) {
+    TFDCLOSE(dbf);
+    TfErr = TFE_DOPEN_FIELDS;
+    *why = diff;
+    return -1;
+  }
+  return dbf;
+}
+
+}  // namespace
+
 int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent) {
   ntnf = -1;
   // Asked first, so that a new table costs at most one look through the
@@ -82,9 +128,10 @@ int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent) {
   // missing table is created; an existing one that will not open keeps its
   // items for a repair.
   if (seenAbsent || !NEWSTEXTEXISTS()) return CREATENEWSTEXT(fatal);
-  ntdf = TFDOPEN(NEWS_TABLE);
+  const char* why = nullptr;
+  ntdf = openChecked(&why);
   if (ntdf == -1) {
-    NEWSFATAL(fatal, MSG_NEWS_OPEN);
+    NEWSFATAL(fatal, why ? why : MSG_NEWS_OPEN);
     return -1;
   }
   ntnf = TFIOPEN(NEWS_TABLE);
@@ -95,9 +142,12 @@ int16_t OPENNEWSREAD(void (*show)(const char* message)) {
   ntnf = -1;
   // Readers too see no half-done change of a program that died.
   TFSRECOVER(".");
-  ntdf = TFDOPEN(NEWS_TABLE);
+  const char* why = nullptr;
+  ntdf = openChecked(&why);
   if (ntdf == -1) {
-    // A table that is there and does not open is no "no news".
+    // A table that is there and does not open is no "no news", nor is
+    // one of another layout or with numbers other tools stored.
+    if (why) TFFATALIN(NEWS_TABLE, why);
     if (NEWSTEXTEXISTS()) TFFATALIN(NEWS_TABLE, MSG_NEWS_OPEN);
     if (show != nullptr) show(MSG_NO_NEWS);
     return -1;

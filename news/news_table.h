@@ -140,6 +140,16 @@ int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent = false);
 // index and returns 0.
 int16_t OPENNEWSREAD(void (*show)(const char* message));
 
+// Both opens refuse a table whose fields are not the news table's (name,
+// type, width, decimals of each): fatal or show is given this message then,
+// with TfErr TFE_DOPEN_FIELDS. The message naming the first difference for
+// an open table, or null when its layout is the news table's.
+const char* NEWSLAYOUTERROR(int16_t dbf);
+// With no news table: the message naming the news table's memo file when it
+// is there all the same, or null when it is not. The table is then not
+// created (fatal is given the message, TfErr TFE_DOPEN_FILE).
+const char* NEWSORPHANERROR();
+
 // TFDCLOSE(ntdf) then TFICLOSE(ntnf); both handles become -1. Returns 0, or
 // -1 when either close failed (TfErr tells which).
 int16_t CLOSENEWSTEXT();
