@@ -18,50 +18,16 @@
 #include <string>
 
 #include "db/tfsession.h"
-#include "settings/options.h"
+#include "tests/export/fault_board.h"
 #include "tests/kvintake/stored_items.h"
-#include "tests/settings/conf_harness.h"
-#include "tests/support/crash_run.h"
-#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/tmux_session.h"
 
 namespace {
 
-const char* const kData[] = {"KORVELAN.dbf", "KORVELAN.ndx", "NEWSTEXT.dbf", "NEWSTEXT.dbt",
-                             "NEWSTEXT.ndx"};
-
-kvtest::DirFiles dataFiles() {
-  kvtest::DirFiles f;
-  for (const char* n : kData) f[n] = kvtest::readFile(n);
-  return f;
-}
-
-void writeNews(int conf, int from, int to) {
-  for (int i = from; i <= to; ++i)
-    kvtest::writeFile(std::to_string(conf) + "-" + std::to_string(i) + ".nws",
-                      "Item " + std::to_string(i) + "\n10:00\nJan 1\nText " + std::to_string(i) +
-                          "\n" + std::string(static_cast<size_t>(i * 37 % 1500), 'y') + "\n");
-}
-
-void removeNews(int conf, int from, int to) {
-  for (int i = from; i <= to; ++i)
-    ::unlink((std::to_string(conf) + "-" + std::to_string(i) + ".nws").c_str());
-}
-
-// Conferences 3 and 4, and 120 items stored by kvintake.
-void board() {
-  DEFAULTOPTIONS();
-  WRITEOPTIONS();
-  ASSERT_EQ(::mkdir("bulletins", 0777), 0);
-  kvconf::addConfs({kvconf::harbourNews(3, "bulletins/", " 201"),
-                    kvconf::harbourNews(4, "bulletins/", " 201")});
-  writeNews(3, 1, 80);
-  writeNews(4, 1, 40);
-  ASSERT_EQ(kvtest::runFaulted({kvtest::binPath("kvintake")}, 0, 0).code, 0);
-  removeNews(3, 1, 80);
-  removeNews(4, 1, 40);
-}
+using kvboard::board;
+using kvboard::dataFiles;
+using kvboard::removeNews;
+using kvboard::writeNews;
 
 // The calls to fail: every one of them (a few hundred runs in all).
 std::vector<long> faultPoints(long total) { return kvtest::killPoints(total, total, 0); }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,9 +77,11 @@ FaultRun runFaulted(const std::vector<std::string>& argv, long faultAt, int err,
     ::_exit(127);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage use {};
+  ::wait4(pid, &status, 0, &use);
   FaultRun r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.peakKb = use.ru_maxrss;
   const Bytes out = readFile(outFile);
   r.output.assign(out.begin(), out.end());
   ::unlink(outFile.c_str());

@@ -26,6 +26,7 @@ struct FaultRun {
   int code = -1;       // exit code, -1 when it did not exit normally
   std::string output;  // what it wrote to standard output and error
   std::string fault;   // the call that failed and its file: "fsync /tmp/d"
+  long peakKb = 0;     // the most memory it held (resident), in KiB
 };
 
 // Runs argv[0] in the current directory with stdin from /dev/null, making
