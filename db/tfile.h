@@ -107,6 +107,13 @@ const char* TFDATE2CHR(int32_t value);   // "mm/dd/yyyy", or "  /  /     " for 0
 int32_t TFCHR2DATE(const char* text);    // Julian day number, 0 for no date
 void TFLNG2IEEE(int32_t value, unsigned char* place);
 int32_t TFIEEE2LNG(const unsigned char* place);
+// Number texts in character fields (item and conference numbers) are stored
+// right-justified in blanks, "   7", as dBASE readers compare them; other
+// tools (python3-dbf, LibreOffice) write "7   ". True for a field of digits
+// with blanks after them; TFNUMRIGHT rewrites such a field right-justified
+// in place.
+bool TFNUMLEFT(const char* field, int width);
+void TFNUMRIGHT(char* field, int width);
 
 // ---- Indexes (TFI) -------------------------------------------------------
 

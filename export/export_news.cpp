@@ -477,7 +477,9 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
     outcome.message = MSG_NO_NEWS;
     return outcome;
   }
-  if (const char* why = NEWSLAYOUTERROR(job.Dbf)) {
+  const char* why = NEWSLAYOUTERROR(job.Dbf);
+  if (!why) why = NEWSNUMBERSERROR(job.Dbf);
+  if (why) {
     TFDCLOSE(job.Dbf);
     outcome.end = ExportEnd::Failed;
     outcome.failedFile = std::string(NEWS_TABLE) + ".dbf";

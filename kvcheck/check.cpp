@@ -1,5 +1,6 @@
 #include "kvcheck/check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -201,14 +202,16 @@ void checkIndex(const TableScan& t, TableReport& r) {
 }  // namespace
 
 const ExpectedTable& EXPECTEDNEWS() {
-  static const ExpectedTable s{NEWS_TABLE, "news table", TextDef,   NEWS_NFIELDS, NEWS_KEYLEN,
-                           NEWS_KEYEXPR, true,      newsKey,   {"Conf_Nbr", "Seq_Nbr"}};
+  static const ExpectedTable s{NEWS_TABLE,   "news table", TextDef, NEWS_NFIELDS,
+                               NEWS_KEYLEN,  NEWS_KEYEXPR, true,    newsKey,
+                               {"Conf_Nbr", "Seq_Nbr"},    {"Conf_Nbr", "Seq_Nbr"}};
   return s;
 }
 
 const ExpectedTable& EXPECTEDCONF() {
-  static const ExpectedTable s{CONF_TABLE, "conference table", ConfFields, CONF_NFIELDS,
-                           CONF_KEYLEN, CONF_KEYEXPR, false, confKey, {"Conf_Nr"}};
+  static const ExpectedTable s{CONF_TABLE,  "conference table", ConfFields, CONF_NFIELDS,
+                               CONF_KEYLEN, CONF_KEYEXPR,       false,      confKey,
+                               {"Conf_Nr"}, {"Conf_Nr", "Seqnc"}};
   return s;
 }
 
@@ -231,15 +234,34 @@ TableReport CHECKTABLE(const ExpectedTable& expected) {
 
   std::vector<int> offsets;
   for (const char* f : expected.keyFields) offsets.push_back(t.field(f)->offset);
+  std::vector<const TableField*> numbers;
+  for (const char* f : expected.numberFields) numbers.push_back(t.field(f));
+  r.tableName = table.name;
   std::vector<int32_t> live;
+  std::vector<uint8_t> fixed(t.recLen);
   for (int32_t recno = 1; recno <= t.held; ++recno) {
     if (!t.live(recno)) continue;
     live.push_back(recno);
-    r.liveKeys.push_back({expected.key(t.record(recno), offsets), recno});
+    // Numbers as other dBASE tools store them ("7   ") are found by no key
+    // the programs make: named, and the key the repair gives them is used.
+    std::copy_n(t.record(recno), t.recLen, fixed.begin());
+    for (const TableField* f : numbers) {
+      auto* field = reinterpret_cast<char*>(fixed.data() + f->offset);
+      if (!TFNUMLEFT(field, f->width)) continue;
+      r.findings.push_back(table.name + ": record " + std::to_string(recno) + ": " + f->name +
+                           " " + QUOTED(field, static_cast<std::size_t>(f->width)) +
+                           " is a number not right-justified");
+      TFNUMRIGHT(field, f->width);
+      r.numberFixes.push_back({static_cast<uint64_t>(t.record(recno) - t.record(1)) + t.hdrLen +
+                                   static_cast<uint64_t>(f->offset),
+                               std::string(field, static_cast<std::size_t>(f->width))});
+    }
+    r.liveKeys.push_back({expected.key(fixed.data(), offsets), recno});
   }
   r.live = static_cast<int32_t>(live.size());
   if (expected.memo) checkMemo(t, live, r);
   checkIndex(t, r);
+  if (!r.numberFixes.empty()) r.indexDamaged = true;  // its keys follow the repaired numbers
   return r;
 }
 

@@ -24,6 +24,7 @@ struct ExpectedTable {
   // zeros after its end, exactly as the programs store it.
   std::string (*key)(const uint8_t* record, const std::vector<int>& offsets);
   std::vector<const char*> keyFields;  // fields whose offsets key() gets
+  std::vector<const char*> numberFields;  // character fields holding numbers
 };
 
 const ExpectedTable& EXPECTEDNEWS();
@@ -32,6 +33,13 @@ const ExpectedTable& EXPECTEDCONF();
 struct LiveKey {
   std::string key;
   int32_t recno;
+};
+
+// A number field to be stored right-justified: the bytes at `at` of the
+// table file become `bytes`.
+struct NumberFix {
+  uint64_t at = 0;
+  std::string bytes;
 };
 
 struct TableReport {
@@ -43,7 +51,9 @@ struct TableReport {
   int32_t live = 0;
   int32_t keys = 0;
   std::vector<std::string> findings;  // one line each, file name first
-  std::vector<LiveKey> liveKeys;      // what a rebuilt index holds
+  std::vector<LiveKey> liveKeys;      // what a rebuilt index holds, numbers fixed
+  std::vector<NumberFix> numberFixes; // numbers not right-justified (the index is rebuilt too)
+  std::string tableName;              // as found in the directory
 };
 
 // Checks one table of the current directory.

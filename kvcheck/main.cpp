@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,8 @@ const char kUsageText[] =
     "lengths, memo texts, and that every index holds one key for each record.\n"
     "\n"
     "  -d DIR     the data directory (default: $KORVELAN_DIR, else the current one)\n"
-    "  --repair   rebuild each damaged index from its table\n"
+    "  --repair   store numbers right-justified, rebuild each damaged index\n"
+    "             from its table\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n";
@@ -60,11 +62,35 @@ bool damaged(const std::vector<kvc::TableReport>& all) {
   return false;
 }
 
-// Rebuilds the damaged indexes; false when one could not be rebuilt.
+// Stores the table's numbers right-justified; false (with the reason
+// printed) when the table could not be written.
+bool rightJustify(const kvc::TableReport& r) {
+  if (r.numberFixes.empty()) return true;
+  const int fd = TFLOPEN(r.tableName.c_str());
+  bool ok = fd >= 0;
+  for (const kvc::NumberFix& f : r.numberFixes) {
+    if (!ok) break;
+    const auto len = static_cast<int32_t>(f.bytes.size());
+    ok = f.at <= INT32_MAX && TFLWRITE(fd, static_cast<int32_t>(f.at), f.bytes.data(), len) == len;
+  }
+  if (fd >= 0 && TFLCLOSE(fd) != 0) ok = false;
+  if (!ok) {
+    std::fprintf(stderr, "kvcheck: %s: the numbers cannot be rewritten, TFile Error %d\n",
+                 r.tableName.c_str(), static_cast<int>(TfErr));
+    return false;
+  }
+  std::printf("%s: %zu numbers stored right-justified\n", r.tableName.c_str(),
+              r.numberFixes.size());
+  return true;
+}
+
+// Rebuilds the damaged indexes, after storing the numbers right-justified
+// that their keys are made from; false when one could not be rebuilt.
 bool repair(const std::vector<kvc::TableReport>& all) {
   bool ok = true;
   for (const kvc::TableReport& r : all) {
     if (!r.indexDamaged) continue;
+    if (r.rebuildable && !rightJustify(r)) return false;
     const std::string index = std::string(r.expected->base) + ".ndx";
     if (!r.rebuildable) {
       std::printf("%s: not rebuilt, the table's records cannot be read\n", index.c_str());

@@ -38,12 +38,13 @@ struct TableScan {
   const TableField* field(const char* name) const;
 };
 
-// Reads the header and field descriptors of `file` (which must be readable)
-// and adds a finding, prefixed with the file's name, for each way its header
-// disagrees with its length.
 // How long a table's header says its file is (header, records, end mark
 // left out), for READDATAFILE.
 uint64_t TABLEEXTENT(const std::vector<uint8_t>& head);
+
+// Reads the header and field descriptors of `file` (which must be readable)
+// and adds a finding, prefixed with the file's name, for each way its header
+// disagrees with its length.
 
 TableScan SCANTABLE(const DataFile& file, std::vector<std::string>& findings);
 

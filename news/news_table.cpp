@@ -101,6 +101,29 @@ const char* NEWSLAYOUTERROR(int16_t dbf) {
   return message.c_str();
 }
 
+const char* NEWSNUMBERSERROR(int16_t dbf) {
+  static std::string message;
+  message.clear();
+  // Conf_Nbr and Seq_Nbr follow the deletion flag, four bytes each.
+  const int32_t scanned = TFDSCAN(dbf, [](int32_t recno, const char* raw) {
+    if (!message.empty() || raw[0] != ' ') return;
+    for (int f = 0; f < 2; ++f) {
+      const char* field = raw + 1 + 4 * f;
+      if (!TFNUMLEFT(field, 4)) continue;
+      message = std::string(NEWS_TABLE) + ".dbf record " + std::to_string(recno) + ": " +
+                TextDef[f].fnam + " \"" + std::string(field, 4) +
+                "\" is a number not right-justified: run kvcheck --repair";
+      return;
+    }
+  });
+  if (scanned < 0) {
+    const int16_t err = TfErr;
+    message = std::string(NEWS_TABLE) + ".dbf cannot be read";
+    TfErr = err;
+  }
+  return message.empty() ? nullptr : message.c_str();
+}
+
 namespace {
 
 // Opens the news table for use: only when its layout is the news table's,
@@ -113,6 +136,14 @@ int16_t openChecked(const char** why) {
     TFDCLOSE(dbf);
     TfErr = TFE_DOPEN_FIELDS;
     *why = diff;
+    return -1;
+  }
+  // Items so stored would be found under no conference: shown nowhere,
+  // exported nowhere, and numbered again.
+  if (const char* left = NEWSNUMBERSERROR(dbf)) {
+    TFDCLOSE(dbf);
+    TfErr = TFE_DOPEN_FIELDS;
+    *why = left;
     return -1;
   }
   return dbf;

@@ -145,6 +145,11 @@ int16_t OPENNEWSREAD(void (*show)(const char* message));
 // with TfErr TFE_DOPEN_FIELDS. The message naming the first difference for
 // an open table, or null when its layout is the news table's.
 const char* NEWSLAYOUTERROR(int16_t dbf);
+// Both refuse as well a table with a live record whose Conf_Nbr or Seq_Nbr
+// is a number not right-justified (as other dBASE tools write them): the
+// message naming the first such record and "run kvcheck --repair" (or that
+// the table cannot be read), or null.
+const char* NEWSNUMBERSERROR(int16_t dbf);
 // With no news table: the message naming the news table's memo file when it
 // is there all the same, or null when it is not. The table is then not
 // created (fatal is given the message, TfErr TFE_DOPEN_FILE).

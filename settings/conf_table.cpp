@@ -31,6 +31,31 @@ bool layoutMatches(int16_t dbf) {
   return false;
 }
 
+// A conference whose Conf_Nr or Seqnc is a number not right-justified (as
+// other dBASE tools write them) would be found by no number: the operator
+// is told to repair the table instead of seeing no conference.
+// False when the table cannot be read.
+bool refuseLeftNumbers(int16_t dbf) {
+  static std::string message;
+  message.clear();
+  const int32_t scanned = TFDSCAN(dbf, [](int32_t recno, const char* raw) {
+    if (!message.empty() || raw[0] != ' ') return;
+    int at = 1;
+    for (const TvarT& f : ConfFields) {
+      const bool number = std::strcmp(f.fnam, "Conf_Nr") == 0 || std::strcmp(f.fnam, "Seqnc") == 0;
+      if (number && TFNUMLEFT(raw + at, f.flen)) {
+        message = std::string(CONF_TABLE) + ".dbf record " + std::to_string(recno) + ": " +
+                  f.fnam + " \"" + std::string(raw + at, f.flen) +
+                  "\" is a number not right-justified: run kvcheck --repair";
+        return;
+      }
+      at += f.flen;
+    }
+  });
+  if (!message.empty()) TFFATALIN(CONF_TABLE, message.c_str());
+  return scanned >= 0;
+}
+
 }  // namespace
 
 bool CONFTABLEEXISTS() { return !tableFile().empty(); }
@@ -48,6 +73,7 @@ ConfFiles OPENCONFCREATE() {
   f.dbf = TFDOPEN(CONF_TABLE);
   if (f.dbf == -1) TFFATALIN(CONF_TABLE, "Conference database open failure");
   if (!layoutMatches(f.dbf)) TFFATALIN(CONF_TABLE, "Conference database open failure");
+  if (!refuseLeftNumbers(f.dbf)) TFFATALIN(CONF_TABLE, "Conference database open failure");
   f.ndx = TFIOPEN(CONF_TABLE);
   if (f.ndx == -1) TFFATALIN(CONF_TABLE, "Conference index open failure");
   return f;
@@ -58,6 +84,11 @@ bool OPENCONF(ConfFiles& files) {
   files.dbf = TFDOPEN(CONF_TABLE);
   if (files.dbf == -1) return false;
   if (!layoutMatches(files.dbf)) {
+    TFDCLOSE(files.dbf);
+    files.dbf = -1;
+    return false;
+  }
+  if (!refuseLeftNumbers(files.dbf)) {
     TFDCLOSE(files.dbf);
     files.dbf = -1;
     return false;

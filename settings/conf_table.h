@@ -34,6 +34,9 @@ ConfFiles OPENCONFCREATE();
 // Opens table and index for a reader. Returns false, with nothing left
 // open, when either cannot be opened or the table is not a conference table.
 bool OPENCONF(ConfFiles& files);
+// Both end fatally (TFFATAL, "run kvcheck --repair") on a live conference
+// whose Conf_Nr or Seqnc is a number not right-justified.
+
 
 // Closes whatever of the two is open (best effort) and marks them closed.
 void CLOSECONF(ConfFiles& files);

@@ -17,6 +17,7 @@
 #include "db/tfjournal.h"
 #include "news/news_table.h"
 #include "tests/export/fault_board.h"
+#include "tests/kvintake/stored_items.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -81,6 +82,30 @@ void forgedJournal(uint32_t length, bool withBytes) {
   kvtest::writeFile(TF_JOURNAL_NAME, j);
 }
 
+// The bytes of a field of record `recno`, `offset` bytes into the record
+// (its flag byte first), as another dBASE tool would store them.
+void storeField(const char* table, int32_t recno, size_t offset, const std::string& text) {
+  kvtest::Bytes b = kvtest::readFile(table);
+  const size_t hdrLen = static_cast<size_t>(b[8] | b[9] << 8);
+  const size_t recLen = static_cast<size_t>(b[10] | b[11] << 8);
+  std::copy(text.begin(), text.end(),
+            b.begin() + static_cast<long>(hdrLen + static_cast<size_t>(recno - 1) * recLen + offset));
+  kvtest::writeFile(table, b);
+}
+
+// The number of a 4-byte field stored left-justified: "  17" becomes "17  ".
+void storeLeft(const char* table, int32_t recno, size_t offset) {
+  kvtest::Bytes b = kvtest::readFile(table);
+  const size_t at = static_cast<size_t>(b[8] | b[9] << 8) +
+                    static_cast<size_t>(recno - 1) * static_cast<size_t>(b[10] | b[11] << 8) + offset;
+  std::string text(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + 4));
+  text = text.substr(text.find_first_not_of(' '));
+  storeField(table, recno, offset, text + std::string(4 - text.size(), ' '));
+}
+
+constexpr size_t kConfNbr = 1, kSeqNbr = 5;   // in a news record
+constexpr size_t kConfNr = 1, kSeqnc = 143;   // in a conference record
+
 off_t sizeOf(const char* name) {
   struct stat st {};
   return ::stat(name, &st) == 0 ? st.st_size : -1;
@@ -132,6 +157,21 @@ TEST(DamagedSets, EachIsRefusedNamingTheDamageAndTouchesNothing) {
        [] { ASSERT_EQ(::truncate("NEWSTEXT.ndx", off_t{1} << 30), 0); },
        {{kvcheck, "NEWSTEXT.ndx: the file is 1073741824 bytes, longer than the"}},
        "NEWSTEXT.ndx"},
+      {"an item's conference number left-justified (LibreOffice)",
+       [] { storeField("NEWSTEXT.dbf", 5, kConfNbr, "3   "); },
+       {{intake, "NEWSTEXT.dbf record 5: Conf_Nbr \"3   \" is a number not right-justified: "
+                 "run kvcheck --repair"},
+        {exportConf, "record 5: Conf_Nbr \"3   \" is a number not right-justified"},
+        {create, "run kvcheck --repair"},
+        {kvcheck, "record 5: Conf_Nbr \"3   \" is a number not right-justified"}}},
+      {"an item's sequence number left-justified (python3-dbf)",
+       [] { storeLeft("NEWSTEXT.dbf", 7, kSeqNbr); },
+       {{intake, "record 7: Seq_Nbr \"15  \" is a number not right-justified"}}},
+      {"a conference number left-justified", [] { storeField("KORVELAN.dbf", 1, kConfNr, "3   "); },
+       {{exportConf, "KORVELAN.dbf record 1: Conf_Nr \"3   \" is a number not right-justified: "
+                     "run kvcheck --repair"},
+        {create, "run kvcheck --repair"},
+        {kvcheck, "KORVELAN.dbf: record 1: Conf_Nr \"3   \" is a number not right-justified"}}},
       {"a forged journal growing the table to 1.9 GB", [] { forgedJournal(1900000000u, false); },
        {{intake, "TFile Error 5006"}, {kvcheck, "cannot be rolled back"}}},
       {"a forged journal's bytes past the table's length", [] { forgedJournal(1900000000u, true); },
@@ -166,4 +206,34 @@ TEST(DamagedSets, EachIsRefusedNamingTheDamageAndTouchesNothing) {
       EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf")) << "a table created over what was left";
     }
   }
+}
+
+// Numbers stored left-justified in both tables, as other dBASE tools store
+// them: kvcheck --repair stores them right-justified and rebuilds both
+// indexes, after which every program finds the items again.
+TEST(DamagedSets, LeftJustifiedNumbersAreRepairedAndFoundAgain) {
+  kvtest::TempDir dir;
+  kvboard::board();
+  const kvtest::Stored sound = kvtest::readBack();
+  const kvtest::DirFiles soundFiles = smallFiles(nullptr);
+  storeLeft("NEWSTEXT.dbf", 5, kConfNbr);
+  storeLeft("NEWSTEXT.dbf", 9, kSeqNbr);
+  storeLeft("KORVELAN.dbf", 1, kConfNr);
+  storeLeft("KORVELAN.dbf", 2, kSeqnc);
+  const kvtest::FaultRun fixed = kvtest::runFaulted({bin("kvcheck"), "--repair"}, 0, 0);
+  EXPECT_EQ(fixed.code, 0) << fixed.output;
+  EXPECT_NE(fixed.output.find("NEWSTEXT.dbf: 2 numbers stored right-justified"), std::string::npos)
+      << fixed.output;
+  EXPECT_NE(fixed.output.find("KORVELAN.dbf: 2 numbers stored right-justified"), std::string::npos)
+      << fixed.output;
+  EXPECT_NE(fixed.output.find("sound after the repair"), std::string::npos) << fixed.output;
+  // The board as it was before the other tool touched it, byte for byte
+  // but for the tables' dates of last change.
+  const kvtest::Stored now = kvtest::readBack();
+  EXPECT_EQ(now.items, sound.items);
+  EXPECT_EQ(now.keys, sound.keys);
+  EXPECT_TRUE(kvtest::readFile("NEWSTEXT.ndx") == soundFiles.at("NEWSTEXT.ndx"));
+  EXPECT_TRUE(kvtest::readFile("KORVELAN.ndx") == soundFiles.at("KORVELAN.ndx"));
+  const kvtest::FaultRun exported = kvtest::runFaulted({driver(), "export", "3"}, 0, 0);
+  EXPECT_EQ(exported.code, 0) << exported.output;
 }
