@@ -30,6 +30,7 @@
 #include "news/edit_news.h"
 #include "news/news_table.h"
 #include "screen/core/fatal.h"
+#include "screen/core/status.h"
 #include "screen/widgets/errorbox.h"
 #include "screen/widgets/yesno.h"
 #include "settings/conf_table.h"
@@ -612,7 +613,28 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
   return outcome;
 }
 
+namespace {
+
+// "12 items \x1A out/NEWSA, NEWS": each file after the first without the
+// directory they share.
+std::string writtenWord(const ExportOutcome& outcome) {
+  std::string word = std::to_string(outcome.items) + (outcome.items == 1 ? " item" : " items");
+  if (outcome.files.empty()) return word + ", no bulletin written";
+  const std::string& first = outcome.files.front();
+  const std::string dir = first.substr(0, first.rfind('/') + 1);
+  word += " \x1A " + first;
+  for (size_t i = 1; i < outcome.files.size(); ++i) {
+    const std::string& f = outcome.files[i];
+    word += ", ";
+    word += f.compare(0, dir.size(), dir) == 0 ? f.substr(dir.size()) : f;
+  }
+  return word;
+}
+
+}  // namespace
+
 void EXPORTNEWS(int16_t confNumber) {
   const ExportOutcome outcome = EXPORTCONF(confNumber, ExportChoice::Select);
   if (!outcome.message.empty()) showExportError(outcome.message);
+  else if (outcome.end == ExportEnd::Written) scr::tellStatus(writtenWord(outcome));
 }

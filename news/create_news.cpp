@@ -11,8 +11,10 @@
 #include "look/scheme.h"
 #include "news/date_time_text.h"
 #include "news/memo_text.h"
+#include "news/stored_word.h"
 #include "news/text_editor.h"
 #include "screen/core/fatal.h"
+#include "screen/core/status.h"
 #include "screen/core/window.h"
 #include "screen/widgets/errorbox.h"
 #include "screen/widgets/prompt.h"
@@ -219,6 +221,7 @@ void CREATENEWS(NewsFatal fatal) {
     if (ok) {
       CLOSENEWSTEXT();
       ENDSTORE();
+      scr::tellStatus(ITEMSTOREDTEXT(NewsRec.SeqNr, confKey));
     } else {
       TFSROLLBACK();
       CLOSENEWSQUIETLY();

@@ -13,8 +13,10 @@
 #include "look/scheme.h"
 #include "news/create_news.h"
 #include "news/memo_text.h"
+#include "news/stored_word.h"
 #include "news/text_editor.h"
 #include "screen/core/fatal.h"
+#include "screen/core/status.h"
 #include "screen/widgets/errorbox.h"
 #include "screen/widgets/picklist.h"
 #include "settings/data_session.h"
@@ -140,6 +142,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     }
     CLOSENEWSTEXT();
     ENDSTORE();
+    scr::tellStatus(ITEMSTOREDTEXT(NewsRec.SeqNr, NewsRec.ConfNr));
     EDITCLOSE();
     return;
   }

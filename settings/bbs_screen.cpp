@@ -6,6 +6,7 @@
 #include "look/scheme.h"
 #include "screen/core/errors.h"
 #include "screen/core/fatal.h"
+#include "screen/core/status.h"
 #include "screen/core/window.h"
 #include "screen/widgets/errorbox.h"
 #include "screen/widgets/form.h"
@@ -179,4 +180,5 @@ void BBSCONFIG() {
   const bool webStored = webOn == webWas || WRITEWEBOPTION(webOn);
   ENDSTORE();
   if (!webStored) scr::checked(scr::showError(std::string("Cannot write ") + WebOptionFileName));
+  else scr::tellStatus("Settings stored");
 }

@@ -14,6 +14,7 @@
 #include "look/scheme.h"
 #include "screen/core/errors.h"
 #include "screen/core/fatal.h"
+#include "screen/core/status.h"
 #include "screen/core/window.h"
 #include "screen/platform/keys.h"
 #include "screen/widgets/errorbox.h"
@@ -297,6 +298,7 @@ void ConfScreen::run() {
     if (rc == kEscape) break;
     checked(rc);
     if (!save()) continue;  // the files are busy: the form stays as typed
+    tellStatus("Conference " + std::to_string(CONFNUMBER(image_.Conf_Nr)) + " stored");
     adding_ = false;
     switch (command_) {
       case sk::F2: startNew(); break;

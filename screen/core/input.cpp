@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "screen/core/screen.h"
+#include "screen/core/status.h"
 #include "screen/platform/backend.h"
 #include "screen/platform/keys.h"
 
@@ -61,9 +62,14 @@ uint16_t readBlocking(bool raw) {
     std::optional<uint16_t> k = takeQueued();
     if (!k) {
       flush();
-      k = backend().readKey(-1);
-      if (!k) continue;
+      // A word after an action stays a few seconds, or until a key.
+      k = backend().readKey(statusShown() ? kStatusMs : -1);
+      if (!k) {
+        clearStatus();
+        continue;
+      }
     }
+    clearStatus();
     if (!raw && handledAsHelp(*k)) continue;
     return *k;
   }
@@ -85,6 +91,7 @@ bool waitKey(int ticks, uint16_t* out) {
       k = backend().readKey(left.count() > 0 ? static_cast<int>(left.count()) : 0);
       if (!k) return false;
     }
+    clearStatus();
     if (handledAsHelp(*k)) continue;
     if (out) *out = *k;
     return true;

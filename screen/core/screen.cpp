@@ -5,6 +5,7 @@
 #include "screen/core/errors.h"
 #include "screen/core/fatal.h"
 #include "screen/core/input.h"
+#include "screen/core/status.h"
 #include "screen/core/window.h"
 
 namespace scr {
@@ -33,6 +34,7 @@ int start(Backend& b, StartOptions options) {
   l.screen.setMono(options.mono || b.wantsMono());
   resetWindows();
   resetInput();
+  resetStatus();
   installOutOfMemoryExit();
   l.screen.fill(' ', 0x07);
   flush();
@@ -44,6 +46,7 @@ void end() {
   if (!l.backend) return;
   resetWindows();
   resetInput();
+  resetStatus();
   l.screen.setMono(false);
   l.screen.fill(' ', 0x07);
   l.screen.setCursor(0, 0);

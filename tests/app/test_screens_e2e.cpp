@@ -44,10 +44,10 @@ const std::vector<Step>& walk() {
       {"13-edit-list", {"Enter"}, {"Ferry timetable", "Harbour festival"}},
       {"14-edit-title", {"Enter"}, {"Title for news: Ferry timetable"}},
       {"15-edit-editor", {"Enter"}, {"Boats leave hourly.", "Ins"}},
-      {"16-edit-stored", {"C-k", "C-q"}, {}, true},
+      {"16-edit-stored", {"C-k", "C-q"}, {"Item 1 stored in conference 3"}, true},
       {"17-export-pick", {"Right", "Enter"}, {"Conf    3"}},
       {"18-export-select", {"Enter"}, {"News Export Select", "Harbour festival"}},
-      {"19-exported", {"F10"}, {}, true},
+      {"19-exported", {"F10"}, {"2 items \xE2\x86\x92 out/NEWSA, NEWS"}, true},
       {"20-view", {"Right", "Enter", "Enter"}, {"Bulletin Board News from", "rows 1-"}},
       {"21-view-plain", {"Tab"}, {"out/NEWS  rows 1-"}},
   };

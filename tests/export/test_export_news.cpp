@@ -7,6 +7,7 @@
 
 #include "export/bulletin_output.h"
 #include "export/export_news.h"
+#include "screen/core/status.h"
 #include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/simple_expect.h"
@@ -628,6 +629,15 @@ TEST_F(Export, CursorVisitsTheActionFields) {
         want.push_back("Item " + std::to_string(s));
     EXPECT_EQ(subjects(plain()), want);
   }
+}
+
+// An export says what it wrote on the bottom row.
+TEST_F(Export, ExportSaysWhatItWroteOnTheBottomRow) {
+  addConference({});
+  addItems(numbered(1, 1, 12));
+  runExport(1, {key::F10});
+  EXPECT_TRUE(scr::statusShown());
+  EXPECT_EQ(scr::screen().rowText(24).substr(2, 28), " 12 items \x1A out/NEWSA, NEWS ");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "screen/core/screen.h"
+#include "screen/core/status.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -367,6 +370,14 @@ TEST_F(CreateNews, BusyFilesSendTheOperatorBackToTheEditorWithTheText) {
   EXPECT_EQ(trimmed(items[0].rec.Title), "Held files");
   EXPECT_EQ(items[0].text, "kept line");
   EXPECT_EQ(seqncOf(2), "   2");
+}
+
+// Storing leaves a word on the bottom row naming the item and conference.
+TEST_F(CreateNews, StoringSaysSoOnTheBottomRow) {
+  addConference(7, "  12");
+  create(7, "Said", {"x"});
+  EXPECT_TRUE(scr::statusShown());
+  EXPECT_EQ(scr::screen().rowText(24).substr(2, 32), " Item 12 stored in conference 7 ");
 }
 
 }  // namespace

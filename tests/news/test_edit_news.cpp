@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "screen/core/screen.h"
+#include "screen/core/status.h"
+
 #include <string>
 #include <vector>
 
@@ -210,6 +213,18 @@ TEST_F(EditNews, LongConferenceListsEveryItem) {
   ASSERT_EQ(items.size(), static_cast<size_t>(kItems));
   EXPECT_EQ(std::string(items.back().rec.Title), padded("Last one"));
   EXPECT_EQ(std::string(items[kItems - 2].rec.Title), padded("Item " + std::to_string(kItems - 1)));
+}
+
+// Storing leaves a word on the bottom row; leaving without storing none.
+TEST_F(EditNews, StoringSaysSoOnTheBottomRow) {
+  threeItems();
+  edit(3, std::vector<uint16_t>{key::Down, key::Down} + kKeepTitle +
+              std::vector<uint16_t>{key::Enter} + kSave);
+  EXPECT_TRUE(scr::statusShown());
+  EXPECT_EQ(scr::screen().rowText(24).substr(2, 31), " Item 3 stored in conference 3 ");
+  scr::clearStatus();
+  edit(3, std::vector<uint16_t>{key::Down, key::Esc});
+  EXPECT_FALSE(scr::statusShown());
 }
 
 }  // namespace

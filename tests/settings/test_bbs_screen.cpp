@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/core/screen.h"
+#include "screen/core/status.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -381,4 +384,13 @@ TEST_F(BbsScreen, WebPagesFieldShowsTheStoredSwitch) {
     BBSCONFIG();
     EXPECT_EQ(shown, c.shown);
   }
+}
+
+// Storing the settings says so on the bottom row; Esc says nothing.
+TEST_F(BbsScreen, StoringSaysSoOnTheBottomRow) {
+  run({k::Esc});
+  EXPECT_FALSE(scr::statusShown());
+  run(text("x") + std::vector{k::CtrlEnter});
+  EXPECT_TRUE(scr::statusShown());
+  EXPECT_EQ(scr::screen().rowText(24).substr(2, 17), " Settings stored ");
 }

@@ -613,4 +613,22 @@ TEST(ConfScreen, NumberWithABlankBetweenItsDigitsIsRefused) {
   }
 }
 
+// Each save says so on the bottom row while the form stays; the next key
+// takes the word away.
+TEST(ConfScreen, SavingSaysSoOnTheBottomRow) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(7, "Seven", ".")});
+  HeadlessRun run;
+  run.keys({key::F10});
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(b.rowText(24).substr(2, 21), " Conference 7 stored ");
+    b.addKey(key::Tab);
+  });
+  run.step([](scr::HeadlessBackend& b) {
+    EXPECT_EQ(b.rowText(24).find("stored"), std::string::npos);
+    b.addKey(key::Esc);
+  });
+  run.run(CONFCONFIG);
+}
+
 }  // namespace
