@@ -14,6 +14,7 @@
 #include "screen/core/fatal.h"
 #include "screen/core/input.h"
 #include "screen/core/screen.h"
+#include "screen/core/status.h"
 #include "screen/core/window.h"
 #include "screen/platform/keys.h"
 #include "screen/widgets/yesno.h"
@@ -371,6 +372,10 @@ bool perform(uint16_t key) {
       return false;
     case k::Del:
       if (ed->cursorCol < line->length) deleteAt(line, ed->cursorCol);
+      return false;
+    case k::NoCp437:
+      typeChar('?');
+      scr::tellStatus("A character with no CP437 form was typed as ?");
       return false;
     default:
       if (k::charOf(key) != 0 && k::charOf(key) != kMemoEnd) typeChar(static_cast<char>(k::charOf(key)));

@@ -282,7 +282,8 @@ std::size_t KeyDecoder::decodeOne(bool final) {
   if (b == 0x1B) return decodeEscape(final);
   if (b >= 0x80) {
     if (config_.utf8) return decodeUtf8(final);
-    if (const uint8_t ch = config_.high[b - 0x80]) out_.push_back(ch);
+    const uint8_t ch = config_.high[b - 0x80];
+    out_.push_back(ch ? ch : key::NoCp437);
     return 1;
   }
   if (uint16_t k = plainByte(b, config_.backspace)) out_.push_back(k);
@@ -386,7 +387,7 @@ std::size_t KeyDecoder::decodeUtf8(bool final) {
     cp = (cp << 6) | (c & 0x3F);
   }
   const int b = unicodeToCp437(cp);
-  if (b >= 0x80) out_.push_back(static_cast<uint16_t>(b));
+  out_.push_back(b >= 0x80 ? static_cast<uint16_t>(b) : key::NoCp437);
   return len;
 }
 

@@ -24,7 +24,7 @@ struct KeyDecoderConfig {
   std::vector<std::pair<std::string, uint16_t>> sequences;
   // Bytes above 127: UTF-8 characters, or (utf8 false) single bytes of the
   // terminal's codeset, high[byte - 128] the CP437 character each one is
-  // (0: none, the byte is dropped).
+  // (0: none). A character CP437 has no form for is key::NoCp437.
   bool utf8 = true;
   std::array<uint8_t, 128> high{};
 };

@@ -45,6 +45,11 @@ inline constexpr uint16_t CtrlH = 0x2308, CtrlM = 0x320D, CtrlR = 0x1312;
 inline constexpr uint16_t CtrlS = 0x1F13, CtrlT = 0x1414, CtrlU = 0x1615;
 inline constexpr uint16_t CtrlY = 0x1519;
 
+// A typed character that code page 437 has no form for (the euro sign, a
+// dash): '?' under a scan code no key has, so that a field or the editor
+// types '?' and can say why.
+inline constexpr uint16_t NoCp437 = 0xF03F;
+
 inline constexpr uint16_t AltC = 0x2E00, AltE = 0x1200, AltF = 0x2100, AltX = 0x2D00;
 
 // Scan code of a printable ASCII character on the US layout (0 if none).

@@ -50,6 +50,7 @@ const KeyCase kCases[] = {
     {"up on the first line does nothing", {"abc"}, {k::Up, "x"}, {"xabc", ""}, 0, 1},
     {"tab and ctrl+enter are typed", {}, {"a", k::Tab, k::CtrlEnter, "b"}, {"a\t\nb"}, 0, 4},
     {"codes above 127 are typed", {}, {"\xE1\x82"}, {"\xE1\x82"}, 0, 2},
+    {"a character with no CP437 form is typed as ?", {}, {"a", k::NoCp437, "b"}, {"a?b"}, 0, 3},
     {"ctrl+z, the memo end mark, is not typed", {}, {"ab", k::ctrl('Z'), "c"}, {"abc"}, 0, 3},
     {"ctrl+t deletes the word and its blanks", {}, {"abc def  ghi", k::Home, {k::Right, 4}, k::CtrlT}, {"abc ghi"}, 0, 4},
     {"ctrl+t inside a word deletes its rest", {}, {"abc def", k::Home, k::Right, k::CtrlT}, {"adef"}, 0, 1},
@@ -151,6 +152,21 @@ TEST(EditorAbandon, AskedOnlyWhenTheTextChanged) {
                        out.idle.rows[7].find("Abandon your changes? (Y/N)") != std::string::npos;
     EXPECT_EQ(shown, c.asked) << c.name;
   }
+}
+
+// A character CP437 has no form for (the euro sign) is typed as '?', and
+// the bottom row says so until the next key.
+TEST(EditorNoCp437, TypedAsQuestionMarkAndSaid) {
+  kvtest::HeadlessScreen hs;
+  EditorGuard guard;
+  EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
+  hs.backend.addKeys({k::forChar('a'), k::NoCp437});
+  std::string said;
+  hs.whenIdle([&] { said = hs.backend.rowText(24); }, {k::forChar('b'), CtrlK, CtrlQ});
+  EXPECT_EQ(EDITRUN(), 1);
+  EXPECT_NE(said.find(" A character with no CP437 form was typed as ? "), std::string::npos) << said;
+  EXPECT_EQ(scr::screen().rowText(24).find("CP437"), std::string::npos);
+  EXPECT_EQ(handOut(), (Lines{"a?b"}));
 }
 
 }  // namespace

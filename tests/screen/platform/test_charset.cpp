@@ -10,6 +10,7 @@
 
 #include "screen/core/box.h"
 #include "screen/platform/key_decoder.h"
+#include "screen/platform/keys.h"
 
 namespace {
 
@@ -136,9 +137,10 @@ TEST(Charset, DecoderTakesSingleBytesOutsideUtf8) {
   d.feed("\xE9\xBE" "a\xC3\xA9");
   std::vector<uint16_t> keys;
   while (auto k = d.next()) keys.push_back(*k);
-  // é; ¾ dropped; a; the two bytes of a UTF-8 é are Ã and ©, which CP437
-  // lacks.
-  EXPECT_EQ(keys, (std::vector<uint16_t>{0x0082, 0x1E61}));
+  // é; ¾, which CP437 lacks; a; the two bytes of a UTF-8 é are Ã and ©,
+  // which CP437 lacks too.
+  EXPECT_EQ(keys, (std::vector<uint16_t>{0x0082, scr::key::NoCp437, 0x1E61, scr::key::NoCp437,
+                                         scr::key::NoCp437}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen/platform/key_decoder.h"
+#include "screen/platform/keys.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ const Case kCases[] = {
     {"cut sequence dropped", "\x1b[1;", {}, true},
     // UTF-8 to CP437; characters CP437 lacks are ignored.
     {"utf8", "\xc3\xa9\xc3\xbc\xe2\x94\x8c", {0x0082, 0x0081, 0x00DA}},
-    {"utf8 not in cp437", "\xe2\x82\xac" "a", {0x1E61}},
+    {"utf8 not in cp437", "\xe2\x82\xac" "a", {scr::key::NoCp437, 0x1E61}},
+    {"a dash, then a glyph that is no key", "\xe2\x80\x94" "\xe2\x98\xba", {scr::key::NoCp437, scr::key::NoCp437}},
     {"utf8 broken", "\xc3(\xff" "a", {0x0A28, 0x1E61}},
     {"half utf8 dropped", "\xe2\x94", {}, true},
     // Unknown sequences and mouse reports are swallowed, not typed.

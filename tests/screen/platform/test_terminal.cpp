@@ -751,10 +751,10 @@ TEST(Terminal, AsciiWithoutLineDrawing) {
   ASSERT_TRUE(pty.waitFor("Caf"));
   pty.settle(200);
   const std::vector<std::u32string> rows = shownRows(screenBytes(pty.output), "--ascii");
-  pty.send("\xE9xy");  // ASCII has no 0xE9: dropped
+  pty.send("\xE9x");  // ASCII has no 0xE9: the key of a character without a form
   const int status = pty.finish();
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(pty.output.find("KEYS 2D78 1579"), std::string::npos) << pty.output;
+  EXPECT_NE(pty.output.find("KEYS F03F 2D78"), std::string::npos) << pty.output;
   EXPECT_EQ(rows[4].substr(4, 15), U"Cafe nuL+ =|+ o");
   EXPECT_EQ(rows[2].substr(2, 4), U"+===");
 }
