@@ -69,11 +69,12 @@ void SHOWSIMPLE(std::string_view dateText, std::string_view timeText) {
   const uint8_t text = c[CLR_TEXT];
   line(1, {{"Bulletin Board News from: ", text},
            {field(BoardOptions.Bbs_Name, sizeof BoardOptions.Bbs_Name), c[CLR_BBS_NAME]}});
-  line(2, {{"Brought to you by your Sysop: ", text},
+  // In the bulletin's own words (export/simple_item).
+  line(2, {{"Brought to you by your SysOp: ", text},
            {field(BoardOptions.Sysop_Name, sizeof BoardOptions.Sysop_Name), c[CLR_SYSOP_NAME]}});
-  line(3, {{"At ", text},
+  line(3, {{"at ", text},
            {std::string(timeText) + " ", c[CLR_DATE_TIME]},
-           {"at ", text},
+           {"on ", text},
            {std::string(dateText), c[CLR_DATE_TIME]}});
   line(5, {{"Subject: ", text}, {"Simple News Colors", c[CLR_NEWS_TITLE]}});
   line(7, {{"This is a sample of what your simple news", text}});

@@ -62,6 +62,9 @@ struct Form::State {
   bool insert = false;
   int cur = -1;
   int cursor = 0;
+  // The last key typed into the field's last place (filledNow), and so the
+  // key being performed finds no room (filled).
+  bool filled = false, filledNow = false;
   bool firstAction = true;
   Arrival arrival = Arrival::Start;
   int originRow = 0, originCol = 0;  // absolute top-left of the window interior
@@ -272,6 +275,13 @@ struct Form::State {
   void typeChar(uint8_t raw) {
     FieldRun& g = f(cur);
     if (g.width() == 0) return;
+    if (filled) {
+      // The character before filled the field's last place: the cursor
+      // shows there, but nothing is written over it.
+      beep();
+      filledNow = true;
+      return;
+    }
     if (firstAction && !g.work.empty()) {
       const uint8_t c = convert(g, raw, 0);
       if (!g.pic.accepts(0, c)) return;
@@ -294,6 +304,7 @@ struct Form::State {
       g.work = std::move(next);
       cursor = pos + 1;
     }
+    filledNow = cursor >= g.width();
     firstAction = false;
     edited(g);
   }
@@ -456,6 +467,9 @@ struct Form::State {
       placeCursor();
       const uint16_t k = getKey();
       if (k == key::Esc) return kEscape;
+      // Only a character typed right after the last one finds the field full.
+      filled = filledNow;
+      filledNow = false;
       const KeyResult r = handleKey(k, form);
       if (r.rc > 0) return r.rc;  // a hook's failure; -1 only means the cursor stayed
       if (!r.complete) continue;

@@ -78,6 +78,32 @@ std::string keptScreen(const std::string& name) {
   return s.str();
 }
 
+// What this issue changes on purpose in screens kept from before it: the
+// Simple sample in the bulletin's words.
+struct Change {
+  const char* screen;
+  const char* from;
+  const char* to;
+};
+const Change kChanges[] = {
+    {"06-colors-menu", "your Sysop: ", "your SysOp: "},
+    {"06-colors-menu", "mAt \x1b", "mat \x1b"},
+    {"06-colors-menu", "mat \x1b[32m\x1b[40mMonth", "mon \x1b[32m\x1b[40mMonth"},
+    {"07-simple-menu", "your Sysop: ", "your SysOp: "},
+    {"07-simple-menu", "mAt \x1b", "mat \x1b"},
+    {"07-simple-menu", "mat \x1b[32m\x1b[40mMonth", "mon \x1b[32m\x1b[40mMonth"},
+};
+
+std::string changedOnPurpose(const std::string& name, std::string screen) {
+  for (const Change& c : kChanges) {
+    if (name != c.screen) continue;
+    const size_t at = screen.find(c.from);
+    EXPECT_NE(at, std::string::npos) << name << ": " << c.from;
+    if (at != std::string::npos) screen.replace(at, std::strlen(c.from), c.to);
+  }
+  return screen;
+}
+
 void keepScreen(const std::string& name, const std::string& text) {
   std::ofstream out(std::string(KV_SOURCE_DIR) + "/tests/app/screens/80x25/" + name + ".txt",
                     std::ios::binary);
@@ -132,7 +158,7 @@ TEST_P(ScreensEndToEnd, EveryScreen) {
       if (s.action) compared.pop_back();
       const std::string text = withoutClock(joined(compared));
       if (write) keepScreen(s.name, text);
-      else EXPECT_EQ(text, keptScreen(s.name));
+      else EXPECT_EQ(text, changedOnPurpose(s.name, keptScreen(s.name)));
     }
   }
   t.sendKeys({"Escape", "Escape", "Escape", "M-x"});

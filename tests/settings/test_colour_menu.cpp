@@ -79,16 +79,17 @@ TEST(ColourMenus, SampleFollowsTheHighlightAndAChoiceIsSavedAtOnce) {
   t.sendKeys({"M-f", "o"});
   expectOnly(t, &kSimple);
   EXPECT_EQ(columnOf(t.row(kRow0 + 1), "Bulletin Board News from: Night Owl BBS"), kCol1);
-  EXPECT_EQ(columnOf(t.row(kRow0 + 2), "Brought to you by your Sysop: Ann Example"), kCol1);
-  // The clock in the board's formats: "At hh:mm:ss at m/d/yy".
+  EXPECT_EQ(columnOf(t.row(kRow0 + 2), "Brought to you by your SysOp: Ann Example"), kCol1);
+  // The clock in the board's formats, in the bulletin's words:
+  // "at hh:mm:ss on m/d/yy".
   const std::string clock = t.row(kRow0 + 3);
   const std::time_t now = std::time(nullptr);
   const std::tm* lt = std::localtime(&now);
   char today[40];
   std::snprintf(today, sizeof today, "%d/%d/%02d", lt->tm_mon + 1, lt->tm_mday, lt->tm_year % 100);
-  EXPECT_EQ(columnOf(clock, "At "), kCol1) << clock;
-  EXPECT_EQ(columnOf(clock, std::string(" at ") + today), kCol1 + 3 + 8) << clock;
-  const size_t at = clock.find("At ");
+  EXPECT_EQ(columnOf(clock, "at "), kCol1) << clock;
+  EXPECT_EQ(columnOf(clock, std::string(" on ") + today), kCol1 + 3 + 8) << clock;
+  const size_t at = clock.find("at ");
   ASSERT_NE(at, std::string::npos) << clock;
   const std::string hms = clock.substr(at + 3, 8);
   EXPECT_EQ(hms[2], ':') << hms;

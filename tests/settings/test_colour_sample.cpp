@@ -50,8 +50,8 @@ const char* kTime = "16:30:57.89";
 
 std::vector<Line> simpleLines() {
   return {{1, {{"Bulletin Board News from: ", CLR_TEXT}, {bbsName(), CLR_BBS_NAME}}},
-          {2, {{"Brought to you by your Sysop: ", CLR_TEXT}, {sysopName(), CLR_SYSOP_NAME}}},
-          {3, {{"At ", CLR_TEXT}, {cat({kTime, " "}), CLR_DATE_TIME}, {"at ", CLR_TEXT},
+          {2, {{"Brought to you by your SysOp: ", CLR_TEXT}, {sysopName(), CLR_SYSOP_NAME}}},
+          {3, {{"at ", CLR_TEXT}, {cat({kTime, " "}), CLR_DATE_TIME}, {"on ", CLR_TEXT},
                {kDate, CLR_DATE_TIME}}},
           {5, {{"Subject: ", CLR_TEXT}, {"Simple News Colors", CLR_NEWS_TITLE}}},
           {7, {{"This is a sample of what your simple news", CLR_TEXT}}},

@@ -127,6 +127,36 @@ TEST(Form, PictureAndKeyTable) {
   }
 }
 
+// Typing on in a full field rings the bell and keeps what it holds, in
+// either mode; moving back into the field and typing writes again.
+TEST(Form, FullFieldRingsAndKeepsItsText) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> keys;
+    const char* stored;
+    int beeps;
+  } cases[] = {
+      {"overwrite: typed past the end", typed("|15Press a key|07"), "|15Press a", 7},
+      {"insert: typed past the end", std::vector<uint16_t>{key::Ins} + typed("abcdefghijkl"), "abcdefghij", 2},
+      {"left moves off the last place, and typing writes again",
+       typed("abcdefghijk") + std::vector<uint16_t>{key::Left} + typed("Z"), "abcdefghZj", 1},
+      {"a full stored text is typed over from the start", typed("xyz"), "xyz", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen hs;
+    openFormWindow();
+    Buf buf(std::string(c.name).find("stored") != std::string::npos ? "0123456789" : "");
+    scr::Form form;
+    ASSERT_EQ(form.addField(field(1, 0, 5, "**********", buf, 0)), scr::kOk);
+    for (uint16_t k : c.keys) hs.backend.addKey(k);
+    hs.backend.addKey(key::Enter);
+    ASSERT_EQ(form.run(1), scr::kOk);
+    EXPECT_EQ(buf.str(), c.stored);
+    EXPECT_EQ(hs.backend.beeps(), c.beeps);
+  }
+}
+
 TEST(Form, RightJustifiedFieldShowsBlanksOnceLeft) {
   HeadlessScreen hs;
   openFormWindow();
