@@ -1,5 +1,6 @@
 #include "news/edit_news.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,10 +28,52 @@ void dbFatal(const char* message) { TFFATAL(message); }
 
 void showMessage(const char* message) { scr::checked(scr::showError(message)); }
 
+// The list's window: 76 inner columns, an entry at most 74 of them.
+constexpr scr::Rect kListRect{5, 1, 13, 78};
+constexpr size_t kEntryWidth = 74;
+
+struct Listed {
+  std::string title, seq, date;
+};
+
+std::string trimmedSlot(const char* text) {
+  std::string s(text);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t from = 0;
+  while (from < s.size() && s[from] == ' ') ++from;
+  return s.substr(from);
+}
+
+// "Title   #12  December 3, 1988": the titles padded to the longest so that
+// numbers and dates stand in columns; a title cut only where the line would
+// not fit. Each entry still starts with its title, for the letter keys.
+std::vector<std::string> entriesOf(const std::vector<Listed>& items) {
+  size_t title = 0, seq = 0, date = 0;
+  for (const Listed& i : items) {
+    title = std::max(title, i.title.size());
+    seq = std::max(seq, i.seq.size());
+    date = std::max(date, i.date.size());
+  }
+  const size_t tail = 3 + seq + 2 + date;
+  title = std::min(title, kEntryWidth > tail ? kEntryWidth - tail : 0);
+  std::vector<std::string> out;
+  for (const Listed& i : items) {
+    std::string e = i.title.substr(0, title);
+    e.resize(title, ' ');
+    e += "  #";
+    e += std::string(seq - i.seq.size(), ' ') + i.seq;
+    e += "  ";
+    e += i.date;
+    e.resize(kEntryWidth, ' ');  // one entry a row
+    out.push_back(e);
+  }
+  return out;
+}
+
 // The picked item's record number, 0 on Esc.
 int32_t pickItem(const std::vector<std::string>& titles, const std::vector<int32_t>& recnos) {
   scr::PickListLayout layout;
-  layout.rect = {5, 6, 13, 75};
+  layout.rect = kListRect;
   layout.box = scheme::menuBox;
   layout.border = scheme::menuBorder;
   layout.entry = scheme::menuWindow;
@@ -68,14 +111,17 @@ void EDITNEWS(int16_t conf) { EDITNEWS(conf, dbFatal); }
 void EDITNEWS(int16_t conf, NewsFatal fatal) {
   if (OPENNEWSREAD(showMessage) != 0) return;
 
-  // Every item is listed, however many the conference holds.
-  std::vector<std::string> titles;
+  // Every item is listed, however many the conference holds, with its
+  // number and date: two items of one title are told apart.
+  std::vector<Listed> listed;
   std::vector<int32_t> recnos;
   const int32_t walked = WALKNEWS(conf, [&](int32_t recno) {
-    titles.emplace_back(NewsRec.Title);
+    listed.push_back({trimmedSlot(NewsRec.Title), trimmedSlot(NewsRec.SeqNr), trimmedSlot(NewsRec.FmtDate)});
     recnos.push_back(recno);
     return true;
   });
+  std::vector<std::string> titles = entriesOf(listed);
+  listed.clear();
   if (walked < 0) {
     NEWSFATAL(fatal, MSG_NEWS_INDEX_OPEN);
     CLOSENEWSQUIETLY();

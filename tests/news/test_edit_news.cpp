@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditNothing,
                                            MessageCase{"NoItem", true, MSG_NO_NEWS_TO_EDIT}),
                          [](const auto& each) { return std::string(each.param.name); });
 
-// The list shows the conference's titles in sequence order, padded to 50;
+// The list shows the conference's items in sequence order, each title with
+// its number and date;
 // the picked item's title and text are rewritten, and nothing else.
 TEST_F(EditNews, PickedItemGetsNewTitleAndText) {
   threeItems();
@@ -84,7 +85,7 @@ TEST_F(EditNews, PickedItemGetsNewTitleAndText) {
     ++idle;
     if (idle == 1) {
       for (int r = 0; r < b.rows(); ++r) listScreen.push_back(b.rowText(r));
-      EXPECT_EQ(b.attrAt(6, 8), 0x4E);  // the bar on the first title
+      EXPECT_EQ(b.attrAt(6, 3), 0x4E);  // the bar on the first title
       b.addKeys({key::Down, key::Enter, key::ctrl('y')});
       b.type("Changed");
       b.addKey(key::Enter);
@@ -100,9 +101,11 @@ TEST_F(EditNews, PickedItemGetsNewTitleAndText) {
   EDITNEWS(3, recordFatal);
   backend.setIdle(nullptr);
   ASSERT_EQ(listScreen.size(), 25u);
-  const char* titles[] = {"First", "Second", "Third"};
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(listScreen[6 + i].substr(8, 50), padded(titles[i])) << i;
-  EXPECT_EQ(listScreen[9].substr(8, 50), std::string(50, ' '));  // no fourth entry
+  const char* entries[] = {"First   #1  May 2, 1993", "Second  #2  May 2, 1993",
+                           "Third   #3  May 2, 1993"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(listScreen[6 + i].substr(3, 74), entries[i] + std::string(74 - 23, ' ')) << i;
+  EXPECT_EQ(listScreen[9].substr(3, 74), std::string(74, ' '));  // no fourth entry
   ASSERT_EQ(editorScreen.size(), 25u);
   EXPECT_EQ(editorScreen[5].substr(10, 3), "two");
 
@@ -225,6 +228,33 @@ TEST_F(EditNews, StoringSaysSoOnTheBottomRow) {
   scr::clearStatus();
   edit(3, std::vector<uint16_t>{key::Down, key::Esc});
   EXPECT_FALSE(scr::statusShown());
+}
+
+// Two items of one title are told apart by their numbers and dates, which
+// stand in columns after the longest title.
+TEST_F(EditNews, ListTellsItemsOfOneTitleApart) {
+  addItem(3, 7, "Meeting", {"a"});
+  addItem(3, 12, "Meeting", {"b"});
+  addItem(3, 130, std::string(50, 'L'), {"c"});
+  std::vector<std::string> rows;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    for (int r = 0; r < b.rows(); ++r) rows.push_back(b.rowText(r));
+    b.addKey(key::Esc);
+  });
+  EDITNEWS(3, recordFatal);
+  backend.setIdle(nullptr);
+  ASSERT_EQ(rows.size(), 25u);
+  const std::string date = "May 2, 1993";
+  auto entry = [&](const std::string& t, const std::string& seq) {
+    std::string e = t;
+    e.resize(50, ' ');
+    e += "  #" + seq + "  " + date;
+    e.resize(74, ' ');
+    return e;
+  };
+  EXPECT_EQ(rows[6].substr(3, 74), entry("Meeting", "  7"));
+  EXPECT_EQ(rows[7].substr(3, 74), entry("Meeting", " 12"));
+  EXPECT_EQ(rows[8].substr(3, 74), entry(std::string(50, 'L'), "130"));
 }
 
 }  // namespace
