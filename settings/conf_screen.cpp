@@ -188,7 +188,21 @@ int ConfScreen::checkPath(std::string& text) {
   std::snprintf(path, sizeof path, "%s", text.c_str());
   bool ok = NEWSPATHEXISTS(path, home_);
   text = path;  // stored without the trailing blanks and "/"
-  if (!ok) return scr::checked(scr::showError("Path does not exist")), 1;
+  if (!ok && !path[0]) return scr::checked(scr::showError("Path does not exist")), 1;
+  if (!ok) {
+    // Offered, never done unasked: a typing slip would leave a directory.
+    bool yes = false;
+    scr::checked(scr::askYesNo("Path does not exist. Create it? (Y/N)", false, &yes));
+    if (!yes) return 1;
+    const std::string why = CREATENEWSPATH(path);
+    if (!why.empty()) {
+      std::string message = std::string("Cannot create ") + path + ": " + why;
+      if (message.size() > 70) message = "Cannot create the path: " + why;
+      scr::checked(scr::showError(message));
+      return 1;
+    }
+    if (!NEWSPATHEXISTS(path, home_)) return scr::checked(scr::showError("Path does not exist")), 1;
+  }
   return 0;
 }
 

@@ -24,3 +24,8 @@ class HomeDir {
 // the path "/" itself stays), then tries to make it the current directory.
 // Returns true when that worked. Always returns to home afterwards.
 bool NEWSPATHEXISTS(char* path, const HomeDir& home);
+
+// Creates the directory path and those above it that are missing (taken
+// from the current directory when relative). "" when it worked, else the
+// system's reason.
+std::string CREATENEWSPATH(const std::string& path);

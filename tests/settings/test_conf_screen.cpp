@@ -631,4 +631,46 @@ TEST(ConfScreen, SavingSaysSoOnTheBottomRow) {
   run.run(CONFCONFIG);
 }
 
+// A missing path is offered to be made: Y makes it with the directories
+// above it, N (or Esc) leaves the cursor in the field and makes nothing; a
+// path that cannot be made says why.
+TEST(ConfScreen, MissingPathIsMadeOnlyWhenAskedFor) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    uint16_t answer;
+    bool made;
+    const char* box;  // shown after the answer, or ""
+  } cases[] = {
+      {"Y makes it and those above", "a/b/c", key::forChar('y'), true, ""},
+      {"N makes nothing", "a/b/c", key::forChar('n'), false, ""},
+      {"under a plain file", "plain/sub", key::forChar('Y'), false, "Cannot create plain/sub: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    kvtest::writeFile("plain", std::string("x"));
+    addConfs({makeConf(5, "Five", ".")});
+    HeadlessRun run;
+    run.keys(kToPath);
+    run.text(c.typed);
+    run.keys({key::Tab});
+    run.step([&](scr::HeadlessBackend& b) {
+      EXPECT_TRUE(shows(b, "Path does not exist. Create it? (Y/N)"));
+      b.addKey(c.answer);
+    });
+    run.step([&](scr::HeadlessBackend& b) {
+      if (*c.box) {
+        EXPECT_TRUE(shows(b, c.box));
+      }
+      EXPECT_FALSE(shows(b, "Create it?"));
+      b.addKey(key::Esc);
+    });
+    if (*c.box) run.step([](scr::HeadlessBackend& b) { b.addKey(key::Esc); });  // the box closed: leave
+    run.run(CONFCONFIG);
+    struct stat st {};
+    EXPECT_EQ(::stat(c.typed, &st) == 0 && S_ISDIR(st.st_mode), c.made);
+  }
+}
+
 }  // namespace
