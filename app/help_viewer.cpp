@@ -21,6 +21,7 @@ namespace {
 constexpr int kInnerRows = 17;
 constexpr int kInnerCols = 62;
 constexpr size_t kHistory = 16;
+constexpr char kHelpKeysName[] = "Help keys";
 
 std::string fit(const std::string& text, int col) {
   if (col >= kInnerCols) return std::string();
@@ -90,10 +91,13 @@ class Viewer {
   void handle(uint16_t key) {
     namespace k = scr::key;
     size_t links = page_.links.size();
-    if (key == k::Up || key == k::Left) {
+    if (key == k::Up || key == k::Left || key == k::ShiftTab) {
       if (links) selected_ = (selected_ + links - 1) % links;
-    } else if (key == k::Down || key == k::Right) {
+    } else if (key == k::Down || key == k::Right || key == k::Tab) {
       if (links) selected_ = (selected_ + 1) % links;
+    } else if (key == k::F1) {
+      // F1 in help: the keys of help itself.
+      follow(kHelpKeysName);
     } else if (key == k::Enter) {
       if (links) follow(page_.links[selected_].name);
     } else if (key == k::PgDn) {

@@ -245,11 +245,31 @@ TEST(HelpViewer, HighlightSkipsReferencesTheWindowCannotShow) {
   }
 }
 
-TEST(HelpViewer, F1InsideTheHelpWindowDoesNothing) {
+// F1 in the help window shows the help's own keys in that window.
+TEST(HelpViewer, F1InsideTheHelpWindowShowsItsKeys) {
   kvtest::TempDir dir;
-  writeHelp(kHelp);
+  std::vector<Entry> help = kHelp;
+  help.push_back({9, "Help keys", "Tab: the next reference\n*E\n"});
+  writeHelp(help);
   play({{nullptr, {k::F1, k::F1}},
+        {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 23), "Tab: the next reference"); }, {k::AltF1}},
         {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 10), "File help "); }, {k::Esc}},
         // One Esc closed it: no second window was opened over the first.
         {[](auto& b) { EXPECT_EQ(b.charAt(3, 8), 0xCD); }, {k::Esc, k::Esc}}});
+}
+
+// Tab and Shift-Tab move the highlight between references, as Down and Up.
+TEST(HelpViewer, TabAndShiftTabMoveBetweenReferences) {
+  kvtest::TempDir dir;
+  writeHelp(kHelp);
+  play({
+      {nullptr, {k::Down, k::F1, k::Tab}},
+      {[](auto& b) {
+         EXPECT_EQ(b.attrAt(4, 9 + 11), 0x07);
+         EXPECT_EQ(b.attrAt(4, 9 + 21), 0x4E);
+       },
+       {k::ShiftTab}},
+      {[](auto& b) { EXPECT_EQ(b.attrAt(4, 9 + 11), 0x4E); }, {k::Tab, k::Tab, k::Enter}},
+      {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 11), "Colour help"); }, {k::Esc, k::Esc, k::Esc}},
+  });
 }
