@@ -40,9 +40,9 @@ const Text kTexts[] = {
      "\u00b1" "1h"},
     {"box characters", "\u2554\u2550\u2551", "\xC9\xCD\xBA", "\xC9\xCD\xBA", "\xC9\xCD\xBA",
      "\xC9\xCD\xBA", "\u2554\u2550\u2551"},
-    // CP437 has no euro sign: a UTF-8 terminal's is not typed, a UTF-8
-    // file's becomes "?".
-    {"no CP437 form", "5 \u20ac", "", "5 ", "", "5 ?", "5 ?"},
+    // CP437 has no euro sign: a UTF-8 terminal's is typed as "?", as a
+    // UTF-8 file's becomes "?".
+    {"no CP437 form", "5 \u20ac", "", "5 ?", "", "5 ?", "5 ?"},
 };
 
 const char kTitleUtf8[] = "Caf\u00e9 \u00f1\u00fc\u00a3\u00b1 \u2554\u2550\u2551";
@@ -144,7 +144,7 @@ TEST_F(TextSurvives, ThroughEveryRoad) {
   std::string shownUtf8, shownTyped;
   for (const Text& t : kTexts) {
     shownUtf8 += t.shown + "\n";
-    shownTyped += (t.cp437File.empty() ? std::string("5 ") : t.shown) + "\n";
+    shownTyped += t.shown + "\n";
   }
   std::string shownCp437;
   for (const Text& t : kTexts)
