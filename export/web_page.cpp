@@ -18,17 +18,22 @@ constexpr const char* kPalette[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA"
 // kPitch em, rounded down to a whole pixel, below every face's box height
 // (DejaVu 1.188 em, Noto 1.225 em): the glyphs overlap the row above by a
 // little rather than leave a gap, whatever the rounding.
+// Each face is also scaled to a column of exactly 0.6 em (DejaVu's is
+// 0.602), and the type sized for columns of whole pixels: runs of blocks
+// and lines then show no seam where two glyphs' edges meet.
 struct GridFace {
   const char* family;  // the page's own name for it
   const char* local;   // the installed faces it stands for, as CSS local()
+  const char* size;
   const char* ascent;
   const char* descent;
 };
 constexpr const char* kPitch = "1.15em";
 constexpr GridFace kGridFaces[] = {
-    {"Korvelan DejaVu", "local(\"DejaVu Sans Mono\"),local(\"DejaVuSansMono\")", "90%", "25%"},
+    {"Korvelan DejaVu", "local(\"DejaVu Sans Mono\"),local(\"DejaVuSansMono\")", "99.66%",
+     "90%", "25%"},
     {"Korvelan Noto", "local(\"Noto Sans Mono Regular\"),local(\"NotoSansMono-Regular\")",
-     "90.4%", "24.6%"},
+     "100%", "90.4%", "24.6%"},
 };
 // Faces that carry every box and block glyph of code page 437, by their
 // own names: where the rules above do not apply (a browser without metric
@@ -41,22 +46,23 @@ std::string styleSheet() {
   std::string grid;
   for (const GridFace& f : kGridFaces) {
     css += std::string("@font-face{font-family:\"") + f.family + "\";src:" + f.local +
-           ";ascent-override:" + f.ascent + ";descent-override:" + f.descent +
-           ";line-gap-override:0%}\n";
+           ";size-adjust:" + f.size + ";ascent-override:" + f.ascent +
+           ";descent-override:" + f.descent + ";line-gap-override:0%}\n";
     grid += std::string("\"") + f.family + "\",";
   }
   grid += kFaces;
-  // 80 columns of 0.6 em (DejaVu 0.602) fill at most 94% of the viewport:
-  // no sideways scroll down to a phone's, whole pixels up to 16 at a desk.
-  // A phone's browser is kept from enlarging the text past that.
-  css += std::string("body{margin:0;padding:min(1rem,2vw);background:#000000;color:#AAAAAA;"
+  // Columns of whole pixels, 80 of them at most 94% of the viewport: no
+  // sideways scroll down to a phone's, 9 px (15 px type) at a desk. A
+  // phone's browser is kept from enlarging the text past that.
+  css += std::string("body{margin:0;padding:min(1rem,2vw);padding:min(1rem,round(down,2vw,1px));"
+                     "background:#000000;color:#AAAAAA;"
                      "-webkit-text-size-adjust:100%;text-size-adjust:100%;font-family:") +
          kFaces +
          "}\n"
          "h1{font-size:1.25rem;margin:0 0 1em 0;overflow-wrap:anywhere}\n"
          "pre{margin:0;width:80ch;font-family:" +
          grid +
-         ";font-size:min(16px,1.95vw);font-size:min(16px,round(down,1.95vw,1px));"
+         ";font-size:min(15px,1.95vw);font-size:calc(min(9px,round(down,1.17vw,1px))/0.6);"
          "line-height:" + kPitch + ";line-height:round(down," + kPitch +
          ",1px);background:#000000;color:#AAAAAA}\n"
          // A run's background is exactly its row: an inline box's would be

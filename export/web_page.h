@@ -16,8 +16,9 @@
 //                      else Noto Sans Mono, else the platform's), rows of one
 //                      pitch: a run's background is exactly its row, and the
 //                      box and block glyphs reach from row to row; the size
-//                      follows the viewport's width (no sideways scroll at
-//                      360 px) up to 16 px
+//                      follows the viewport's width in columns of whole
+//                      pixels (no sideways scroll at 360 px), up to 9 px
+//                      columns of 15 px type
 //
 // HTML5, UTF-8, one file: the style sheet is inline, there is no script and
 // nothing is loaded from elsewhere (the faces are the reader's own, by

@@ -70,12 +70,13 @@ TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
   // "╔═╗" and "█" in code page 437.
   const std::string box = "\xC9\xCD\xBB", block = "\xDB";
   const std::string hostile = "<script>alert(1)</script> & ]]> ";
-  // Blocks over blocks, descenders over another coloured row, and a row
-  // out to the 80th column.
+  // Blocks over blocks, descenders over another coloured row (the last g
+  // over none), and a row out to the 80th column.
   const std::string gypsy = "Brought to you by a gar\x87on, a gypsy, a pig";
-  const std::string under = "and a long line that runs under every one of them";
+  std::string under(35, '.');  // blank under each g but the last
+  for (size_t at : {4, 20, 30}) under[at] = ' ';
   const std::string wide = "Wide:" + std::string(68, '.') + "|";
-  const std::string solid = "Solid " + block + " block";
+  const std::string solid = "Solid " + block + block + block + " blocks";
   addItems({
       {1, 1, "Welcome", {"First line.", "Second line."}, "16:30:57", "December 3, 1988"},
       // Another date format than the board's: read in the one that fits.
@@ -95,7 +96,7 @@ TEST_F(WebBrowser, ChromiumShowsTheBulletinsCellsAndFeedReadersTheItems) {
   const Entry entries[] = {
       {"3", "Summer & <b>bold</b>", "2027-06-30T00:05:00+02:00", "Text."},
       {"2", "Tags " + boxUtf8, "2026-07-04T16:30:00+02:00",
-       hostile + boxUtf8 + "\nSolid \u2588 block\nSolid \u2588 block\n" +
+       hostile + boxUtf8 + "\nSolid \u2588\u2588\u2588 blocks\nSolid \u2588\u2588\u2588 blocks\n" +
            "Brought to you by a gar\u00E7on, a gypsy, a pig\n" + under + "\n" + wide},
       {"1", "Welcome", "1988-12-03T16:30:57+01:00", "First line.\nSecond line."},
   };

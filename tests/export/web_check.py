@@ -12,7 +12,7 @@ the only face, must show the grid: its row pitch and column width measured
 from two rows and one run of known colour, every background one row high,
 the 80 columns inside the viewport, the cells' colours where the cells are,
 a Header box's double lines and full blocks running on across rows and a
-g's descender over the coloured row below. html5lib parses the page
+g over a coloured row as deep as a g over none. html5lib parses the page
 strictly, feedparser and xmllint read the feed. Exits 0 when every check
 holds; a missing reader fails with the Debian package to install. With
 KV_WEB_SHOTS naming a folder, the page and its screenshots are kept there.
@@ -385,7 +385,8 @@ def check_joins(shot, cells, name, cell_box):
 
 
 def check_blocks(shot, cells, name, cell_box):
-    """A full block over a full block leaves no background between them."""
+    """A full block over or beside a full block leaves no background
+    between them."""
     px = shot.px
     spots = [(r, c, a) for r in range(len(cells) - 1) for c, (g, a) in enumerate(cells[r])
              if g == "\u2588" and c < len(cells[r + 1]) and cells[r + 1][c] == (g, a)]
@@ -398,23 +399,54 @@ def check_blocks(shot, cells, name, cell_box):
         gaps = [y for y in span if fg_share(px[y][x], fg, bg) < 0.85]
         check(not gaps, f"{name}: the \u2588 at {r},{c} joins the one below "
               f"(gaps at y {gaps[:6]})")
+        # And the one beside it.
+        if c + 1 < len(cells[r]) and cells[r][c + 1] == ("\u2588", a):
+            y = int((y0 + y1) / 2)
+            xs = range(int((x0 + x1) / 2), int(x1 + (x1 - x0) / 2))
+            seams = [x for x in xs if fg_share(px[y][x], fg, bg) < 0.85]
+            check(not seams, f"{name}: the \u2588 at {r},{c} joins the one beside it "
+                  f"(seams at x {seams[:6]})")
 
 
 def check_descenders(shot, cells, name, cell_box):
-    """A g on a coloured row keeps its descender over the row below."""
+    """A g on a coloured row keeps its descender over the coloured row below
+    (blank under it): it reaches as low as a g of the same row over no
+    background, and that one reaches lower than an a."""
     px = shot.px
-    spots = [(r, c, a) for r in range(len(cells) - 1) for c, (g, a) in enumerate(cells[r])
-             if g == "g" and a & 0x70 and c < len(cells[r + 1]) and cells[r + 1][c][1] & 0x70]
-    check(bool(spots), "a g on a coloured row above another coloured row")
-    for r, c, a in spots[:4]:
+
+    def coloured(r, c):
+        return r < len(cells) and c < len(cells[r]) and cells[r][c][1] & 0x70 != 0
+
+    def lowest(r, c, a, below):
+        """The lowest pixel row of the cell that shows its foreground, down
+        into the upper quarter of the row below (blank there) if asked."""
         fg, bg = peer_render.VGA[a & 15], peer_render.VGA[(a >> 4) & 7]
         x0, y0, x1, y1 = cell_box(r, c)
-        # The bottom fifth of the row lies below the baseline in any face.
-        ys = range(int(y1 - (y1 - y0) / 5), int(y1))
-        drawn = [(x, y) for y in ys for x in range(int(x0), int(x1))
-                 if fg_share(px[y][x], fg, bg) >= 0.5]
-        check(len(drawn) >= 2, f"{name}: the g at {r},{c} shows its descender "
-              f"({len(drawn)} pixels in the bottom fifth of its row)")
+        end = y1 + (y1 - y0) / 4 if below else y1
+        ys = [y for y in range(int(y0), min(shot.height, int(end)))
+              if any(fg_share(px[y][x], fg, bg) >= 0.25 for x in range(int(x0), int(x1)))]
+        return max(ys, default=-1)
+
+    for r, row in enumerate(cells):
+        def blank_below(c):
+            return r + 1 < len(cells) and (c >= len(cells[r + 1]) or
+                                           cells[r + 1][c][0] == " ")
+        gs = [(c, a) for c, (g, a) in enumerate(row)
+              if g == "g" and a & 0x70 and blank_below(c)]
+        over = [(c, a) for c, a in gs if coloured(r + 1, c)]
+        free = [(c, a) for c, a in gs if not coloured(r + 1, c)]
+        base = [(c, a) for c, (g, a) in enumerate(row) if g == "a" and a & 0x70]
+        if not (over and free and base):
+            continue
+        ref, a_low = lowest(r, *free[0], True), lowest(r, *base[0], False)
+        check(ref > a_low, f"{name}: the g at {r},{free[0][0]} reaches below the a at "
+              f"{r},{base[0][0]} (y {ref} and {a_low})")
+        for c, a in over:
+            got = lowest(r, c, a, True)
+            check(got >= ref, f"{name}: the g at {r},{c} over the coloured row below shows "
+                  f"its descender down to y {ref} as the g at {r},{free[0][0]} does, not {got}")
+        return
+    check(False, "a row with a g over a coloured blank, a g over none, and an a")
 
 
 # --- the feed ---------------------------------------------------------------
