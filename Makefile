@@ -13,7 +13,7 @@ WERROR  ?= ON
 # The programs alone, without tests and benchmarks.
 PROGRAMS := korvelan kvintake kvcheck
 
-.PHONY: all programs run test test-release test-asan test-threads test-clang deps bench fuzz install deb test-deb clean
+.PHONY: all programs run test test-release test-asan test-threads test-clang test-power deps bench fuzz install deb test-deb clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -73,6 +73,12 @@ test-threads:
 	cmake --build $(TSAN) --target $(THREADED)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
 	  -R '^(ReadAhead|Import|BulkRead|Thread|MemoPrefetchTest|OutputTest|Export)\.'
+
+# The power-loss states of a kvintake run, a Create, an export and a repair,
+# many more of them than make test builds (prefixes and random subsets at
+# every sync point: about 1,400 states, under a minute here).
+test-power: all
+	KV_POWER_ALL=1 $(BUILD)/tests/export_test_power_loss
 
 # The same suite built by clang (not part of make test: clang is not among
 # the packages a fresh machine is given).

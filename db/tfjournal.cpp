@@ -59,7 +59,7 @@ bool recordAt(const std::string& in, size_t at, uint32_t salt, TfJournalRecord& 
   const auto kind = static_cast<unsigned char>(in[at]);
   // The fixed bytes first: cheap, and they keep the search past a torn
   // record from summing up every stretch of garbage.
-  if (kind < TF_JLENGTH || kind > TF_JCREATED || in[at + 1] != 0 || get32(in, at + 12) != 0)
+  if (kind < TF_JLENGTH || kind > TF_JSYNCED || in[at + 1] != 0 || get32(in, at + 12) != 0)
     return false;
   const size_t nameLen = static_cast<unsigned char>(in[at + 2]) |
                          static_cast<size_t>(static_cast<unsigned char>(in[at + 3])) << 8;
@@ -139,12 +139,14 @@ TfJournalRead tfJournalParse(const std::string& bytes, std::vector<TfJournalReco
     TfJournalRecord r;
     size_t next = 0;
     if (!recordAt(bytes, at, salt, r, next)) {
-      // A torn tail ends the sound part; a sound record anywhere after it
-      // means the part that was synced has been damaged since.
+      // The unsynced tail starts here, unless a synced record after it
+      // says these bytes had been synced: then they were damaged since.
       for (size_t later = at + 1; later + TF_JOURNAL_RECORD + 4 <= bytes.size(); ++later) {
         TfJournalRecord probe;
         size_t skip = 0;
-        if (recordAt(bytes, later, salt, probe, skip)) return TfJournalRead::Damaged;
+        if (recordAt(bytes, later, salt, probe, skip) && probe.kind == TF_JSYNCED &&
+            probe.value > at)
+          return TfJournalRead::Damaged;
       }
       break;
     }

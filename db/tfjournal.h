@@ -12,11 +12,13 @@
 //    12  4  CRC-32 of bytes 0-11
 //
 //   Record, 16 + name + data + 4 bytes:
-//     0  1  kind: 1 length, 2 original bytes, 3 created
+//     0  1  kind: 1 length, 2 original bytes, 3 created, 4 synced
 //     1  1  zero
-//     2  2  length of the file name
+//     2  2  length of the file name (kind 4: the journal's own)
 //     4  4  kind 1: the file's length when the session first touched it;
-//           kind 2: byte offset of the original bytes; kind 3: zero
+//           kind 2: byte offset of the original bytes; kind 3: zero;
+//           kind 4: how many bytes of the journal a sync had put on the
+//           disk when the record was made
 //     8  4  number of data bytes (kind 2 only, else zero)
 //    12  4  zero
 //    16  .. the file name, relative to the data directory, no NUL
@@ -31,11 +33,19 @@
 // 3. A file is truncated to its recorded length only after its original
 //    bytes are back, and the journal is removed only after every restored
 //    file is synced.
+// 4. A file's length record is synced before any byte is appended to it,
+//    and a created record before the file is created: after a power cut no
+//    byte or file of the session is left that the journal does not undo.
+// 5. After each sync a synced record (kind 4) is queued with the journal's
+//    length then on the disk; it goes out with the next records.
+// 6. The journal's first 512 bytes (the header's sector) are synced before
+//    any byte after them is written.
 // So after any crash the records that pass their checksum undo the session.
-// Records at the end that fail it were never synced (invariant 2: their
-// ranges were never overwritten) and are passed over; a failing record
-// followed by sound ones means the synced part itself is damaged, and
-// nothing is touched then.
+// A record that fails it ends the part that counts: what follows was never
+// synced (invariant 2: its ranges were never overwritten; a power cut may
+// keep later unsynced writes and lose earlier ones) and is passed over,
+// unless a sound synced record after it says the failing bytes had been
+// synced: then the synced part itself is damaged, and nothing is touched.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +56,7 @@ inline constexpr const char* TF_JOURNAL_NAME = "KORVELAN.JNL";
 inline constexpr int TF_JOURNAL_HEADER = 16;
 inline constexpr int TF_JOURNAL_RECORD = 16;  // fixed part before the name
 
-enum TfJournalKind : uint8_t { TF_JLENGTH = 1, TF_JBYTES = 2, TF_JCREATED = 3 };
+enum TfJournalKind : uint8_t { TF_JLENGTH = 1, TF_JBYTES = 2, TF_JCREATED = 3, TF_JSYNCED = 4 };
 
 struct TfJournalRecord {
   TfJournalKind kind = TF_JLENGTH;

@@ -72,6 +72,7 @@ struct SessFile {
   bool written = false;                                // to be synced at commit
   int64_t runAt = 0;                                   // where the run starts
   std::vector<uint8_t> run;                            // appends not yet in the file
+  bool lengthSynced = false;                           // its length record is on the disk
 };
 
 struct FdEntry {
@@ -89,6 +90,9 @@ struct Session {
   bool journalSynced = false;
   uint32_t salt = 0;
   std::string pending;  // journal bytes not yet written
+  uint64_t journalLen = 0;  // journal bytes written
+  bool headerSynced = false;  // the journal's first sector is on the disk
+  bool created = false;     // a file was created: its name is synced before the commit point
   bool unsynced = false;  // original-byte records written or queued since the last sync
   std::vector<std::unique_ptr<SessFile>> files;
   std::vector<FdEntry> byFd;
@@ -187,17 +191,42 @@ bool writePending() {
     S.pending.insert(0, tfJournalHeader(S.salt));
   }
   if (S.pending.empty()) return true;
-  if (!writeAll(S.journalFd, S.pending.data(), S.pending.size(), -1)) {
+  // The journal's first sector, which holds the header, reaches the disk
+  // before any sector after it can: a power cut may write sectors back in
+  // any order, and records without their header could not be told from
+  // damage.
+  size_t from = 0;
+  if (!S.headerSynced && S.journalLen + S.pending.size() > static_cast<uint64_t>(kPage)) {
+    const size_t first = S.journalLen < static_cast<uint64_t>(kPage)
+                             ? static_cast<size_t>(static_cast<uint64_t>(kPage) - S.journalLen)
+                             : 0;
+    if (first > 0 && !writeAll(S.journalFd, S.pending.data(), first, -1)) {
+      fail(TFE_JOURNAL_WRITE);
+      return false;
+    }
+    S.journalLen += first;
+    from = first;
+    if (!syncFd(S.journalFd)) {
+      fail(TFE_JOURNAL_SYNC);
+      return false;
+    }
+    S.headerSynced = true;
+  }
+  if (!writeAll(S.journalFd, S.pending.data() + from, S.pending.size() - from, -1)) {
     fail(TFE_JOURNAL_WRITE);
     return false;
   }
+  S.journalLen += S.pending.size() - from;
   S.pending.clear();
   return true;
 }
 
 bool syncJournal() {
   if (!writePending()) return false;
-  if (!S.unsynced) return true;
+  if (!S.unsynced) {
+    for (auto& f : S.files) f->lengthSynced = true;
+    return true;
+  }
   if (!syncFd(S.journalFd)) {
     fail(TFE_JOURNAL_SYNC);
     return false;
@@ -209,13 +238,25 @@ bool syncJournal() {
     return false;
   }
   S.journalSynced = true;
+  S.headerSynced = true;
   S.unsynced = false;
+  for (auto& f : S.files) f->lengthSynced = true;
+  // What is on the disk now, for a rollback to tell damage there from a
+  // tail a power cut tore (db/tfjournal.h).
+  tfJournalAppend(S.pending, S.salt, TF_JSYNCED, TF_JOURNAL_NAME,
+                  static_cast<uint32_t>(std::min<uint64_t>(S.journalLen, UINT32_MAX)), nullptr, 0);
   return true;
 }
+
+// Before the first byte is appended to a file: its length record on the
+// disk, so that a power cut leaves no appended byte the rollback would not
+// cut away.
+bool lengthOnDisk(SessFile& f) { return f.lengthSynced || syncJournal(); }
 
 // Writes the file's run, the appends gathered for it.
 bool flushRun(SessFile& f) {
   if (f.run.empty()) return true;
+  if (!lengthOnDisk(f)) return false;
   const bool ok = writeAll(f.fd, f.run.data(), f.run.size(), f.runAt);
   f.run.clear();
   if (!ok) fail(TFE_LWRITE);
@@ -289,6 +330,7 @@ SessFile* addFile(int fd, const struct stat& st, const char* path) {
   if (f->origLen > UINT32_MAX) f->origLen = UINT32_MAX;
   tfJournalAppend(S.pending, S.salt, TF_JLENGTH, f->name, static_cast<uint32_t>(f->origLen),
                   nullptr, 0);
+  S.unsynced = true;
   if (!writePending()) {
     ::close(f->fd);
     return nullptr;
@@ -471,7 +513,7 @@ int32_t tfSessionWrite(int fd, int64_t at, const void* buf, int32_t count) {
     } else {
       // Past the process's file-size limit the write fails: it is made now,
       // so that the operation making it is the one that fails.
-      if (!flushRun(*f)) return -1;
+      if (!flushRun(*f) || !lengthOnDisk(*f)) return -1;
       int64_t left = end - appendFrom;
       int64_t pos = appendFrom;
       f->written = true;
@@ -521,7 +563,11 @@ bool tfSessionBeforeCreate(const char* name) {
       return false;
     }
     tfJournalAppend(S.pending, S.salt, TF_JCREATED, base, 0, nullptr, 0);
-    return writePending();
+    // On the disk before the file is: a power cut leaves no file the
+    // rollback would not remove.
+    S.unsynced = true;
+    S.created = true;
+    return syncJournal();
   }
   // An existing file is about to be emptied: all of its bytes go to the
   // synced journal first.
@@ -615,6 +661,13 @@ int16_t TFSCOMMIT() {
         rollbackNow();
         return -1;
       }
+    }
+    // Names of files the session created reach the disk before the
+    // journal's removal can.
+    if (S.created && !syncDir(S.dirFd)) {
+      fail(TFE_SESSION_SYNC);
+      rollbackNow();
+      return -1;
     }
     // The commit point: with the journal gone the change stands.
     ::close(S.journalFd);

@@ -171,6 +171,11 @@ struct LeftJournal {
     tfJournalAppend(bytes, salt, TF_JBYTES, name, at, b.data(), static_cast<uint32_t>(b.size()));
   }
   void created(const char* name) { tfJournalAppend(bytes, salt, TF_JCREATED, name, 0, nullptr, 0); }
+  // As the session marks a sync: the journal's bytes so far are on the disk.
+  void synced() {
+    tfJournalAppend(bytes, salt, TF_JSYNCED, TF_JOURNAL_NAME, static_cast<uint32_t>(bytes.size()),
+                    nullptr, 0);
+  }
   void write() const { kvtest::writeFile(TF_JOURNAL_NAME, Bytes(bytes.begin(), bytes.end())); }
 };
 
@@ -182,6 +187,7 @@ Bytes crashedCommit(LeftJournal& j) {
   j.length("NEWSTEXT.dbf", static_cast<uint32_t>(dbf.size()));
   j.original("NEWSTEXT.dbf", 0, Bytes(dbf.begin(), dbf.begin() + 512));
   j.created("NEWTABLE.dbf");
+  j.synced();  // synced before the first page was overwritten
   Bytes damaged = dbf;
   for (size_t i = 4; i < 40; ++i) damaged[i] = 0xEE;
   damaged.resize(dbf.size() + 3000, 'x');
