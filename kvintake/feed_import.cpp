@@ -124,8 +124,10 @@ int KVFEED(const FeedOptions& options) {
   const char* file = options.file.c_str();
   const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "kvintake: cannot read feed %s: %s (nothing stored)\n", file,
-                 std::strerror(errno));
+    std::fprintf(stderr,
+                 "kvintake: cannot read feed %s: %s (nothing stored; check the name and that "
+                 "the fetch before it succeeded)\n",
+                 file, std::strerror(errno));
     return kExitPartial;
   }
   FeedRead feed = READFEED(fd);
@@ -148,7 +150,8 @@ int KVFEED(const FeedOptions& options) {
   OPENNEWSTEXT(DIE);
   FeedLedger ledger;
   if (!ledger.load()) {
-    std::fprintf(stderr, "kvintake: cannot read %s: %s\n", kLedgerName, std::strerror(errno));
+    std::fprintf(stderr, "kvintake: cannot read %s: %s (check its permissions)\n", kLedgerName,
+                 std::strerror(errno));
     DIE("Error reading the feed entries stored");
   }
   int32_t next = 0;  // found at the first entry to store

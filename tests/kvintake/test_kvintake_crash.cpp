@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <set>
 #include <string>
 
@@ -96,4 +97,63 @@ TEST(KvintakeCrash, KilledAtAnyWriteLeavesTheTableBeforeOrAfterTheWholeRun) {
   kvtest::restoreDir(start);
   ASSERT_EQ(kvtest::runKilled(kvintake, 0).code, 0);
   expectSound(600 + 300 + 150);
+}
+
+namespace {
+
+// An RSS feed of entries from..to, each dated an hour after the one before.
+std::string rssFeed(int from, int to) {
+  std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title>";
+  for (int i = to; i >= from; --i) {
+    char date[64];
+    std::snprintf(date, sizeof date, "%02d Dec 2026 %02d:00:00 GMT", 1 + i / 24, i % 24);
+    xml += "<item><title>Entry " + std::to_string(i) + "</title><guid>urn:e:" +
+           std::to_string(i) + "</guid><pubDate>" + date + "</pubDate><description>&lt;p&gt;" +
+           std::string(static_cast<size_t>(i % 700), 'y') + "&lt;/p&gt;</description></item>";
+  }
+  return xml + "</channel></rss>";
+}
+
+kvtest::DirFiles feedFiles() {
+  kvtest::DirFiles f = newsFiles();
+  f["NEWSFEED.IDS"] = kvtest::readFile("NEWSFEED.IDS");
+  return f;
+}
+
+}  // namespace
+
+// The same for a feed: the items and the entries named in NEWSFEED.IDS go
+// in together or not at all, so a run after any kill stores each entry once.
+TEST(KvintakeCrash, FeedKilledAtAnyWriteStoresEachEntryOnce) {
+  kvtest::TempDir dir;
+  const auto feedRun = [](const std::string& feed) {
+    return std::vector<std::string>{std::string(KV_BIN_DIR) + "/kvintake", "--feed", feed,
+                                    "--conference", "4"};
+  };
+  kvtest::writeFile("old.xml", rssFeed(1, 50));
+  ASSERT_EQ(kvtest::runKilled(feedRun("old.xml"), 0).code, 0);
+  const kvtest::DirFiles before = feedFiles();
+  kvtest::writeFile("new.xml", rssFeed(1, 150));
+  const kvtest::DirFiles start = kvtest::saveDir();
+  long total = 0;
+  ASSERT_EQ(kvtest::runKilled(feedRun("new.xml"), 0, &total).code, 0);
+  const kvtest::DirFiles after = feedFiles();
+  expectSound(150);
+  ASSERT_GT(total, 10);
+
+  int rolledBack = 0;
+  for (long k : kvtest::killPoints(total, 5, 30)) {
+    SCOPED_TRACE("killed before file change " + std::to_string(k) + " of " +
+                 std::to_string(total));
+    kvtest::restoreDir(start);
+    ASSERT_TRUE(kvtest::runKilled(feedRun("new.xml"), k).killed);
+    ASSERT_EQ(TFSRECOVER("."), 0);
+    const kvtest::DirFiles now = feedFiles();
+    if (now == after) continue;
+    ASSERT_TRUE(now == before) << "neither the earlier files nor the finished run";
+    ++rolledBack;
+    ASSERT_EQ(kvtest::runKilled(feedRun("new.xml"), 0).code, 0);
+    EXPECT_TRUE(feedFiles() == after) << "the next run stores each entry once";
+  }
+  EXPECT_GE(rolledBack, 1);
 }
