@@ -1,11 +1,12 @@
-"""kvintake --feed: feeds written by Python's own XML writer and read back
-by feedparser as the judge of what each entry is, the stored items read by
-dbfread; a second import stores nothing; hostile feeds are refused with a
-clear message, in bounded memory, storing nothing.
+"""kvintake --feed: feeds written by Python's own XML writer and by npm's
+feed package (a feed generator many sites use), checked by feedparser, the
+stored items read by dbfread; a second import stores nothing; hostile
+feeds are refused with a clear message, in bounded memory, storing nothing.
 """
 import datetime
 import email.utils
 import importlib
+import json
 import os
 import resource
 import subprocess
@@ -195,6 +196,64 @@ def test_atom(board, feed):
     check("feedparser's title", parsed.entries[0].title, "Storm <b>warning</b>")
 
 
+def npm_feed_modules():
+    """node_modules holding npm's feed package, installed into the build
+    tree the first time (under a lock: the test builds run at once)."""
+    prefix = os.path.abspath(os.path.join(os.environ["KV_TEST_BIN_DIR"], "..", "node-feed"))
+    modules = os.path.join(prefix, "node_modules")
+    here = os.path.dirname(os.path.abspath(__file__))
+    script = ("test -d %s/feed || { mkdir -p %s && cp %s/feedgen/package.json %s/ && "
+              "npm install --prefix %s --no-audit --no-fund --loglevel=error; }"
+              % (modules, prefix, here, prefix, prefix))
+    r = subprocess.run(["flock", prefix + ".lock", "sh", "-c", script],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        failures.append("npm install feed failed: " + r.stderr)
+        return None
+    return modules
+
+
+def test_npm_feed(root, d):
+    modules = npm_feed_modules()
+    if modules is None:
+        return
+    entries = [
+        {"id": "https://news.example.org/3", "title": "Node Été & friends",
+         "link": "https://news.example.org/3", "date": "2027-01-03T20:15:00.000Z",
+         "description": "Summary three", "content": "<p>Full <strong>three</strong>.</p><p>Bye &amp; thanks</p>"},
+        {"id": "https://news.example.org/2", "title": "Two", "link": "https://news.example.org/2",
+         "date": "2027-01-02T08:00:00.000Z", "description": "<p>Only a summary &#8212; two</p>"},
+    ]
+    src = os.path.join(d, "entries.json")
+    with open(src, "w") as f:
+        json.dump(entries, f)
+    rss_path, atom_path = os.path.join(d, "npm.rss"), os.path.join(d, "npm.atom")
+    here = os.path.dirname(os.path.abspath(__file__))
+    r = subprocess.run(["node", os.path.join(here, "feedgen", "make_feeds.js"), modules, src,
+                        rss_path, atom_path], capture_output=True, text=True)
+    if r.returncode != 0:
+        failures.append("make_feeds.js: " + r.stderr)
+        return
+    want = [("   1", "Two", "January 2, 2027", "08:00:00.00", "Only a summary ? two"),
+            ("   2", "Node Été & friends", "January 3, 2027", "20:15:00.00",
+             "Full three.\n\nBye & thanks")]
+    for kind, path in (("rss", rss_path), ("atom", atom_path)):
+        parsed = feedparser.parse(path)
+        check("npm %s: feedparser" % kind, (parsed.bozo, len(parsed.entries)), (False, 2))
+        board = os.path.join(root, "npm-" + kind)
+        os.mkdir(board)
+        for attempt in ("first", "second"):
+            rc, err = run(board, "--feed", path, "--conference", "5")
+            # The em dash has no CP437 form: said once, while it is stored.
+            said = "entry https://news.example.org/2: 1 character has no CP437 form\n"
+            check("npm %s %s run" % (kind, attempt), (rc, err),
+                  (0, "kvintake: %s: %s" % (path, said) if attempt == "first" else ""))
+            got = [(r["Seq_Nbr"], r["Title"], r["Fmt_Date"], r["Time"], r["Text"])
+                   for r in items(board)]
+            check("npm %s %s items" % (kind, attempt), got,
+                  [tuple(cp437(x) for x in w) for w in want])
+
+
 HOSTILE = {
     "billion laughs": (b'<?xml version="1.0"?><!DOCTYPE rss [<!ENTITY a "aaaaaaaaaa">'
                        + b"".join(b'<!ENTITY %c "&%c;&%c;&%c;&%c;&%c;&%c;&%c;&%c;&%c;&%c;">'
@@ -255,6 +314,7 @@ def main():
         got = test_rss(os.path.join(d, "rss"), os.path.join(d, "project.rss"))
         test_again_and_newest(os.path.join(d, "rss"), os.path.join(d, "project.rss"), got)
         test_atom(os.path.join(d, "atom"), os.path.join(d, "weather.atom"))
+        test_npm_feed(d, d)
         test_hostile(os.path.join(d, "hostile"), d)
     for f in failures:
         print("FAIL:", f)
