@@ -45,6 +45,8 @@ CommandLine PARSECOMMANDLINE(int argc, const char* const* args) {
       cl.help = true;
     } else if (std::strcmp(a, "--version") == 0) {
       cl.version = true;
+    } else if (std::strcmp(a, "--no-mouse") == 0) {
+      cl.noMouse = true;
     } else if (std::strcmp(a, "-d") == 0) {
       if (i + 1 >= argc || !args[i + 1] || !*args[i + 1]) {
         if (cl.error.empty()) cl.error = "-d needs a directory";
@@ -75,7 +77,7 @@ CommandLine PARSECOMMANDLINE(int argc, const char* const* args) {
 }
 
 const char* KORVELANUSAGE() {
-  return "Usage: korvelan [-d DIR] [-b] [-c] [-m]\n"
+  return "Usage: korvelan [-d DIR] [-b] [-c] [-m] [--no-mouse]\n"
          "       korvelan [-d DIR] --export CONF|all\n"
          "       korvelan --help | --version\n";
 }
@@ -97,6 +99,9 @@ std::string KORVELANHELP(const std::string& helpDir) {
       "                 May be given more than once. Needs no terminal.\n"
       "  -m             monochrome screen; -b and -c are accepted and change\n"
       "                 nothing (switch letters may be grouped: -bm, /B /M)\n"
+      "  --no-mouse     leave the mouse to the terminal (by default a click\n"
+      "                 opens or selects what it is on, and the wheel scrolls,\n"
+      "                 where the terminal reports them)\n"
       "  --help         show this text\n"
       "  --version      show the name and version\n"
       "\n"

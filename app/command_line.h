@@ -1,5 +1,5 @@
 // Korvelan's command line: the options of their own (-d DIR, --export CONF,
-// --help, --version, each with its argument as the next word or after "="
+// --no-mouse, --help, --version, each with its argument as the next word or after "="
 // for the long ones), and the DOS switch groups in every other argument
 // that begins with "-" or "/". Another long option ("--...") or an argument
 // that is neither is an error.
@@ -16,6 +16,7 @@ struct CommandLine {
   std::vector<std::string> exports;  // --export arguments: numbers or "all"
   bool help = false;
   bool version = false;
+  bool noMouse = false;  // --no-mouse: clicks and the wheel not asked for
   std::string error;  // what is wrong with the line; empty when nothing
 };
 

@@ -48,6 +48,9 @@ class Viewer {
       draw();
       uint16_t key = scr::getRawKey();
       if (key == scr::key::Esc) return;
+      // The wheel turns the pages.
+      if (key == scr::key::WheelDown) key = scr::key::PgDn;
+      if (key == scr::key::WheelUp) key = scr::key::PgUp;
       handle(key);
     }
   }

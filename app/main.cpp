@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
 
   scr::TerminalOptions options;
   options.mono = cl.switches.mono;
+  options.mouse = !cl.noMouse;
   auto terminal = scr::TerminalBackend::openOrExit(options);
   return RUNKORVELAN(*terminal, cl.switches);
 }

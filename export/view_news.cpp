@@ -21,6 +21,9 @@
 
 namespace {
 
+constexpr int kWheelRows = 3;
+
+
 constexpr size_t kReadPiece = 64 * 1024;
 
 // The text of a file name cut from the left to `width`, where its own name is.
@@ -51,6 +54,9 @@ class BulletinView {
         case scr::key::Esc: return;
         case scr::key::Up: top_ = std::max(0, top_ - 1); break;
         case scr::key::Down: top_ = std::min(last, top_ + 1); break;
+        // The wheel: three rows a turn, as terminals scroll.
+        case scr::key::WheelUp: top_ = std::max(0, top_ - kWheelRows); break;
+        case scr::key::WheelDown: top_ = std::min(last, top_ + kWheelRows); break;
         case scr::key::PgUp: top_ = std::max(0, top_ - height_); break;
         case scr::key::PgDn: top_ = std::min(last, top_ + height_); break;
         case scr::key::Home: top_ = 0; break;

@@ -325,6 +325,19 @@ bool abandon() {
   return yes;
 }
 
+// A click in the text: the cursor to that line (the last one when below
+// the text) and column, not past the line's end.
+void clickAt(scr::MouseAt at) {
+  const EditWindow& w = *ed->window;
+  const int row = at.row - (w.startRow + 1), col = at.col - (w.startCol + 1);
+  if (row < 0 || row > w.height || col < 0 || col > w.width) return;
+  int number = ed->topLine + row;
+  if (number > ed->lineCount - 1) number = ed->lineCount - 1;
+  ed->current = lineAt(number);
+  ed->cursorRow = static_cast<int16_t>(number - ed->topLine);
+  ed->cursorCol = static_cast<int16_t>(col < ed->current->length ? col : ed->current->length);
+}
+
 // Ctrl+K and its second key. True when editing ends.
 bool prefixK() {
   scr::borderText(scr::Edge::Top, 2, "^K..(More)", scheme::formBorder);
@@ -373,6 +386,7 @@ bool perform(uint16_t key) {
     case k::Del:
       if (ed->cursorCol < line->length) deleteAt(line, ed->cursorCol);
       return false;
+    case k::Click: clickAt(scr::mouseAt()); return false;
     case k::NoCp437:
       typeChar('?');
       scr::tellStatus("A character with no CP437 form was typed as ?");

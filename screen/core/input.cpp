@@ -106,6 +106,8 @@ bool keyReady() {
   return in.peeked.has_value();
 }
 
+MouseAt mouseAt() { return started() ? backend().lastMouse() : MouseAt{}; }
+
 bool pushKey(uint16_t k) {
   Input& in = input();
   if (static_cast<int>(in.pushed.size()) >= kPushBackSize) return false;

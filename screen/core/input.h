@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "screen/platform/mouse.h"
+
 namespace scr {
 
 inline constexpr int kPushBackSize = 16;
@@ -20,6 +22,9 @@ uint16_t getRawKey();
 bool waitKey(int ticks, uint16_t* key);
 // True when a key is waiting (pushed back, or already typed); never blocks.
 bool keyReady();
+// The screen cell of the last mouse key read (key::Click, WheelUp,
+// WheelDown).
+MouseAt mouseAt();
 
 // Pushes a key back; false when the push-back buffer is full.
 bool pushKey(uint16_t key);

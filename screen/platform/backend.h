@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "screen/platform/mouse.h"
+
 namespace scr {
 
 class CellScreen;
@@ -26,6 +28,8 @@ class Backend {
   // A key already available without waiting, if any.
   virtual std::optional<uint16_t> pollKey() { return readKey(0); }
   virtual void beep() = 0;
+  // Where the last mouse key readKey handed out was reported.
+  virtual MouseAt lastMouse() const { return {}; }
 
   // Called once by screen end after the last frame: give the display back.
   virtual void finish() {}

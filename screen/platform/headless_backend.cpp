@@ -21,21 +21,28 @@ void HeadlessBackend::present(const CellScreen& screen) {
   ++presents_;
 }
 
+void HeadlessBackend::addMouse(uint16_t key, int row, int col) {
+  keys_.push_back(key);
+  mice_.push_back(MouseAt{row, col});
+}
+
 std::optional<uint16_t> HeadlessBackend::readKey(int timeoutMs) {
   if (keys_.empty() && idle_) idle_(*this);
   if (keys_.empty()) {
     if (timeoutMs < 0) throw ScriptExhausted();
     return std::nullopt;
   }
-  uint16_t k = keys_.front();
-  keys_.pop_front();
-  return k;
+  return pollKey();
 }
 
 std::optional<uint16_t> HeadlessBackend::pollKey() {
   if (keys_.empty()) return std::nullopt;
   uint16_t k = keys_.front();
   keys_.pop_front();
+  if (key::isMouse(k) && !mice_.empty()) {
+    lastMouse_ = mice_.front();
+    mice_.pop_front();
+  }
   return k;
 }
 

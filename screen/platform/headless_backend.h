@@ -27,6 +27,8 @@ class HeadlessBackend : public Backend {
   explicit HeadlessBackend(int rows = kMinRows, bool mono = false);
 
   void addKey(uint16_t key);
+  // A mouse key (key::Click, WheelUp, WheelDown) reported at a screen cell.
+  void addMouse(uint16_t key, int row, int col);
   void addKeys(std::initializer_list<uint16_t> keys);
   // Each byte as the key that types it: ASCII with its scan code, CR Enter,
   // LF Ctrl-Enter, Tab, Esc, bytes above 127 as CP437 characters.
@@ -51,12 +53,15 @@ class HeadlessBackend : public Backend {
   std::optional<uint16_t> readKey(int timeoutMs) override;
   std::optional<uint16_t> pollKey() override;
   void beep() override { ++beeps_; }
+  MouseAt lastMouse() const override { return lastMouse_; }
   void finish() override { finished_ = true; }
 
  private:
   int rows_;
   bool mono_;
   std::deque<uint16_t> keys_;
+  std::deque<MouseAt> mice_;  // the place of each mouse key in keys_
+  MouseAt lastMouse_;
   Idle idle_;
   CellScreen shown_;
   int presents_ = 0;

@@ -259,6 +259,10 @@ std::optional<uint16_t> KeyDecoder::next() {
   if (out_.empty()) return std::nullopt;
   uint16_t k = out_.front();
   out_.pop_front();
+  if (key::isMouse(k) && !mice_.empty()) {
+    lastMouse_ = mice_.front();
+    mice_.pop_front();
+  }
   return k;
 }
 
@@ -291,6 +295,8 @@ std::size_t KeyDecoder::decodeOne(bool final) {
 }
 
 std::size_t KeyDecoder::decodeEscape(bool final) {
+  if (buf_.size() >= 3 && buf_[1] == '[' && buf_[2] == '<') return decodeMouse(final);
+  if (buf_.size() >= 3 && buf_[1] == '[' && buf_[2] == 'M') return decodeOldMouse(final);
   if (const auto used = decodeListedSequence(final)) return *used;
   if (buf_.size() < 2) return decodeLoneEscape(final);
   const auto c1 = static_cast<uint8_t>(buf_[1]);
@@ -389,6 +395,62 @@ std::size_t KeyDecoder::decodeUtf8(bool final) {
   const int b = unicodeToCp437(cp);
   out_.push_back(b >= 0x80 ? static_cast<uint16_t>(b) : key::NoCp437);
   return len;
+}
+
+// What a mouse report means: a press of the left button is a click, the
+// wheel turns one way or the other; releases, drags and the other buttons
+// mean nothing here. Shift, Alt and Ctrl (4, 8, 16) are left out first.
+struct MouseRule {
+  int button;
+  char final;  // M: pressed, m: released (SGR only)
+  uint16_t code;
+};
+constexpr MouseRule kMouseRules[] = {
+    {0, 'M', key::Click},
+    {64, 'M', key::WheelUp},
+    {65, 'M', key::WheelDown},
+};
+
+void KeyDecoder::mouseKey(int button, char final, int x, int y) {
+  button &= ~(4 | 8 | 16);
+  for (const MouseRule& r : kMouseRules) {
+    if (r.button != button || r.final != final) continue;
+    out_.push_back(r.code);
+    mice_.push_back(MouseAt{y - 1, x - 1});
+    return;
+  }
+}
+
+// Esc [ < button ; column ; row M|m, numbers in decimal from 1. A report
+// broken off by another byte is dropped up to that byte.
+std::size_t KeyDecoder::decodeMouse(bool final) {
+  int value[3] = {0, 0, 0};
+  int n = 0;
+  for (std::size_t i = 3; i < buf_.size(); ++i) {
+    const char c = buf_[i];
+    if (c >= '0' && c <= '9') {
+      if (value[n] > 9999) return i + 1;
+      value[n] = value[n] * 10 + (c - '0');
+    } else if (c == ';' && n < 2) {
+      ++n;
+    } else if ((c == 'M' || c == 'm') && n == 2) {
+      mouseKey(value[0], c, value[1], value[2]);
+      return i + 1;
+    } else {
+      return i + 1;
+    }
+  }
+  return final ? buf_.size() : 0;
+}
+
+// Esc [ M and three bytes, each 32 more than the button, column and row
+// (from 1): what a terminal without SGR reports sends.
+std::size_t KeyDecoder::decodeOldMouse(bool final) {
+  if (buf_.size() < 6) return final ? buf_.size() : 0;
+  const auto b = static_cast<uint8_t>(buf_[3]), x = static_cast<uint8_t>(buf_[4]),
+             y = static_cast<uint8_t>(buf_[5]);
+  if (b >= 32 && x > 32 && y > 32) mouseKey(b - 32, 'M', x - 32, y - 32);
+  return 6;
 }
 
 }  // namespace scr

@@ -1,4 +1,6 @@
-// Terminal input bytes -> PC BIOS key codes. Pure: no I/O, no clock. The
+// Terminal input bytes -> PC BIOS key codes, and the terminal's mouse
+// reports (SGR 1006: Esc [ < button ; column ; row M or m, and the older
+// Esc [ M and three bytes) -> mouse keys. Pure: no I/O, no clock. The
 // terminal backend feeds whatever it read; complete keys come out of next().
 // An incomplete sequence (a lone Esc, half a UTF-8 character, a CSI cut by
 // a read) stays pending until more bytes arrive or the caller, after its
@@ -12,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "screen/platform/mouse.h"
 
 namespace scr {
 
@@ -42,6 +46,8 @@ class KeyDecoder {
   bool pending() const { return !buf_.empty(); }
   // The wait for the rest ran out: decode what is pending as it stands.
   void expire();
+  // The place of the last mouse key next() handed out.
+  MouseAt lastMouse() const { return lastMouse_; }
 
  private:
   void decode(bool final);
@@ -56,10 +62,15 @@ class KeyDecoder {
   std::size_t decodeCutSequence(std::size_t start, int extraMods, bool final);
   std::size_t decodeEscapeKey(uint8_t c);
   std::size_t decodeUtf8(bool final);
+  std::size_t decodeMouse(bool final);
+  std::size_t decodeOldMouse(bool final);
+  void mouseKey(int button, char final, int x, int y);
 
   KeyDecoderConfig config_;
   std::string buf_;
   std::deque<uint16_t> out_;
+  std::deque<MouseAt> mice_;  // the place of each mouse key in out_, in order
+  MouseAt lastMouse_;
   bool discarding_ = false;  // inside an over-long sequence
 };
 

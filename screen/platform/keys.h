@@ -50,6 +50,11 @@ inline constexpr uint16_t CtrlY = 0x1519;
 // types '?' and can say why.
 inline constexpr uint16_t NoCp437 = 0xF03F;
 
+// Mouse reports (screen/platform/mouse.h): scan codes no key has, no
+// character.
+inline constexpr uint16_t Click = 0xF100, WheelUp = 0xF200, WheelDown = 0xF300;
+inline bool isMouse(uint16_t code) { return code == Click || code == WheelUp || code == WheelDown; }
+
 inline constexpr uint16_t AltC = 0x2E00, AltE = 0x1200, AltF = 0x2100, AltX = 0x2D00;
 
 // Scan code of a printable ASCII character on the US layout (0 if none).

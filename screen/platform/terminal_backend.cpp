@@ -234,6 +234,12 @@ TerminalTraits describeTerminal(const TerminalOptions& options, bool haveInfo) {
     colours = tigetnum("colors");
     readScreenCaps(t);
   }
+  // Reports of the left button and the wheel, where the terminal has a
+  // mouse; switched off again with the alternate screen, on every way out.
+  if (options.mouse && haveInfo && !capString("kmous").empty()) {
+    t.enter += "\x1b[?1000h\x1b[?1006h";
+    t.leave = "\x1b[?1006l\x1b[?1000l" + t.leave;
+  }
   // Cursor shapes only where the description says the terminal has them
   // (the Linux console and GNU screen would show the sequence).
   t.style.cursorShapes = haveInfo && !capString("Ss").empty();
@@ -525,6 +531,8 @@ std::optional<uint16_t> TerminalBackend::readKey(int timeoutMs) {
 std::optional<uint16_t> TerminalBackend::pollKey() { return readKey(0); }
 
 void TerminalBackend::beep() { impl_->pendingBell += '\a'; }
+
+MouseAt TerminalBackend::lastMouse() const { return impl_->decoder.lastMouse(); }
 
 void TerminalBackend::finish() {
   Impl& m = *impl_;

@@ -12,6 +12,9 @@ namespace scr {
 
 struct TerminalOptions {
   bool mono = false;  // switch m
+  // Clicks and the wheel reported (SGR 1006) where the terminal
+  // description says the terminal has a mouse (kmous); off: --no-mouse.
+  bool mouse = true;
 };
 
 // Final: its destructor calls finish(), which would not reach a subclass.
@@ -32,6 +35,7 @@ class TerminalBackend final : public Backend {
   void present(const CellScreen& screen) override;
   std::optional<uint16_t> readKey(int timeoutMs) override;
   std::optional<uint16_t> pollKey() override;
+  MouseAt lastMouse() const override;
   void beep() override;
   void finish() override;
 

@@ -484,7 +484,39 @@ struct Form::State {
     bool complete = false;
   };
 
+  // The field and place of a screen cell: false when no field one can
+  // enter shows there.
+  bool fieldAt(MouseAt at, int* index, int* place) const {
+    for (int i = 0; i < count(); ++i) {
+      const FieldRun& g = fields[static_cast<std::size_t>(i)];
+      if (!g.enterable() || at.row != originRow + g.def.row) continue;
+      for (int p = 0; p < g.width(); ++p) {
+        if (at.col != originCol + g.def.col + g.pic.column[static_cast<std::size_t>(p)]) continue;
+        *index = i;
+        *place = p;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A click in a field puts the cursor there (not past the text), leaving
+  // the field it was in as Tab would.
+  KeyResult clickAt(MouseAt at, Form& form) {
+    int index = 0, place = 0;
+    if (!fieldAt(at, &index, &place)) return {};
+    if (index != cur) {
+      if (enterOnly) return {};
+      const int rc = moveTo(index, Arrival::Jump, form);
+      if (cur != index) return {rc, false};
+    }
+    cursor = std::min(place, static_cast<int>(f(cur).work.size()));
+    firstAction = false;
+    return {};
+  }
+
   KeyResult handleKey(uint16_t k, Form& form) {
+    if (k == key::Click) return clickAt(mouseAt(), form);
     if (endingKey(k)) return {kOk, true};
     if (fieldMoveKey(k)) return enterOnly ? KeyResult{} : moveKey(k, form);
     editKey(k);

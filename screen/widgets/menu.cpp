@@ -241,8 +241,29 @@ class Runner {
     return kOk;
   }
 
+  // A click on an item of any open menu (the topmost first) selects it, as
+  // its letter would; the menus above that one close first. Elsewhere it
+  // does nothing.
+  int click(MouseAt at) {
+    for (int lv = static_cast<int>(chain_.size()) - 1; lv >= 0; --lv) {
+      const Menu& m = *chain_[static_cast<std::size_t>(lv)].menu;
+      for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+        const MenuItem& it = m.items[static_cast<std::size_t>(i)];
+        const int row = innerTop(m) + it.row, col = innerLeft(m) + it.col;
+        if (it.disabled || at.row != row || at.col < col ||
+            at.col >= col + static_cast<int>(it.text.size()))
+          continue;
+        while (static_cast<int>(chain_.size()) > lv + 1) closeTop();
+        moveTo(i);
+        return select();
+      }
+    }
+    return kOk;
+  }
+
   int step() {
     const uint16_t k = getKey();
+    if (k == key::Click) return click(mouseAt());
     Menu& m = *top().menu;
     const bool bar = m.horizontal;
     if (k == key::Esc) {

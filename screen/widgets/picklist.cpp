@@ -84,11 +84,29 @@ int runPickList(const PickListLayout& layout, const std::vector<std::string>& en
     }
   };
 
+  // The entry shown at a screen cell, or -1.
+  const int innerTop = win->innerTop, innerLeft = win->innerLeft;
+  auto entryAt = [&](MouseAt at) {
+    const int r = at.row - innerTop, c = (at.col - innerLeft) / l.slotWidth;
+    if (r < 0 || r >= l.visibleRows || at.col < innerLeft || c >= l.columns) return -1;
+    const int idx = (top + r) * l.columns + c;
+    return idx < n ? idx : -1;
+  };
+
   int result = kOk;
   const int page = l.visibleRows * l.columns;
   for (;;) {
     draw();
-    const uint16_t k = getKey();
+    uint16_t k = getKey();
+    // A click on an entry picks it; the wheel moves a row.
+    if (k == key::Click) {
+      const int idx = entryAt(mouseAt());
+      if (idx < 0) continue;
+      sel = idx;
+      k = key::Enter;
+    }
+    if (k == key::WheelUp) k = key::Up;
+    if (k == key::WheelDown) k = key::Down;
     if (k == key::Enter) {
       if (chosen) *chosen = sel;
       break;

@@ -55,7 +55,18 @@ TEST(CommandLine, OwnOptionsBesideTheSwitchGroups) {
     EXPECT_EQ(cl.switches.mono, c.mono);
     EXPECT_EQ(cl.error.rfind(c.error, 0), 0u) << cl.error;
     EXPECT_EQ(cl.error.empty(), c.error.empty()) << cl.error;
+    EXPECT_FALSE(cl.noMouse);
   }
+}
+
+TEST(CommandLine, NoMouse) {
+  const char* args[] = {"-m", "--no-mouse"};
+  const CommandLine cl = PARSECOMMANDLINE(2, args);
+  EXPECT_TRUE(cl.noMouse);
+  EXPECT_TRUE(cl.switches.mono);
+  EXPECT_EQ(cl.error, "");
+  const char* typo[] = {"--no-mice"};
+  EXPECT_EQ(PARSECOMMANDLINE(1, typo).error, "unknown option --no-mice");
 }
 
 }  // namespace

@@ -176,3 +176,30 @@ TEST(KorvelanEndToEnd, StandardInputNotATerminalIsRefused) {
   EXPECT_TRUE(t.waitForText("standard input", 1000));
   EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
 }
+
+// The mouse on a real terminal at 80 x 24: a click on File opens it, one
+// on BBS opens the form, a click in its SysOp Name field puts the cursor
+// there; keys go on as ever. (tmux hands the report bytes on as typed.)
+TEST(KorvelanEndToEnd, MouseClicksOpenMenusAndFormsAt80x24) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  kvtest::TempDir dir;
+  TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 24, dir.path(), {kUtf8, {"TERM", "xterm"}});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(kTitleText));
+  t.sendText("\x1b[<0;3;2M\x1b[<0;3;2m");  // File, row 1 column 2
+  ASSERT_TRUE(t.waitForText("Conference"));
+  t.sendText("\x1b[<0;4;5M\x1b[<0;4;5m");  // BBS, row 4 column 3
+  ASSERT_TRUE(t.waitForText("BBS Configuration"));
+  t.sendText("\x1b[<0;20;7M");  // the SysOp Name field, row 6 column 19
+  t.sendText("Ann");
+  t.sendKeys({"C-j"});  // Ctrl-Enter completes the form
+  ASSERT_TRUE(t.waitForText("Settings stored"));
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForTextGone("BBS         "));
+  t.sendKeys({"M-x"});
+  EXPECT_EQ(t.waitForExit(), 0);
+  kvtest::Bytes opt = kvtest::readFile(dir.file("KORVELAN.OPT"));
+  ASSERT_GE(opt.size(), 44u);
+  EXPECT_EQ(std::string(opt.begin() + 40, opt.begin() + 44), std::string("Ann\0", 4));
+}
+

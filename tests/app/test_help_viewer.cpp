@@ -258,6 +258,17 @@ TEST(HelpViewer, F1InsideTheHelpWindowShowsItsKeys) {
         {[](auto& b) { EXPECT_EQ(b.charAt(3, 8), 0xCD); }, {k::Esc, k::Esc}}});
 }
 
+// The wheel turns the help's pages, as PgDn and PgUp.
+TEST(HelpViewer, TheWheelTurnsThePages) {
+  kvtest::TempDir dir;
+  writeHelp(kHelp);
+  play({
+      {nullptr, {k::F1, k::WheelDown}},
+      {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 11), "second page"); }, {k::WheelDown, k::WheelUp}},
+      {[](auto& b) { EXPECT_EQ(helpRow(b, 0, 10), "File help "); }, {k::Esc, k::Esc}},
+  });
+}
+
 // Tab and Shift-Tab move the highlight between references, as Down and Up.
 TEST(HelpViewer, TabAndShiftTabMoveBetweenReferences) {
   kvtest::TempDir dir;

@@ -77,7 +77,7 @@ TEST(ManPages, RenderCleanlyAndDocumentEveryOption) {
   };
   const Page pages[] = {
       {"korvelan", "korvelan",
-       {"-d dir", "--export", "all", "-m", "-b", "-c", "--help", "--version", "KORVELAN_DIR",
+       {"-d dir", "--export", "all", "-m", "-b", "-c", "--no-mouse", "--help", "--version", "KORVELAN_DIR",
         "KORVELAN.HLP", "../share/korvelan/", "EXIT STATUS", "database.err", "KORVELAN.OPT"}},
       {"kvintake", "kvintake",
        {"-d dir", "--from dir2", "--help", "--version", "KORVELAN_DIR", "64", "database.err"}},

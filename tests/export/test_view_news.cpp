@@ -118,6 +118,22 @@ TEST_F(ViewNews, ShowsTheBulletinFromItsTopAndScrolls) {
   EXPECT_EQ(scr::screen().cells(), before.cells());
 }
 
+// The wheel scrolls three rows a turn, within the bulletin.
+TEST_F(ViewNews, TheWheelScrollsThreeRows) {
+  runExport(1, {k::F10});
+  const BulletinPicture pic = decoded("out/NEWSA", 'A');
+  const size_t last = pic.rows.size() - kShownRows;
+  ASSERT_GT(last, 6u);
+  const std::vector<scr::CellScreen> frames =
+      view({k::WheelDown, k::WheelDown, k::WheelUp, k::WheelUp, k::WheelUp, k::End, k::WheelDown});
+  ASSERT_EQ(frames.size(), 8u);
+  const size_t tops[] = {0, 3, 6, 3, 0, 0, last, last};
+  for (size_t i = 0; i < std::size(tops); ++i) {
+    SCOPED_TRACE(i);
+    expectRows(frames[i], pic, tops[i]);
+  }
+}
+
 TEST_F(ViewNews, TabSwitchesToThePlainCopyAndBack) {
   runExport(1, {k::F10});
   const BulletinPicture colour = decoded("out/NEWSA", 'A');

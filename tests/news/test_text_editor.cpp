@@ -169,4 +169,36 @@ TEST(EditorNoCp437, TypedAsQuestionMarkAndSaid) {
   EXPECT_EQ(handOut(), (Lines{"a?b"}));
 }
 
+// A click in the text puts the cursor on that line and column, at most at
+// the line's end; below the text, on its last line. Outside the text
+// nothing moves. Typing goes on from there.
+TEST(EditorMouse, ClickPutsTheCursorInTheText) {
+  struct Case {
+    const char* name;
+    int row, col;  // screen cell clicked
+    Lines expect;
+    int cursorRow, cursorCol;
+  } cases[] = {
+      {"second line, third column", kTextTop + 1, kTextLeft + 2, {"one", "twXo", "three", ""}, 1, 3},
+      {"past a line's end", kTextTop + 2, kTextLeft + 40, {"one", "two", "threeX", ""}, 2, 6},
+      {"below the text: its last line", kTextTop + 10, kTextLeft + 5, {"one", "two", "three", "X"}, 3, 1},
+      {"on the frame: nothing", kEditTop, kTextLeft + 2, {"Xone", "two", "three", ""}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::HeadlessScreen hs;
+    EditorGuard guard;
+    EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
+    for (const char* l : {"one", "two", "three"}) EDITLOAD(l);
+    hs.backend.addMouse(k::Click, c.row, c.col);
+    hs.backend.addKey(k::forChar('X'));
+    Snapshot idle;
+    hs.whenIdle([&] { idle = snap(); }, {CtrlK, CtrlQ});
+    EXPECT_EQ(EDITRUN(), 1);
+    EXPECT_EQ(handOut(), c.expect);
+    EXPECT_EQ(idle.cursorRow, c.cursorRow);
+    EXPECT_EQ(idle.cursorCol, c.cursorCol);
+  }
+}
+
 }  // namespace

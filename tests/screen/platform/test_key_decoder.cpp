@@ -116,9 +116,10 @@ const Case kCases[] = {
     {"a dash, then a glyph that is no key", "\xe2\x80\x94" "\xe2\x98\xba", {scr::key::NoCp437, scr::key::NoCp437}},
     {"utf8 broken", "\xc3(\xff" "a", {0x0A28, 0x1E61}},
     {"half utf8 dropped", "\xe2\x94", {}, true},
-    // Unknown sequences and mouse reports are swallowed, not typed.
+    // Unknown sequences are swallowed, not typed; mouse reports are mouse
+    // keys (their places: KeyDecoderMouse below).
     {"unknown", "\x1b[99~q", {0x1071}},
-    {"mouse report", "\x1b[<0;10;5Mq", {0x1071}},
+    {"mouse report", "\x1b[<0;10;5Mq", {scr::key::Click, 0x1071}},
     {"runaway parameters", "\x1b[" + std::string(40, '1') + "~q", {0x1071}},
     {"mixed", "ab\x1b[Ac", {0x1E61, 0x3062, 0x4800, 0x2E63}},
 };
@@ -149,6 +150,58 @@ TEST(KeyDecoder, SplitAfterEscWaitsForTheRest) {
   d.feed(std::string("H"));
   EXPECT_EQ(d.next(), std::optional<uint16_t>(0x7700));
   EXPECT_FALSE(d.pending());
+}
+
+}  // namespace
+
+namespace {
+
+// Mouse reports in, mouse keys and their screen cells out; keys around
+// them keep their meaning. Each report whole and split at every byte.
+struct MouseCase {
+  const char* name;
+  std::string bytes;
+  std::vector<uint16_t> keys;
+  std::vector<std::pair<int, int>> places;  // row, column of each mouse key
+};
+
+const MouseCase kMouseCases[] = {
+    {"left press", "\x1b[<0;10;5M", {scr::key::Click}, {{4, 9}}},
+    {"left release is nothing", "\x1b[<0;10;5m", {}, {}},
+    {"press and release", "\x1b[<0;1;1M\x1b[<0;1;1m", {scr::key::Click}, {{0, 0}}},
+    {"with shift, alt and ctrl", "\x1b[<28;80;25M", {scr::key::Click}, {{24, 79}}},
+    {"wheel up and down", "\x1b[<64;3;4M\x1b[<65;5;6M", {scr::key::WheelUp, scr::key::WheelDown},
+     {{3, 2}, {5, 4}}},
+    {"right and middle buttons are nothing", "\x1b[<2;3;3M\x1b[<1;3;3M", {}, {}},
+    {"a drag is nothing", "\x1b[<32;4;4M", {}, {}},
+    {"keys around a click", "a\x1b[<0;2;3Mb", {0x1E61, scr::key::Click, 0x3062}, {{2, 1}}},
+    {"the older report", "\x1b[M !#" "\x1b[M#!#", {scr::key::Click}, {{2, 0}}},
+    {"broken report dropped up to the bad byte", "\x1b[<0;1xq", {0x1071}, {}},
+};
+
+TEST(KeyDecoderMouse, ReportsBecomeMouseKeysWithTheirPlaces) {
+  for (const MouseCase& c : kMouseCases) {
+    for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+      SCOPED_TRACE(std::string(c.name) + " split at " + std::to_string(split));
+      scr::KeyDecoder d;
+      std::vector<uint16_t> keys;
+      std::vector<std::pair<int, int>> places;
+      auto drain = [&] {
+        while (auto k = d.next()) {
+          keys.push_back(*k);
+          if (scr::key::isMouse(*k)) places.emplace_back(d.lastMouse().row, d.lastMouse().col);
+        }
+      };
+      d.feed(c.bytes.substr(0, split));
+      drain();
+      d.feed(c.bytes.substr(split));
+      drain();
+      d.expire();
+      drain();
+      EXPECT_EQ(keys, c.keys);
+      EXPECT_EQ(places, c.places);
+    }
+  }
 }
 
 }  // namespace

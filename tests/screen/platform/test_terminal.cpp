@@ -236,6 +236,49 @@ TEST(Terminal, EndGivesTheTerminalBack) {
   EXPECT_TRUE(cooked(pty.slaveSettings()));
 }
 
+// Mouse reports are asked for (button presses, SGR form) where the terminal
+// description names a mouse, and switched off again on the way out; not
+// with mouse off (--no-mouse) nor on a terminal without one (vt220). The
+// Linux console's description names one; it reports in the older form,
+// which the key decoder reads too. A click then reads as a mouse key at
+// its cell.
+TEST(Terminal, MouseReportsWhereTheTerminalHasThem) {
+  struct Case {
+    const char* term;
+    bool mouse;
+    bool asked;
+  } cases[] = {{"xterm", true, true}, {"xterm", false, false}, {"vt220", true, false}, {"screen", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.mouse ? " mouse" : " no mouse"));
+    Pty pty(25, 80);
+    pty.spawn([&c] {
+      setenv("TERM", c.term, 1);
+      scr::TerminalOptions options;
+      options.mouse = c.mouse;
+      auto t = scr::TerminalBackend::openOrExit(options);
+      if (scr::start(*t) != scr::kOk) return 3;
+      scr::screen().putText(3, 3, "Korvelan", 0x1F);
+      const uint16_t k = scr::getKey();
+      const scr::MouseAt at = scr::mouseAt();
+      scr::end();
+      std::printf("KEY %04X AT %d %d\n", k, at.row, at.col);
+      return 0;
+    });
+    ASSERT_TRUE(pty.waitFor("Korvelan"));
+    pty.send("\x1b[<0;12;4M");
+    const int status = pty.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    const auto on = pty.output.find("\x1b[?1000h\x1b[?1006h");
+    const auto off = pty.output.find("\x1b[?1006l\x1b[?1000l");
+    EXPECT_EQ(on != std::string::npos, c.asked) << pty.output;
+    EXPECT_EQ(off != std::string::npos, c.asked);
+    if (c.asked) {
+      EXPECT_LT(on, off);
+    }
+    EXPECT_NE(pty.output.find("KEY F100 AT 3 11"), std::string::npos) << pty.output;
+  }
+}
+
 class TerminalSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(TerminalSignal, GivesTheTerminalBack) {

@@ -739,4 +739,47 @@ TEST(Form, RefusesBadDefinitions) {
   EXPECT_EQ(onlyDisplay.run(1), scr::kNoEnabledField);
 }
 
+// A click in a field puts the cursor there, in that field, not past its
+// text; typing goes on from there. A click elsewhere changes nothing.
+TEST(Form, ClickPutsTheCursorInAField) {
+  struct Event {
+    uint16_t key;
+    int row, col;  // < 0: a key
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      // Field 1 on screen row 3, field 2 on row 5, both from column 6.
+      {"into the second field at its fourth place", {{key::Click, 5, 9, }, {key::forChar('X'), -1, -1}},
+       "abcdef", "ghiXkl"},
+      {"back into the first after Tab", {{key::Tab, -1, -1}, {key::Click, 3, 6}, {key::forChar('X'), -1, -1}},
+       "Xbcdef", "ghijkl"},
+      {"past the text: at its end", {{key::Click, 3, 14}, {key::forChar('X'), -1, -1}}, "abcdefX", "ghijkl"},
+      // The first key typed into a field just entered replaces its text,
+      // as without the clicks.
+      {"on a label or beside the fields: nothing", {{key::Click, 3, 2}, {key::Click, 4, 8},
+                                                     {key::forChar('X'), -1, -1}}, "X", "ghijkl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen hs;
+    openFormWindow();
+    Buf one("abcdef"), two("ghijkl");
+    scr::Form form;
+    ASSERT_EQ(form.addField(field(1, 0, 5, "**********", one)), scr::kOk);
+    ASSERT_EQ(form.addField(field(2, 2, 5, "**********", two)), scr::kOk);
+    for (const Event& e : c.events) {
+      if (e.row >= 0) hs.backend.addMouse(e.key, e.row, e.col);
+      else hs.backend.addKey(e.key);
+    }
+    hs.backend.addKey(key::CtrlEnter);
+    ASSERT_EQ(form.run(1), scr::kOk);
+    EXPECT_EQ(one.str(), c.first);
+    EXPECT_EQ(two.str(), c.second);
+  }
+}
+
 }  // namespace

@@ -314,3 +314,54 @@ TEST(Menu, TreeChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key, or a mouse key at a screen cell (row >= 0).
+struct Event {
+  uint16_t key;
+  int row = -1, col = -1;
+};
+
+Event click(int row, int col) { return {key::Click, row, col}; }
+
+struct MouseCase {
+  const char* name;
+  std::vector<Event> events;  // Alt-X is added to end the tree
+  Log log;
+};
+
+// Bar items on screen row 1 (Run at columns 12-14, Edit 22-25); File's
+// pull-down inside rows 4-6 from column 2 (Close on row 5); Colors inside
+// rows 5-7 from column 4 (Paper on row 6).
+TEST(Menu, MouseTable) {
+  const MouseCase cases[] = {
+      {"a click on a bar item selects it", {click(1, 12)}, {"Run"}},
+      {"on its last letter too", {click(1, 25)}, {"Edit"}},
+      {"a click on File opens it, one on Close selects it", {click(1, 2), click(5, 4)}, {"Close"}},
+      {"the topmost menu first", {click(1, 2), click(6, 3), click(6, 6)},
+       {"hi:Simple", "lo:Simple", "hi:Paper", "Paper", "lo:Paper"}},
+      {"a click on the bar closes the pull-downs", {click(1, 2), click(6, 3), click(1, 22)},
+       {"hi:Simple", "lo:Simple", "Edit"}},
+      {"a click on nothing does nothing; keys keep their meaning",
+       {click(15, 40), click(1, 16), {key::Right}, {key::Enter}}, {"Run"}},
+      {"the wheel does nothing in a menu", {{key::WheelDown, 5, 5}, {key::Enter}, {key::Down}, {key::Enter}},
+       {"Close"}},
+  };
+  for (const MouseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen hs;
+    Tree tree;
+    for (const Event& e : c.events) {
+      if (e.row >= 0) hs.backend.addMouse(e.key, e.row, e.col);
+      else hs.backend.addKey(e.key);
+    }
+    hs.backend.addKey(key::AltX);
+    EXPECT_EQ(scr::runMenuTree(tree.bar), scr::kOk);
+    EXPECT_EQ(tree.log, c.log);
+    EXPECT_EQ(scr::windowCount(), 0);
+    EXPECT_EQ(hs.backend.pendingKeys(), 0u);
+  }
+}
+
+}  // namespace

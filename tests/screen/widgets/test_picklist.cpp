@@ -257,3 +257,46 @@ TEST(PickList, EmptyListAndBadWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on an entry picks it, wherever the list has scrolled to; the
+// wheel moves the highlight a row; a click beside the entries does nothing.
+TEST(PickList, MouseClicksAndTheWheel) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 20; ++i) entries.push_back("Conf   " + std::to_string(i) + " - Regional news and notices");
+  struct Event {
+    uint16_t key;
+    int row, col;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    int chosen;
+  } cases[] = {
+      // Inner rows 5-20, columns 8-59: entry 1 on row 5.
+      {"a click on the third row", {{key::Click, 7, 20}}, 2},
+      {"on the first cell of the row", {{key::Click, 5, 8}}, 0},
+      {"after End the rows show entries 5-20", {{key::End, -1, -1}, {key::Click, 5, 30}}, 4},
+      {"the wheel moves the highlight", {{key::WheelDown, 9, 9}, {key::WheelDown, 9, 9}, {key::WheelUp, 9, 9},
+                                         {key::Enter, -1, -1}}, 1},
+      {"a click on the frame does nothing", {{key::Click, 4, 20}, {key::Click, 10, 7}, {key::Down, -1, -1},
+                                             {key::Enter, -1, -1}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen hs;
+    scr::PickListLayout layout;
+    layout.rect = scr::Rect{4, 7, 21, 60};
+    for (const Event& e : c.events) {
+      if (e.row >= 0) hs.backend.addMouse(e.key, e.row, e.col);
+      else hs.backend.addKey(e.key);
+    }
+    int chosen = -1;
+    ASSERT_EQ(scr::runPickList(layout, entries, &chosen), scr::kOk);
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(hs.backend.pendingKeys(), 0u);
+  }
+}
+
+}  // namespace
