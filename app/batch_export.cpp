@@ -11,6 +11,7 @@
 
 #include "app/db_fatal.h"
 #include "db/tffatal.h"
+#include "db/tfwhy.h"
 #include "export/export_news.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
@@ -73,7 +74,10 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
   const std::string cwd = currentDir();
   // Most likely the wrong directory: said before anything is written there.
   if (!CONFTABLEEXISTS()) {
-    std::fprintf(stderr, "korvelan: no conference table (KORVELAN.dbf) in %s\n", cwd.c_str());
+    std::fprintf(stderr,
+                 "korvelan: no conference table (KORVELAN.dbf) in %s; name the board's data "
+                 "directory with -d DIR or KORVELAN_DIR\n",
+                 cwd.c_str());
     return kBatchNoBoard;
   }
   READOPTIONS();
@@ -147,8 +151,11 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
       case ExportEnd::Abandoned: {
         // The whole name: the screen's message shortens long ones.
         const bool replace = out.message.rfind("Cannot replace", 0) == 0;
-        std::fprintf(stderr, "korvelan: conference %d: cannot %s %s\n", job.number,
-                     replace ? "replace" : "write", shownName(out.failedFile, cwd).c_str());
+        const std::string file = shownName(out.failedFile, cwd);
+        std::string why = TFWRITEPROBLEM(file);
+        if (why.empty()) why = "the write failed; check the free space on its disk";
+        std::fprintf(stderr, "korvelan: conference %d: cannot %s %s: %s\n", job.number,
+                     replace ? "replace" : "write", file.c_str(), why.c_str());
         rc = kBatchFailed;
         break;
       }

@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
     if (env) dir = env;
   }
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-    std::fprintf(stderr, "korvelan: cannot use data directory %s: %s\n", dir.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr,
+                 "korvelan: cannot use data directory %s: %s; name the board's data directory with "
+                 "-d DIR or KORVELAN_DIR\n",
+                 dir.c_str(), std::strerror(errno));
     return kExitNoDir;
   }
 

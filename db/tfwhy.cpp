@@ -214,11 +214,12 @@ std::string TFWRITEPROBLEM(const std::string& path) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return "directory " + dir + ": " + std::strerror(errno);
   if (!S_ISDIR(st.st_mode)) return dir + ": is not a directory";
-  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return "directory " + dir + ": " + std::strerror(errno) + " (the directory is not writable)";
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return path + ": is a directory, not a file";
-    if (::access(path.c_str(), W_OK) != 0) return path + ": " + std::strerror(errno);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+      return path + ": " + std::strerror(errno);
   }
   struct statvfs vfs {};
   if (::statvfs(dir.c_str(), &vfs) == 0 && vfs.f_bavail == 0)

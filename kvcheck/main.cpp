@@ -93,7 +93,9 @@ bool repair(const std::vector<kvc::TableReport>& all) {
     if (r.rebuildable && !rightJustify(r)) return false;
     const std::string index = std::string(r.expected->base) + ".ndx";
     if (!r.rebuildable) {
-      std::printf("%s: not rebuilt, the table's records cannot be read\n", index.c_str());
+      std::printf("%s: not rebuilt, the table's records cannot be read; restore the table from "
+                  "a backup\n",
+                  index.c_str());
       ok = false;
       continue;
     }
@@ -164,8 +166,10 @@ int main(int argc, char** argv) {
     if (env != nullptr && *env != '\0') o.dir = env;
   }
   if (o.dir != nullptr && ::chdir(o.dir) != 0) {
-    std::fprintf(stderr, "kvcheck: cannot use the data directory %s: %s\n", o.dir,
-                 std::strerror(errno));
+    std::fprintf(stderr,
+                 "kvcheck: cannot use the data directory %s: %s; name the board's data "
+                 "directory with -d DIR or KORVELAN_DIR\n",
+                 o.dir, std::strerror(errno));
     return kNoInput;
   }
 

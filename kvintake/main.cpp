@@ -205,8 +205,10 @@ int main(int argc, char** argv) {
     options.doneDir = absolute(doneDir);
   }
   if (!dataDir.empty() && ::chdir(dataDir.c_str()) != 0) {
-    std::fprintf(stderr, "kvintake: cannot use data directory %s: %s\n", dataDir.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr,
+                 "kvintake: cannot use data directory %s: %s; name the board's data directory with "
+                 "-d DIR or KORVELAN_DIR\n",
+                 dataDir.c_str(), std::strerror(errno));
     return kExitNoDir;
   }
 

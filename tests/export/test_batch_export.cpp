@@ -214,7 +214,8 @@ TEST_F(BatchExport, ConferencesThatCannotBeExported) {
       {"--export 7 --export 1", 2, {"conference 1: 3 items"},
        {"korvelan: conference 7: no such conference"}},
       {"--export 6 --export 2", 2, {"conference 2: 3 items"},
-       {"korvelan: conference 6: cannot write " + data + "/missing/dir/NEWSA"}},
+       {"korvelan: conference 6: cannot write " + data + "/missing/dir/NEWSA: directory " + data +
+        "/missing/dir: No such file or directory"}},
       {"--export all", 2, {"conference 1: 3 items", "conference 4: no items"},
        {"korvelan: conference 6: cannot write"}},
   };

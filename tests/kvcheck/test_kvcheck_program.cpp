@@ -61,7 +61,9 @@ TEST(KvcheckProgram, DirectoryThatCannotBeUsed) {
   const kvctest::Run r = runKvcheck({"-d", "no-such-dir"});
   EXPECT_EQ(r.code, 66);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "kvcheck: cannot use the data directory no-such-dir: No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "kvcheck: cannot use the data directory no-such-dir: No such file or directory; name "
+            "the board's data directory with -d DIR or KORVELAN_DIR\n");
 }
 
 TEST(KvcheckProgram, HelpVersionAndWrongUsage) {
