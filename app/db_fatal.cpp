@@ -71,6 +71,7 @@ void DBFATAL(const char* message) {
   // it.
   std::fprintf(stderr, "korvelan: %s TFile Error %d\nkorvelan: %s\n", message ? message : "",
                static_cast<int>(err), why.c_str());
+  if (const char* note = TFFATALNOTENOW()) std::fprintf(stderr, "korvelan: %s\n", note);
   // No lock file can be made: the data directory is what cannot be used.
   std::exit(err == TFE_SESSION_LOCKFILE ? kExitNoDir : kExitFailed);
 }

@@ -24,5 +24,13 @@ void TFSETFATAL(TfFatalRoutine routine);
 void TFFATALTABLE(const char* table);
 const char* TFFATALTABLENOW();
 
+// Called by TFFATAL before the routine: what must be saved before the
+// program ends (the text the operator typed). nullptr: nothing.
+void TFFATALBEFORE(void (*save)());
+// A line the fatal routines print after the explanation ("Your text is kept
+// in ..."); nullptr: none. The text is copied.
+void TFFATALNOTE(const char* note);
+const char* TFFATALNOTENOW();
+
 // TFFATALTABLE(table), then TFFATAL(message).
 [[noreturn]] void TFFATALIN(const char* table, const char* message);

@@ -1,5 +1,10 @@
 #include "news/create_news.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "news/memo_text.h"
 #include "news/stored_word.h"
 #include "news/text_editor.h"
+#include "screen/core/errors.h"
 #include "screen/core/fatal.h"
 #include "screen/core/status.h"
 #include "screen/core/window.h"
@@ -81,7 +87,7 @@ int advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
     const int32_t held = FINDNEWS(key, seq);
     if (held < 0) {
       NewsRec = item;
-      fatal(MSG_NEWS_KEY_FIND);
+      NEWSFATAL(fatal, MSG_NEWS_KEY_FIND);
       CLOSECONF(files);
       return 1;
     }
@@ -168,20 +174,117 @@ int SEQNCVALUE(const char* seqnc) {
   return value;
 }
 
+std::string KEEPTYPEDTEXT(const std::string& name) {
+  const std::vector<std::string> lines = EDITORLINES();
+  std::string bytes = std::string(NewsRec.Title) + "\n" + NewsRec.Time + "\n" + NewsRec.FmtDate +
+                      "\n";
+  for (const std::string& line : lines) bytes += line + "\n";
+  std::vector<std::string> dirs = {"."};
+  if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(home);
+  dirs.push_back("/tmp");
+  for (const std::string& dir : dirs) {
+    const std::string path = dir == "." ? name : dir + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) at += static_cast<size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) return path;
+    ::unlink(path.c_str());
+  }
+  return {};
+}
+
+namespace {
+
+// While the editor holds the operator's text, a failure that ends the
+// program first keeps the text in a file and shows its name: what was typed
+// is never lost with the store.
+NewsFatal outerFatal = nullptr;
+std::string keepName;  // the file's name to use; empty: nothing to keep
+bool kept = false;
+
+void keepBeforeTheEnd() {
+  if (keepName.empty() || kept) return;
+  kept = true;
+  const int16_t err = TfErr;
+  const std::string path = KEEPTYPEDTEXT(keepName);
+  const std::string note = path.empty() ? std::string("Your text could not be kept in a file")
+                                        : "Your text is kept in " + path;
+  TFFATALNOTE(note.c_str());
+  if (scr::showError(note) == scr::kTooLong && !path.empty())
+    scr::showError("Your text is kept in " + keepName);
+  TfErr = err;
+}
+
+void keepingFatal(const char* message) {
+  keepBeforeTheEnd();
+  outerFatal(message);
+}
+
+// The news table, when it is there, opens with its index before the
+// operator types a word: damage is said now, not after the text is written.
+bool newsTableOpens(NewsFatal fatal) {
+  if (!NEWSTEXTEXISTS()) return true;  // made at the first store
+  const int16_t dbf = TFDOPEN(NEWS_TABLE);
+  if (dbf == -1) {
+    NEWSFATAL(fatal, MSG_NEWS_OPEN);
+    return false;
+  }
+  const int16_t ndx = TFIOPEN(NEWS_TABLE);
+  if (ndx == -1) {
+    NEWSFATAL(fatal, MSG_NEWS_INDEX_OPEN);
+    TFDCLOSE(dbf);
+    return false;
+  }
+  TFICLOSE(ndx);
+  TFDCLOSE(dbf);
+  return true;
+}
+
+// Keeping the text is wanted from the editor's start to its end.
+struct KeptWhileEditing {
+  KeptWhileEditing(NewsFatal fatal, const char* confKey) {
+    outerFatal = fatal;
+    kept = false;
+    keepName = "unstored-" + std::to_string(SEQNCVALUE(confKey)) + "-" +
+               std::to_string(static_cast<long>(::getpid())) + ".txt";
+    TFFATALBEFORE(keepBeforeTheEnd);
+  }
+  ~KeptWhileEditing() {
+    TFFATALBEFORE(nullptr);
+    TFFATALNOTE(nullptr);
+    keepName.clear();
+  }
+};
+
+}  // namespace
+
 void CREATENEWS() { CREATENEWS(dbFatal); }
 
-void CREATENEWS(NewsFatal fatal) {
+void CREATENEWS(NewsFatal outer) {
+  NewsFatal fatal = outer;
   char confKey[5];
   std::memcpy(confKey, CurConfKey, 5);
   confKey[4] = '\0';
 
-  // Asked before the title, so that no typed text is lost to a full conference.
+  // Asked before the title, so that no typed text is lost to a full
+  // conference or a damaged news table.
   if (checkSequenceRoom(confKey, fatal) != 0) return;
+  if (!newsTableOpens(fatal)) return;
 
   std::memset(&NewsRec, 0, sizeof NewsRec);
   if (ASKTITLE(NewsRec.Title, scr::PromptStart::Empty) != 0) return;
 
   EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
+  const KeptWhileEditing keeping(outer, confKey);
+  fatal = keepingFatal;
   while (EDITRUN() == 1) {
     // The store is one session over both tables (Seqnc and the item). While
     // another program holds them the operator is back in the editor, the

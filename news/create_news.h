@@ -37,7 +37,18 @@ int ASKTITLE(char* title, scr::PromptStart start);
 // last one included (shared with Edit news).
 std::vector<std::string> EDITORLINES();
 
-// Runs the action; database failures end the program through TFFATAL.
+// Writes the title, time and date lines of NewsRec and the editor's lines
+// (EDITORLINES) to a new file `name` in the current directory, else in
+// $HOME, else in /tmp, each line ended by a line feed: the news file layout,
+// so that a renamed copy can be imported. Returns its path, "" when no
+// directory took it.
+std::string KEEPTYPEDTEXT(const std::string& name);
+
+// Runs the action; database failures end the program through TFFATAL. A
+// news table that is there and does not open is fatal before the title is
+// asked. A failure while storing first keeps the typed text
+// (KEEPTYPEDTEXT, unstored-<conference>-<pid>.txt) and shows where, in an
+// error box and as the fatal routine's note.
 void CREATENEWS();
 // The same with another fatal routine. When fatal returns, the action stops
 // where it was, closing what it opened.

@@ -70,6 +70,7 @@ const std::map<std::string, Cause> kMessages = {
     {"Cannot start storing", Cause::Database},
     {"Error storing changes", Cause::Database},
     {"No news text has been created", Cause::Absence},
+    {"Your text is kept in ", Cause::File},  // the file's name follows
     {"No conferences defined", Cause::Absence},
     {"Conference number is required", Cause::Operator},
     {"May not change number", Cause::Operator},
@@ -121,7 +122,8 @@ const std::map<std::string, Cause> kMessages = {
 // Where a message is printed or shown: standard error, the message
 // constants and the error box, the fatal routines' messages.
 const std::regex kWhere(
-    R"re((?:fprintf\(\s*stderr,\s*|fputs\(\s*|MSG_\w+\s*=\s*|showError\(\s*|TFFATAL(?:IN)?\((?:[^,"()]*,\s*)?|DIE\(\s*)((?:"(?:[^"\\]|\\.)*"\s*)+)(,\s*stderr)?)re");
+    R"re((?:fprintf\(\s*stderr,\s*|fputs\(\s*|MSG_\w+\s*=\s*|showError\(\s*|)re"
+    R"re(TFFATAL(?:IN)?\((?:[^,"()]*,\s*)?|DIE\(\s*)((?:"(?:[^"\\]|\\.)*"\s*)+)(,\s*stderr)?)re");
 const std::regex kLiteral(R"re("((?:[^"\\]|\\.)*)")re");
 
 std::vector<std::pair<std::string, std::string>> messagesInSources() {
@@ -153,10 +155,11 @@ TEST(Messages, EveryMessageIsPlacedAndFileCausedOnesNameTheFileAndWhatToDo) {
   const auto found = messagesInSources();
   ASSERT_GT(found.size(), 60u);
   // A file is named by a placeholder for its name, or literally.
-  const std::regex names(R"(%s|NEWSTEXT|KORVELAN\.|standard output|File, BBS)");
+  const std::regex names(R"(%s|NEWSTEXT|KORVELAN\.|standard output|File, BBS|kept in $)");
   // The system's reason (a placeholder after a colon) or something to do.
   const std::regex remedy(
-      R"(: %s|kvcheck|-d DIR|remove it|make it|see File|name another|passed over|cut:|it stays)");
+      R"(: %s|kvcheck|-d DIR|remove it|make it|see File|name another|passed over|cut:|)"
+      R"(it stays|kept in)");
   std::set<std::string> seen;
   for (const auto& [file, text] : found) {
     SCOPED_TRACE(file + ": \"" + text + "\"");

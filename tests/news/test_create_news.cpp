@@ -16,7 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "db/tferr.h"
+#include "db/tffatal.h"
 #include "db/tfsession.h"
+#include "tests/support/file_bytes.h"
 #include "news/create_news.h"
 #include "news/date_time_text.h"
 #include "tests/news/test_create_news_board.h"
@@ -307,6 +310,41 @@ TEST_F(CreateNews, BrokenNewsTableIsFatalBeforeSeqnc) {
   EXPECT_EQ(fatals[0], MSG_NEWS_OPEN);
   EXPECT_EQ(dataFiles(), before);
   EXPECT_EQ(seqncOf(4), "   6");
+}
+
+// A news table that is there and does not open is said before the title is
+// asked: the operator types nothing that could be lost.
+TEST_F(CreateNews, DamagedNewsTableIsSaidBeforeTheTitle) {
+  addConference(4, "   6");
+  addItem(4, 1, "Old", {"old"});
+  ASSERT_EQ(::truncate("NEWSTEXT.dbt", 100), 0);  // shorter than its next free block
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  create(4, "New", {"text"});
+  ASSERT_EQ(fatals.size(), 1u);
+  EXPECT_EQ(fatals[0], MSG_NEWS_OPEN);
+  EXPECT_EQ(TfErr, TFE_MOPEN_SHORT);
+  EXPECT_FALSE(shownOnIdle("Title for news"));
+  EXPECT_EQ(dataFiles(), before);
+}
+
+// A store that fails after all (here the index, damaged where its opening
+// does not look) keeps what was typed in a file in the news file layout,
+// and the box says where, before the fatal routine ends the program.
+TEST_F(CreateNews, TextTypedIsKeptWhenTheStoreFailsAfterAll) {
+  addConference(4, "   6");
+  addItem(4, 1, "Old", {"old"});
+  ASSERT_EQ(::truncate("NEWSTEXT.ndx", 512), 0);
+  create(4, "New item", {"first line", "second line"});
+  ASSERT_EQ(fatals.size(), 1u);
+  const std::string name = "unstored-4-" + std::to_string(::getpid()) + ".txt";
+  ASSERT_TRUE(kvtest::fileExists(name));
+  const kvtest::Bytes b = kvtest::readFile(name);
+  const std::string text(b.begin(), b.end());
+  EXPECT_EQ(text.rfind("New item\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nfirst line\nsecond line\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;  // title, time, date, 2 lines
+  EXPECT_TRUE(shownOnIdle("Your text is kept in " + name));
+  EXPECT_EQ(TFFATALNOTENOW(), nullptr);  // the note lasts while the editor does
 }
 
 TEST(SeqncValue, LeadingDigitsAfterBlanks) {
