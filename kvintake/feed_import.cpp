@@ -14,9 +14,11 @@
 
 #include "db/tferr.h"
 #include "db/tfexit.h"
+#include "db/tffatal.h"
 #include "db/tfhandle.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
+#include "db/tfwhy.h"
 #include "kvintake/board_formats.h"
 #include "kvintake/die.h"
 #include "kvintake/feed_ledger.h"
@@ -140,10 +142,17 @@ int KVFEED(const FeedOptions& options) {
   const BoardFormats formats = BOARDFORMATS();
   const NewsMoment now = NEWSNOW();
 
+  // Every fatal failure of the run concerns the news table or the session.
+  TFFATALTABLE(NEWS_TABLE);
   if (TFSBEGIN(".") != 0) {
     if (TfErr == TFE_SESSION_BUSY) {
       std::fputs("kvintake: the news files are in use by another program\n", stderr);
       return kExitBusy;
+    }
+    if (TfErr == TFE_SESSION_LOCKFILE) {
+      // Nothing was touched: the data directory itself cannot be used.
+      std::fprintf(stderr, "kvintake: %s\n", TFWHYTEXT(TfErr, nullptr).c_str());
+      return kExitNoDir;
     }
     DIE("Error starting the import");
   }

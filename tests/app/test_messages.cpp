@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 enum class Cause {
   File,      // a file or directory: named, with the reason or the remedy
-  Database,  // a database step: printed with its TFWHYTEXT explanation
+  Database,  // a database step: printed with its TFWHYTEXT explanation (or that itself)
   Absence,   // nothing is there: the "none there" messages
   Operator,  // the operator's input, the command line, another program, memory
 };
@@ -89,7 +89,7 @@ const std::map<std::string, Cause> kMessages = {
      "passes it over as stored)\\n",
      Cause::File},
     {"kvintake: cannot lock news directory %s: %s\\n", Cause::File},
-    {"kvintake: %s\\n", Cause::File},  // the lock file's TFWHYTEXT
+    {"kvintake: %s\\n", Cause::Database},  // the lock file's TFWHYTEXT
     {"kvintake: the news files are in use by another program\\n", Cause::Operator},
     {"Error starting the import", Cause::Database},
     {"Error closing news file", Cause::Database},
@@ -108,9 +108,19 @@ const std::map<std::string, Cause> kMessages = {
     {"kvintake: %s: line longer than its field, cut: %s characters\\n", Cause::File},
     {"kvintake: %s: %s\\n", Cause::File},  // TABs and NULs
     {"kvintake: %s already stored (conference %s, item %s): passed over\\n", Cause::File},
+    {"kvintake: cannot read feed %s: %s (nothing stored)\\n", Cause::File},
+    {"kvintake: feed %s %s; nothing stored\\n", Cause::File},  // what is wrong with it follows
+    {"kvintake: cannot read %s: %s\\n", Cause::File},          // the feed's entry ledger
+    {"kvintake: conference %ld has no sequence number left above %d: the entries from %s on "
+     "were not stored (remove old items and renumber)\\n",
+     Cause::Operator},
+    {"kvintake: %s: entry %s: %ld character%s no CP437 form\\n", Cause::File},
+    {"Error reading the feed entries stored", Cause::Database},
+    {"Error writing the feed entries stored", Cause::Database},
+    {"Error closing the feed entries stored", Cause::Database},
     // kvcheck
     {"kvcheck: %s: %s\\n", Cause::File},  // an index that cannot be rebuilt, and why
-    {"kvcheck: %s\\n", Cause::File},      // the lock file's TFWHYTEXT
+    {"kvcheck: %s\\n", Cause::Database},  // the lock file's TFWHYTEXT
     {"kvcheck: %s: %s\\n%s", Cause::Operator},  // usage
     {"kvcheck: cannot use the data directory %s: %s; name the board's data directory with -d "
      "DIR or KORVELAN_DIR\\n",
@@ -156,19 +166,25 @@ TEST(Messages, EveryMessageIsPlacedAndFileCausedOnesNameTheFileAndWhatToDo) {
   ASSERT_GT(found.size(), 60u);
   // A file is named by a placeholder for its name, or literally.
   const std::regex names(R"(%s|NEWSTEXT|KORVELAN\.|standard output|File, BBS|kept in $)");
-  // The system's reason (a placeholder after a colon) or something to do.
+  // The system's reason (a placeholder after a colon or after the name)
+  // or something to do, in the text after the program's name.
+  const std::regex program(R"(^(korvelan|kvintake|kvcheck): )");
   const std::regex remedy(
       R"(: %s|kvcheck|-d DIR|remove it|make it|see File|name another|passed over|cut:|)"
-      R"(it stays|kept in)");
+      R"(it stays|kept in|^%s %s|%s %s;|no CP437 form)");
   std::set<std::string> seen;
   for (const auto& [file, text] : found) {
     SCOPED_TRACE(file + ": \"" + text + "\"");
     seen.insert(text);
     const auto it = kMessages.find(text);
-    ASSERT_NE(it, kMessages.end()) << "a message not in the table: place it, with its cause";
+    if (it == kMessages.end()) {
+      ADD_FAILURE() << "a message not in the table: place it, with its cause";
+      continue;
+    }
     if (it->second != Cause::File) continue;
     EXPECT_TRUE(std::regex_search(text, names)) << "names no file";
-    EXPECT_TRUE(std::regex_search(text, remedy)) << "gives no reason and nothing to do";
+    const std::string said = std::regex_replace(text, program, "");
+    EXPECT_TRUE(std::regex_search(said, remedy)) << "gives no reason and nothing to do";
   }
   for (const auto& [text, cause] : kMessages) EXPECT_EQ(seen.count(text), 1u) << "gone: " << text;
 }
