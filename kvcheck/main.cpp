@@ -75,8 +75,11 @@ bool rightJustify(const kvc::TableReport& r) {
   }
   if (fd >= 0 && TFLCLOSE(fd) != 0) ok = false;
   if (!ok) {
-    std::fprintf(stderr, "kvcheck: %s: the numbers cannot be rewritten, TFile Error %d\n",
-                 r.tableName.c_str(), static_cast<int>(TfErr));
+    const int sysErr = errno;
+    std::fprintf(stderr,
+                 "kvcheck: %s: the numbers cannot be rewritten: %s (TFile Error %d); check the "
+                 "file's permissions and the free space on its disk\n",
+                 r.tableName.c_str(), std::strerror(sysErr), static_cast<int>(TfErr));
     return false;
   }
   std::printf("%s: %zu numbers stored right-justified\n", r.tableName.c_str(),

@@ -109,7 +109,7 @@ bool readText(std::string& text, NewsFatal fatal) {
 void EDITNEWS(int16_t conf) { EDITNEWS(conf, dbFatal); }
 
 void EDITNEWS(int16_t conf, NewsFatal fatal) {
-  if (OPENNEWSREAD(showMessage) != 0) return;
+  if (OPENNEWSREAD(showMessage, fatal) != 0) return;
 
   // Every item is listed, however many the conference holds, with its
   // number and date: two items of one title are told apart.

@@ -169,7 +169,7 @@ int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent) {
   return 0;
 }
 
-int16_t OPENNEWSREAD(void (*show)(const char* message)) {
+int16_t OPENNEWSREAD(void (*show)(const char* message), NewsFatal fatal) {
   ntnf = -1;
   // Readers too see no half-done change of a program that died.
   TFSRECOVER(".");
@@ -178,8 +178,12 @@ int16_t OPENNEWSREAD(void (*show)(const char* message)) {
   if (ntdf == -1) {
     // A table that is there and does not open is no "no news", nor is
     // one of another layout or with numbers other tools stored.
-    if (why) TFFATALIN(NEWS_TABLE, why);
-    if (NEWSTEXTEXISTS()) TFFATALIN(NEWS_TABLE, MSG_NEWS_OPEN);
+    if (!why && NEWSTEXTEXISTS()) why = MSG_NEWS_OPEN;
+    if (why) {
+      if (!fatal) TFFATALIN(NEWS_TABLE, why);
+      NEWSFATAL(fatal, why);
+      return -1;
+    }
     if (show != nullptr) show(MSG_NO_NEWS);
     return -1;
   }

@@ -138,7 +138,8 @@ int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent = false);
 // returns -1; a table that exists and cannot be opened is fatal
 // (MSG_NEWS_OPEN through TFFATAL, naming NEWSTEXT). Otherwise opens the
 // index and returns 0.
-int16_t OPENNEWSREAD(void (*show)(const char* message));
+// fatal: the routine for that (TFFATAL when nullptr); -1 when it returns.
+int16_t OPENNEWSREAD(void (*show)(const char* message), NewsFatal fatal = nullptr);
 
 // Both opens refuse a table whose fields are not the news table's (name,
 // type, width, decimals of each): fatal or show is given this message then,

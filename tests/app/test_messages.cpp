@@ -70,6 +70,9 @@ const std::map<std::string, Cause> kMessages = {
     {"Cannot start storing", Cause::Database},
     {"Error storing changes", Cause::Database},
     {"No news text has been created", Cause::Absence},
+    {"NEWSTEXT.ndx names records past the table's end: run kvcheck --repair", Cause::File},
+    {"Error removing news item", Cause::Database},
+    {"Deleting conference index", Cause::Database},
     {"Your text is kept in ", Cause::File},  // the file's name follows
     {"No conferences defined", Cause::Absence},
     {"Conference number is required", Cause::Operator},
@@ -109,6 +112,7 @@ const std::map<std::string, Cause> kMessages = {
     {"kvintake: %s: %s\\n", Cause::File},  // TABs and NULs
     {"kvintake: %s already stored (conference %s, item %s): passed over\\n", Cause::File},
     {"kvintake: cannot read feed %s: %s (nothing stored)\\n", Cause::File},
+    {"kvintake: cannot read %s: %s; nothing imported\\n", Cause::File},
     {"kvintake: feed %s %s; nothing stored\\n", Cause::File},  // what is wrong with it follows
     {"kvintake: cannot read %s: %s\\n", Cause::File},          // the feed's entry ledger
     {"kvintake: conference %ld has no sequence number left above %d: the entries from %s on "
@@ -126,6 +130,9 @@ const std::map<std::string, Cause> kMessages = {
      "DIR or KORVELAN_DIR\\n",
      Cause::File},
     {"kvcheck: the repair cannot be stored: %s\\n", Cause::File},
+    {"kvcheck: %s: the numbers cannot be rewritten: %s (TFile Error %d); check the file's "
+     "permissions and the free space on its disk\\n",
+     Cause::File},
     {"kvcheck: the data files are in use by another program\\n", Cause::Operator},
 };
 

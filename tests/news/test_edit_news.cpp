@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "screen/core/screen.h"
 #include "screen/core/status.h"
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/tferr.h"
 #include "news/create_news.h"
 #include "news/edit_news.h"
 #include "tests/news/test_create_news_board.h"
@@ -72,6 +74,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditNothing,
                          ::testing::Values(MessageCase{"NoTable", false, MSG_NO_NEWS},
                                            MessageCase{"NoItem", true, MSG_NO_NEWS_TO_EDIT}),
                          [](const auto& each) { return std::string(each.param.name); });
+
+// A news table that is there and does not open is no "No news text": the
+// failure is fatal, before any list or editor, and nothing is written.
+TEST_F(EditNews, DamagedTableIsFatalNotNoNews) {
+  threeItems();
+  ASSERT_EQ(::truncate("NEWSTEXT.dbt", 100), 0);
+  const std::vector<kvtest::Bytes> before = dataFiles();
+  edit(3, {});
+  ASSERT_EQ(fatals.size(), 1u);
+  EXPECT_EQ(fatals[0], MSG_NEWS_OPEN);
+  EXPECT_EQ(TfErr, TFE_MOPEN_SHORT);
+  EXPECT_FALSE(shownOnIdle(MSG_NO_NEWS));
+  EXPECT_FALSE(shownOnIdle("Second"));
+  EXPECT_EQ(dataFiles(), before);
+}
 
 // The list shows the conference's items in sequence order, each title with
 // its number and date;
