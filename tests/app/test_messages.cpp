@@ -111,10 +111,12 @@ const std::map<std::string, Cause> kMessages = {
     {"kvintake: %s: line longer than its field, cut: %s characters\\n", Cause::File},
     {"kvintake: %s: %s\\n", Cause::File},  // TABs and NULs
     {"kvintake: %s already stored (conference %s, item %s): passed over\\n", Cause::File},
-    {"kvintake: cannot read feed %s: %s (nothing stored)\\n", Cause::File},
+    {"kvintake: cannot read feed %s: %s (nothing stored; check the name and that the fetch "
+     "before it succeeded)\\n",
+     Cause::File},
     {"kvintake: cannot read %s: %s; nothing imported\\n", Cause::File},
     {"kvintake: feed %s %s; nothing stored\\n", Cause::File},  // what is wrong with it follows
-    {"kvintake: cannot read %s: %s\\n", Cause::File},          // the feed's entry ledger
+    {"kvintake: cannot read %s: %s (check its permissions)\\n", Cause::File},  // the ledger
     {"kvintake: conference %ld has no sequence number left above %d: the entries from %s on "
      "were not stored (remove old items and renumber)\\n",
      Cause::Operator},
