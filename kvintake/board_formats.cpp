@@ -21,9 +21,10 @@ BoardFormats BOARDFORMATS() {
   std::memset(&o, 0, sizeof o);
   ssize_t n;
   do {
-    n = ::pread(fd, &o, sizeof o, 0);
+    n = ::read(fd, &o, sizeof o);
   } while (n < 0 && errno == EINTR);
   ::close(fd);
+  // A file that cannot be read counts as missing, as Korvelan reads it.
   if (n >= static_cast<ssize_t>(offsetof(BoardOptionsT, Time_Fmt) + 2)) {
     f.date = o.Date_Fmt;
     f.time = o.Time_Fmt;

@@ -160,3 +160,18 @@ TEST(IoFaults, KvcheckRepair) {
                              {.storesOnFailure = true, .damagedBefore = true, .checkReads = true});
   EXPECT_GT(t.failed, t.tried / 2);
 }
+
+TEST(IoFaults, KvintakeFeed) {
+  kvtest::TempDir dir;
+  board();
+  std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title>";
+  for (int i = 40; i >= 1; --i)
+    xml += "<item><title>Feed " + std::to_string(i) + "</title><guid>urn:f:" + std::to_string(i) +
+           "</guid><pubDate>0" + std::to_string(1 + i % 9) +
+           " Dec 2026 10:00:00 GMT</pubDate><description>&lt;p&gt;" +
+           std::string(static_cast<size_t>(i * 13), 'z') + "&lt;/p&gt;</description></item>";
+  kvtest::writeFile("feed.xml", xml + "</channel></rss>");
+  const Tally t = everyFault({kvtest::binPath("kvintake"), "--feed", "feed.xml", "--conference", "3"},
+                             kvtest::saveDir());
+  EXPECT_GT(t.failed, t.tried / 2);
+}
