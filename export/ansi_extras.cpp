@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "db/tftext.h"
+#include "text/slot_text.h"
 #include "export/bulletin_decode.h"
 #include "export/bulletin_file.h"
 #include "export/layout_rules.h"

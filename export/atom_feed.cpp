@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "db/cp437.h"
+#include "text/cp437.h"
 #include "export/web_text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "export/bulletin_names.h"
 
-#include "db/tftext.h"
+#include "text/slot_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tftext.h"
+#include "text/slot_text.h"
 #include "export/bulletin_text.h"
 #include "export/export_job.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "db/tftext.h"
+#include "text/slot_text.h"
 #include "export/feed_time.h"
 
 long DAYNUMBER(int year, int month, int day) {

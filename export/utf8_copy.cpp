@@ -1,8 +1,8 @@
 #include "export/utf8_copy.h"
 
-#include "db/cp437.h"
+#include "text/cp437.h"
 #include "export/bulletin_names.h"
-#include "db/tftext.h"
+#include "text/slot_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // (export/bulletin_decode.h) reads a control or ASCII: NUL, BEL, BS, TAB,
 // LF, CR, SUB, ESC and 0x20-0x7E. Every other byte, 0x80-0xFF and the
 // C0 bytes a PC shows as glyphs (and 0x7F), becomes the UTF-8 form of its
-// CP437 glyph (db/cp437.h). The escapes therefore stay as they were, and
+// CP437 glyph (text/cp437.h). The escapes therefore stay as they were, and
 // the copy decodes (BulletinCharset::Utf8) to the bulletin's very cells.
 // Byte by byte: a bulletin may be converted in pieces of any size.
 #pragma once

@@ -1,6 +1,6 @@
 #include "export/web_text.h"
 
-#include "db/cp437.h"
+#include "text/cp437.h"
 
 void PUTUTF8(std::string& out, char32_t ch) {
   if (ch < 0x80) {

@@ -1,7 +1,7 @@
 // UTF-8 reading and the CP437 form of news file characters.
 #include "kvintake/news_charset.h"
 
-#include "db/cp437.h"
+#include "text/cp437.h"
 
 Utf8Reader::Step Utf8Reader::feed(uint8_t b) {
   if (left_ > 0) {

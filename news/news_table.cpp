@@ -10,7 +10,7 @@
 #include "db/tferr.h"
 #include "db/tfhandle.h"
 #include "db/tfsession.h"
-#include "db/tftext.h"
+#include "text/slot_text.h"
 
 const TvarT TextDef[NEWS_NFIELDS] = {
     {"Conf_Nbr", 'C', 4, 0},  {"Seq_Nbr", 'C', 4, 0}, {"Fmt_Date", 'C', 20, 0},

@@ -4,7 +4,7 @@
 #include "db/tferr.h"
 #include "db/tffatal.h"
 #include "db/tfhandle.h"
-#include "db/tftext.h"
+#include "text/slot_text.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
 

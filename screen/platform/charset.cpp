@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screen/platform/cp437.h"
+#include "text/cp437.h"
 
 namespace scr {
 namespace {
@@ -110,7 +110,7 @@ std::array<uint8_t, 128> highInputBytes(const std::string& codeset) {
         sizeof out - outLeft != 4)
       continue;
     const char32_t u = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-    const int b = unicodeToCp437(u);
+    const int b = cp437::typedByte(u);
     if (b >= 0x80) t[i] = static_cast<uint8_t>(b);
   }
   iconv_close(cd);

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/platform/cp437.h"
+#include "text/cp437.h"
 #include "screen/platform/keys.h"
 
 namespace scr {
@@ -113,7 +113,7 @@ uint16_t charWithMods(int code, int mods, uint8_t backspace) {
   }
   if (code < 0x20 || code > 0x7E) {
     if (code >= 0x80 && mods == 0) {
-      int b = unicodeToCp437(static_cast<char32_t>(code));
+      int b = cp437::typedByte(static_cast<char32_t>(code));
       return b >= 0x80 ? static_cast<uint16_t>(b) : 0;
     }
     return code < 0x20 ? plainByte(static_cast<uint8_t>(code), backspace) : 0;
@@ -392,7 +392,7 @@ std::size_t KeyDecoder::decodeUtf8(bool final) {
     if ((c & 0xC0) != 0x80) return i;  // broken: drop what came so far
     cp = (cp << 6) | (c & 0x3F);
   }
-  const int b = unicodeToCp437(cp);
+  const int b = cp437::typedByte(cp);
   out_.push_back(b >= 0x80 ? static_cast<uint16_t>(b) : key::NoCp437);
   return len;
 }

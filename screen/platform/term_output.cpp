@@ -1,6 +1,6 @@
 #include "screen/platform/term_output.h"
 
-#include "screen/platform/cp437.h"
+#include "text/cp437.h"
 
 namespace scr {
 namespace {
@@ -192,7 +192,7 @@ int ansiColour(int pc) { return kAnsi[pc & 7]; }
 void appendGlyph(std::string& out, uint8_t ch, int& lineDrawing, const OutputStyle& style) {
   switch (style.charset) {
     case Charset::Utf8:
-      appendCp437Utf8(out, ch);
+      cp437::appendUtf8(out, ch);
       return;
     case Charset::Cp437:
       // The glyphs of control bytes would act on the terminal.

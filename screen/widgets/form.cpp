@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "db/tftext.h"
+#include "text/slot_text.h"
 #include "screen/core/errors.h"
 #include "screen/core/input.h"
 #include "screen/core/screen.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "db/cp437.h"
+#include "text/cp437.h"
 #include "export/bulletin_decode.h"
 #include "export/view_news.h"
 #include "settings/bulletin_switches.h"

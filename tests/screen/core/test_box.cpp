@@ -6,7 +6,7 @@
 #include <string>
 
 #include "screen/core/box.h"
-#include "screen/platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(Box, GlyphsOfEveryType) {
                              b->bottomLeft, b->bottom, b->bottomRight, b->cross,
                              b->leftT,   b->rightT,  b->topT,     b->bottomT};
     std::u32string shown;
-    for (uint8_t byte : bytes) shown += scr::cp437ToUnicode(byte);
+    for (uint8_t byte : bytes) shown += cp437::toUnicode(byte);
     EXPECT_TRUE(shown == expected[type]);
   }
 }

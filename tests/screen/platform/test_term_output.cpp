@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screen/platform/cell_screen.h"
-#include "screen/platform/cp437.h"
+#include "text/cp437.h"
 #include "screen/platform/term_output.h"
 
 namespace {
@@ -177,7 +177,7 @@ void expectShows(const ModelTerminal& term, const CellScreen& frame, const scr::
       const scr::Cell& cell = frame.at(r, c);
       const Shown& s = term.at(r, c);
       std::string glyph;
-      scr::appendCp437Utf8(glyph, cell.ch);
+      cp437::appendUtf8(glyph, cell.ch);
       ASSERT_EQ(s.glyph, glyph) << r << "," << c;
       const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
       ASSERT_EQ(s.blink, (cell.attr & 0x80) != 0) << r << "," << c;

@@ -11,7 +11,7 @@
 #include "screen/core/window.h"
 #include "screen/platform/cell_screen.h"
 #include "screen/platform/charset.h"
-#include "screen/platform/cp437.h"
+#include "text/cp437.h"
 #include "screen/platform/headless_backend.h"
 #include "screen/platform/term_output.h"
 #include "support/file_bytes.h"
@@ -78,10 +78,10 @@ char32_t shownAs(uint8_t ch, scr::Charset charset, bool lineDrawing) {
   static const std::u32string kVt100 = U"─│┌┐└┘├┤┴┬┼▒█";
   switch (charset) {
     case scr::Charset::Utf8:
-      return scr::cp437ToUnicode(ch);
+      return cp437::toUnicode(ch);
     case scr::Charset::Cp437:
       if (ch < 0x20 || ch == 0x7F) return static_cast<char32_t>(scr::asciiStandIn(ch));
-      return scr::cp437ToUnicode(ch);
+      return cp437::toUnicode(ch);
     case scr::Charset::Ascii:
       break;
   }

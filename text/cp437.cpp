@@ -1,4 +1,4 @@
-#include "db/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <array>
@@ -65,6 +65,33 @@ int byteOf(char32_t ch) {
   auto it = std::lower_bound(t.begin(), t.end(), Entry{ch, 0});
   if (it != t.end() && it->first == ch) return it->second;
   return -1;
+}
+
+int typedByte(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
+  if (ch < 0x80) return -1;
+  const int b = byteOf(ch);
+  return b >= 0x80 ? b : -1;
+}
+
+int utf8Length(uint8_t byte) {
+  const char32_t u = toUnicode(byte);
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+}
+
+void appendUtf8(std::string& out, uint8_t byte) {
+  // Every glyph of the table lies below U+10000: three bytes at most.
+  const char32_t u = toUnicode(byte);
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
 }
 
 }  // namespace cp437
