@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "text/slot_text.h"
 #include "export/bulletin_decode.h"
 #include "export/bulletin_file.h"
 #include "export/layout_rules.h"
@@ -16,6 +15,7 @@
 #include "export/web_export.h"
 #include "settings/bulletin_switches.h"
 #include "settings/options.h"
+#include "text/slot_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "text/cp437.h"
 #include "export/web_text.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/slot_text.h"
 #include "export/bulletin_text.h"
 #include "export/export_job.h"
+#include "text/slot_text.h"
 
 // Who an item is presented as coming from.
 struct Issuer {

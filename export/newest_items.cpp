@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "text/slot_text.h"
 #include "export/feed_time.h"
+#include "text/slot_text.h"
 
 long DAYNUMBER(int year, int month, int day) {
   // The civil calendar counted in eras of 400 years from March.

@@ -1,7 +1,7 @@
 #include "export/utf8_copy.h"
 
-#include "text/cp437.h"
 #include "export/bulletin_names.h"
+#include "text/cp437.h"
 #include "text/slot_text.h"
 
 namespace {
@@ -10,20 +10,6 @@ bool keptAsIs(uint8_t b) {
   switch (b) {
     case 0: case 7: case 8: case 9: case 10: case 13: case 26: case 27: return true;
     default: return b >= 0x20 && b < 0x7F;
-  }
-}
-
-void putUtf8(char32_t ch, std::string& out) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    // Every CP437 glyph lies in the Basic Multilingual Plane.
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
   }
 }
 
@@ -36,7 +22,7 @@ void UTF8COPY(std::string_view cp437, std::string& out) {
     if (keptAsIs(b))
       out += c;
     else
-      putUtf8(cp437::toUnicode(b), out);
+      cp437::appendUtf8(out, b);
   }
 }
 

@@ -4,9 +4,9 @@
 #include "db/tferr.h"
 #include "db/tffatal.h"
 #include "db/tfhandle.h"
-#include "text/slot_text.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
+#include "text/slot_text.h"
 
 char CurConfKey[CONF_KEYLEN + 1] = "";
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "text/cp437.h"
 #include "screen/platform/keys.h"
+#include "text/cp437.h"
 
 namespace scr {
 namespace {

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <optional>
 
-#include "text/slot_text.h"
 #include "screen/core/errors.h"
 #include "screen/core/input.h"
 #include "screen/core/screen.h"
 #include "screen/core/window.h"
 #include "screen/platform/keys.h"
 #include "screen/widgets/picture.h"
+#include "text/slot_text.h"
 
 namespace scr {
 

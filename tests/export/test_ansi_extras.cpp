@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "text/cp437.h"
 #include "export/bulletin_decode.h"
 #include "export/view_news.h"
 #include "settings/bulletin_switches.h"
@@ -26,6 +25,7 @@
 #include "tests/export/pyte_cells.h"
 #include "tests/support/program_run.h"
 #include "tests/support/tmux_session.h"
+#include "text/cp437.h"
 
 namespace kvexport {
 namespace {

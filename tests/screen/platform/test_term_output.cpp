@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "screen/platform/cell_screen.h"
-#include "text/cp437.h"
 #include "screen/platform/term_output.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "screen/core/window.h"
 #include "screen/platform/cell_screen.h"
 #include "screen/platform/charset.h"
-#include "text/cp437.h"
 #include "screen/platform/headless_backend.h"
 #include "screen/platform/term_output.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "text/cp437.h"
 
 namespace {
 
