@@ -677,7 +677,12 @@ int16_t TFSCOMMIT() {
       finish();
       return -1;
     }
-    syncDir(S.dirFd);
+    // The change stands for every program now; only a power cut before the
+    // directory reaches the disk could still bring the journal back and
+    // the change be rolled back. Said in database.err, not undone.
+    if (!syncDir(S.dirFd))
+      TFLOGERROR("KORVELAN.JNL removed, the directory not synced: a power cut may undo the change",
+                 TFE_SESSION_SYNC);
   }
   finish();
   tfNoteSlotsSeen();

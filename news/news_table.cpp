@@ -120,6 +120,8 @@ const char* NEWSNUMBERSERROR(int16_t dbf) {
     const int16_t err = TfErr;
     message = std::string(NEWS_TABLE) + ".dbf cannot be read";
     TfErr = err;
+  } else if (!message.empty()) {
+    TfErr = TFE_DOPEN_FIELDS;
   }
   return message.empty() ? nullptr : message.c_str();
 }
@@ -141,8 +143,9 @@ int16_t openChecked(const char** why) {
   // Items so stored would be found under no conference: shown nowhere,
   // exported nowhere, and numbered again.
   if (const char* left = NEWSNUMBERSERROR(dbf)) {
+    const int16_t err = TfErr;
     TFDCLOSE(dbf);
-    TfErr = TFE_DOPEN_FIELDS;
+    TfErr = err;
     *why = left;
     return -1;
   }

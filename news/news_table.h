@@ -148,8 +148,9 @@ int16_t OPENNEWSREAD(void (*show)(const char* message), NewsFatal fatal = nullpt
 const char* NEWSLAYOUTERROR(int16_t dbf);
 // Both refuse as well a table with a live record whose Conf_Nbr or Seq_Nbr
 // is a number not right-justified (as other dBASE tools write them): the
-// message naming the first such record and "run kvcheck --repair" (or that
-// the table cannot be read), or null.
+// message naming the first such record and "run kvcheck --repair" (TfErr
+// TFE_DOPEN_FIELDS), or that the table cannot be read (TfErr the read's),
+// or null.
 const char* NEWSNUMBERSERROR(int16_t dbf);
 // With no news table: the message naming the news table's memo file when it
 // is there all the same, or null when it is not. The table is then not
