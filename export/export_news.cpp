@@ -231,18 +231,50 @@ std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view) {
   return items;
 }
 
-void fillPage(const EXPORTJOB& job, const std::vector<int32_t>& items, size_t from,
+// An item as the selection window shows it: its record number and its
+// record as read (0 live, else what TFDREAD said).
+struct ShownItem {
+  int32_t recNo = 0;
+  NewsRecT rec{};
+  int16_t read = -1;
+};
+
+std::vector<ShownItem> readShown(const EXPORTJOB& job, const std::vector<int32_t>& items) {
+  std::vector<ShownItem> shown(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    shown[i].recNo = items[i];
+    shown[i].read = TFDREAD(job.Dbf, items[i], &shown[i].rec);
+    if (shown[i].read != 0) std::memset(&shown[i].rec, 0, sizeof shown[i].rec);
+  }
+  return shown;
+}
+
+// The same item, as far as the operator can tell: the same record with the
+// same numbers, title, texts and dates. Include is the export's own.
+bool sameItem(const ShownItem& a, const ShownItem& b) {
+  if (a.recNo != b.recNo || a.read != b.read) return false;
+  NewsRecT x = a.rec, y = b.rec;
+  x.Incl = y.Incl = 0;
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+bool sameItems(const std::vector<ShownItem>& a, const std::vector<ShownItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!sameItem(a[i], b[i])) return false;
+  return true;
+}
+
+void fillPage(const std::vector<ShownItem>& shown, const std::vector<char>& actions, size_t from,
               SelectPage& page) {
   page = SelectPage{};
-  NewsRecT rec;
-  for (int row = 0; row < kSelectRows && from + row < items.size(); ++row) {
+  for (int row = 0; row < kSelectRows && from + row < shown.size(); ++row) {
     SelectRow& r = page.Rows[row];
-    const int32_t recNo = items[from + row];
-    if (TFDREAD(job.Dbf, recNo, &rec) != 0) std::memset(&rec, 0, sizeof rec);
-    std::strcpy(r.Action, "A");
-    std::memcpy(r.Title, rec.Title, kSelectTitle);
+    const ShownItem& item = shown[from + row];
+    r.Action[0] = actions[from + row];
+    std::memcpy(r.Title, item.rec.Title, kSelectTitle);
     r.Title[kSelectTitle] = '\0';
-    r.RecNo = recNo;
+    r.RecNo = item.recNo;
   }
 }
 
@@ -253,17 +285,14 @@ void setInclude(const EXPORTJOB& job, int32_t recNo, bool include) {
   if (TFDWRITE(job.Dbf, recNo, &rec) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
 }
 
-void applyPage(const EXPORTJOB& job, const SelectPage& page) {
-  for (const SelectRow& r : page.Rows) {
-    if (r.RecNo <= 0) continue;
-    switch (r.Action[0]) {
-      case 'A': case 'a': setInclude(job, r.RecNo, true); break;
-      case 'I': case 'i': setInclude(job, r.RecNo, false); break;
-      case 'D': case 'd':
-        if (REMOVENEWS(r.RecNo) != 0) TFFATAL(MSG_NEWS_REMOVE);
-        break;
-      default: break;
-    }
+void applyAction(const EXPORTJOB& job, int32_t recNo, char action) {
+  switch (action) {
+    case 'A': case 'a': setInclude(job, recNo, true); break;
+    case 'I': case 'i': setInclude(job, recNo, false); break;
+    case 'D': case 'd':
+      if (REMOVENEWS(recNo) != 0) TFFATAL(MSG_NEWS_REMOVE);
+      break;
+    default: break;
   }
 }
 
@@ -284,21 +313,32 @@ bool deletesConfirmed(int n) {
   return yes;
 }
 
-// Runs the pages; false when the operator abandoned the export. A page
-// whose D marks are not confirmed comes back with its marks as they were.
-bool selectItems(const EXPORTJOB& job, const std::vector<int32_t>& items) {
+// How the operator left the window: the items whose pages were ended by
+// another key than Esc have their actions decided (all of them when the
+// export is to run).
+struct Selection {
+  bool exportNow = false;
+  size_t decided = 0;
+};
+
+// Runs the pages over the items as read, without the data lock: the
+// operator's actions are kept in `actions`, one per item, and applied only
+// once the lock is taken again. A page whose D marks are not confirmed
+// comes back with its marks as they were.
+Selection selectItems(const std::vector<ShownItem>& shown, std::vector<char>& actions) {
   SelectWindow window;
   SelectPage page;
   for (size_t from = 0;; from += kSelectRows) {
-    fillPage(job, items, from, page);
-    const bool lastPage = from + kSelectRows >= items.size();
+    fillPage(shown, actions, from, page);
+    const bool lastPage = from + kSelectRows >= shown.size();
     PageEnd end;
     do {
       end = window.run(page);
-      if (end == PageEnd::Escape) return false;
+      if (end == PageEnd::Escape) return Selection{false, from};
     } while (deleteMarks(page) > 0 && !deletesConfirmed(deleteMarks(page)));
-    applyPage(job, page);
-    if (end == PageEnd::Export || lastPage) return true;
+    for (int row = 0; row < kSelectRows && from + row < shown.size(); ++row)
+      actions[from + row] = page.Rows[row].Action[0];
+    if (end == PageEnd::Export || lastPage) return Selection{true, shown.size()};
   }
 }
 
@@ -463,35 +503,32 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
   return true;
 }
 
-// The export from the marking pass to the last bulletin, inside a session.
-ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char codes,
-                               const NewsLimit& limit) {
-  ExportOutcome outcome;
-  EXPORTJOB job;
-  job.Limit = limit;
+// Opens the news table and index into the job and reads its conference.
+// False, with what the export ends with in refused, when there is no news
+// table or it is not one the export can use.
+bool openJob(EXPORTJOB& job, int16_t confNumber, ExportOutcome& refused) {
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
     // Only a table that is not there means no news; one that is there and
     // does not open is damaged or cannot be used, never "no items".
     if (NEWSTEXTEXISTS()) TFFATALIN(NEWS_TABLE, MSG_NEWS_OPEN);
-    outcome.end = ExportEnd::NoNews;
-    outcome.message = MSG_NO_NEWS;
-    return outcome;
+    refused.end = ExportEnd::NoNews;
+    refused.message = MSG_NO_NEWS;
+    return false;
   }
   const char* why = NEWSLAYOUTERROR(job.Dbf);
   if (!why) why = NEWSNUMBERSERROR(job.Dbf);
   if (why) {
     TFDCLOSE(job.Dbf);
-    outcome.end = ExportEnd::Failed;
-    outcome.failedFile = std::string(NEWS_TABLE) + ".dbf";
-    outcome.message = why;
-    return outcome;
+    job.Dbf = -1;
+    refused.end = ExportEnd::Failed;
+    refused.failedFile = std::string(NEWS_TABLE) + ".dbf";
+    refused.message = why;
+    return false;
   }
   job.Ndx = TFIOPEN(NEWS_TABLE);
   ntdf = job.Dbf;
   ntnf = job.Ndx;
-  const NewsClosed closed{job};
-
   CONFKEY(confNumber, job.ConfKey);
   ConfFiles conf;
   if (OPENCONF(conf)) {
@@ -501,24 +538,20 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   std::string sysop(TRIMBLANKS(SLOTTEXT(job.Conf.Sysop)));
   std::memset(job.Conf.Sysop, 0, sizeof job.Conf.Sysop);
   std::memcpy(job.Conf.Sysop, sysop.data(), sysop.size());
+  return true;
+}
 
-  ConfView view = viewConference(job);
-  const std::vector<int32_t> items = markConference(job, view);
-  if (items.empty()) {
-    outcome.end = ExportEnd::NoItems;
-    outcome.message = MSG_NO_ITEMS;
-    return outcome;
-  }
-  // Every item as the marking pass left it is what F10 on the first page
-  // exports, its actions all "A".
-  if (choice == ExportChoice::Select) {
-    if (!selectItems(job, items)) {
-      outcome.end = ExportEnd::Abandoned;
-      return outcome;
-    }
-    view = viewConference(job);  // the operator's actions changed it
-  }
+ExportOutcome ended(ExportEnd end, const char* message = "") {
+  ExportOutcome outcome;
+  outcome.end = end;
+  outcome.message = message;
+  return outcome;
+}
 
+// The export pass and the bulletins put in place, inside the session, with
+// `view` the table as it is now.
+ExportOutcome writeConference(EXPORTJOB& job, ConfView& view, char codes) {
+  ExportOutcome outcome;
   BulletinNames names = BULLETINNAMES(SLOTTEXT(job.Conf.Path), SLOTTEXT(job.Conf.ANSI_Nm),
                                       SLOTTEXT(job.Conf.ASCII_Nm), BoardOptions.Codes);
   // Every export deletes both names; the dialect writes one or both.
@@ -580,6 +613,91 @@ ExportOutcome exportConference(int16_t confNumber, ExportChoice choice, char cod
   return outcome;
 }
 
+
+// Every item, as F10 on the first page gives, in one session.
+ExportOutcome exportAll(int16_t confNumber, char codes, const NewsLimit& limit) {
+  EXPORTJOB job;
+  job.Limit = limit;
+  ExportOutcome refused;
+  if (!openJob(job, confNumber, refused)) return refused;
+  const NewsClosed closed{job};
+  ConfView view = viewConference(job);
+  if (markConference(job, view).empty()) return ended(ExportEnd::NoItems, MSG_NO_ITEMS);
+  return writeConference(job, view, codes);
+}
+
+// The selection window. No lock is held while the operator reads: the
+// items are read in a session of their own, which stores nothing; when the
+// window ends the export takes the lock again, and stores only when the
+// conference's items are still those shown (else it says so and shows
+// them again).
+ExportOutcome exportSelected(int16_t confNumber, char codes, const NewsLimit& limit) {
+  std::vector<ShownItem> shown;
+  {
+    if (!TRYSTORE()) return ended(ExportEnd::Busy, MSG_FILES_IN_USE);
+    EXPORTJOB job;
+    ExportOutcome refused;
+    if (!openJob(job, confNumber, refused)) {
+      TFSROLLBACK();
+      return refused;
+    }
+    ConfView view = viewConference(job);
+    shown = readShown(job, markConference(job, view));
+    TFSROLLBACK();
+    closeNews(job);
+  }
+  if (shown.empty()) return ended(ExportEnd::NoItems, MSG_NO_ITEMS);
+
+  std::vector<char> actions(shown.size(), 'A');
+  for (;;) {
+    const Selection chosen = selectItems(shown, actions);
+    if (!TRYSTORE()) {
+      scr::checked(scr::showError(MSG_FILES_IN_USE));
+      if (!chosen.exportNow) return ended(ExportEnd::Abandoned);
+      continue;  // the window again, the operator's actions kept
+    }
+    EXPORTJOB job;
+    job.Limit = limit;
+    ExportOutcome refused;
+    if (!openJob(job, confNumber, refused)) {
+      TFSROLLBACK();
+      return refused;
+    }
+    const NewsClosed closed{job};
+    ConfView view = viewConference(job);
+    const std::vector<ShownItem> now = readShown(job, markConference(job, view));
+    if (chosen.exportNow && !sameItems(shown, now)) {
+      TFSROLLBACK();
+      closeNews(job);
+      // An item's action stays with it while it is the same item.
+      std::vector<char> kept(now.size(), 'A');
+      for (size_t i = 0; i < now.size(); ++i)
+        for (size_t j = 0; j < shown.size(); ++j)
+          if (sameItem(now[i], shown[j])) kept[i] = actions[j];
+      shown = now;
+      actions = kept;
+      if (shown.empty()) return ended(ExportEnd::NoItems, MSG_NO_ITEMS);
+      scr::checked(scr::showError(MSG_ITEMS_CHANGED));
+      continue;
+    }
+    // Esc: the actions of the pages ended before stay applied, on the
+    // items that are still those shown.
+    for (size_t j = 0; j < chosen.decided; ++j)
+      for (const ShownItem& item : now)
+        if (sameItem(item, shown[j])) applyAction(job, item.recNo, actions[j]);
+    if (!chosen.exportNow) {
+      closeNews(job);
+      ENDSTORE();
+      return ended(ExportEnd::Abandoned);
+    }
+    view = viewConference(job);  // the operator's actions changed it
+    ExportOutcome outcome = writeConference(job, view, codes);
+    closeNews(job);
+    ENDSTORE();
+    return outcome;
+  }
+}
+
 }  // namespace
 
 ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
@@ -600,15 +718,11 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
     outcome.message = limitError;
     return outcome;
   }
+  if (choice == ExportChoice::Select) return exportSelected(confNumber, codes, limit);
   // Marks, deletions and Include flags of one export reach the news table
   // together, and no other program changes it in between.
-  if (!TRYSTORE()) {
-    ExportOutcome outcome;
-    outcome.end = ExportEnd::Busy;
-    outcome.message = MSG_FILES_IN_USE;
-    return outcome;
-  }
-  ExportOutcome outcome = exportConference(confNumber, choice, codes, limit);
+  if (!TRYSTORE()) return ended(ExportEnd::Busy, MSG_FILES_IN_USE);
+  ExportOutcome outcome = exportAll(confNumber, codes, limit);
   ENDSTORE();
   return outcome;
 }

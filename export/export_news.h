@@ -12,6 +12,9 @@
 inline constexpr const char* MSG_NO_DIALECT = "Codes must be A, P, W, R or S: see File, BBS";
 // Shown when the conference has no items; its bulletins stay as they are.
 inline constexpr const char* MSG_NO_ITEMS = "No news to export for selected conference";
+// Shown when, at the end of the selection window, the conference's items
+// are no longer those shown (another program changed them meanwhile).
+inline constexpr const char* MSG_ITEMS_CHANGED = "The items were changed meanwhile: shown again";
 
 // How the items to export are chosen.
 enum class ExportChoice {
