@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/tferr.h"
@@ -20,6 +21,7 @@
 #include "screen/core/status.h"
 #include "screen/widgets/errorbox.h"
 #include "screen/widgets/picklist.h"
+#include "screen/widgets/yesno.h"
 #include "settings/data_session.h"
 
 namespace {
@@ -104,6 +106,25 @@ bool readText(std::string& text, NewsFatal fatal) {
   return true;
 }
 
+// The same item as read, as far as Edit is concerned: the export's Include
+// flag is the export's own.
+bool unchanged(const NewsRecT& now, const NewsRecT& read) {
+  NewsRecT a = now, b = read;
+  a.Incl = b.Incl = 0;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// What the store's session found at the item's record.
+enum class Found { Same, Changed, Gone };
+
+Found lookAt(int32_t recno, const NewsRecT& base, NewsRecT& now) {
+  if (TFDREADREC(ntdf, recno, now) != 0) return Found::Gone;
+  if (unchanged(now, base)) return Found::Same;
+  const bool sameItem = std::memcmp(now.ConfNr, base.ConfNr, sizeof now.ConfNr) == 0 &&
+                        std::memcmp(now.SeqNr, base.SeqNr, sizeof now.SeqNr) == 0;
+  return sameItem ? Found::Changed : Found::Gone;
+}
+
 }  // namespace
 
 void EDITNEWS(int16_t conf) { EDITNEWS(conf, dbFatal); }
@@ -145,6 +166,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     CLOSENEWSQUIETLY();
     return;
   }
+  const NewsRecT read = NewsRec;
 
   // The field shows the title without its padding, so that End reaches the
   // end of the words; it is padded again when the record is written.
@@ -161,14 +183,48 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     CLOSENEWSQUIETLY();
     return;
   }
+  // Nothing is held while the operator types.
+  if (CLOSENEWSTEXT() != 0) {
+    fatal(MSG_NEWS_REC_READ);
+    return;
+  }
   EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
   for (const std::string& line : MEMOLINESOF(stored.c_str())) EDITLOAD(line.c_str());
   stored.clear();
 
-  while (EDITRUN() == 1) {
+  // The record the operator's text goes over: as read, or as another
+  // program left it once the operator chose to store over that.
+  NewsRecT base = read;
+  bool storeAgain = false;  // the operator chose to store over a change: no editor between
+  while (std::exchange(storeAgain, false) || EDITRUN() == 1) {
     // Only the store is a session; while another program holds the files the
-    // operator is back in the editor, the text as typed.
+    // operator is back in the editor, the text as typed. No question is
+    // asked while the session holds the lock.
     if (!BEGINSTORE()) continue;
+    if (OPENNEWSREAD(nullptr) != 0) {
+      TFSROLLBACK();
+      showMessage(MSG_ITEM_GONE);
+      continue;
+    }
+    NewsRecT now;
+    const Found found = lookAt(recno, base, now);
+    if (found != Found::Same) {
+      TFSROLLBACK();
+      CLOSENEWSQUIETLY();
+      if (found == Found::Gone) {
+        showMessage(MSG_ITEM_GONE);
+        continue;
+      }
+      showMessage(MSG_ITEM_CHANGED);
+      bool yes = false;
+      scr::checked(scr::askYesNo(ASK_STORE_OVER, false, &yes));
+      if (yes) {
+        base = now;
+        storeAgain = true;
+      }
+      continue;
+    }
+    NewsRec.Incl = now.Incl;  // as the export left it meanwhile
     std::string text = MEMOTEXTOF(EDITORLINES());
     int32_t block = 0;
     if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
@@ -192,6 +248,5 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     EDITCLOSE();
     return;
   }
-  CLOSENEWSTEXT();
   EDITCLOSE();
 }

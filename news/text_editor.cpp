@@ -397,6 +397,23 @@ bool perform(uint16_t key) {
   }
 }
 
+// The editor's window, opened anew when a run before closed it (a store
+// that did not happen brings the operator back to the same text).
+void reopenWindow() {
+  const EditWindow& w = *ed->window;
+  scr::WindowLayout layout;
+  layout.rect = {w.startRow, w.startCol, w.endRow, w.endCol};
+  layout.box = scheme::formBox;
+  layout.border = scheme::formBorder;
+  layout.attr = scheme::formWindow;
+  int handle = 0;
+  const int rc = scr::openWindow(layout, &handle);
+  if (rc != scr::kOk) scr::fatalExit(rc);
+  ed->window->handle = static_cast<int16_t>(handle);
+  showMode();
+  showKeyHint();
+}
+
 }  // namespace
 
 void EDITOPEN(int startRow, int startCol, int endRow, int endCol) {
@@ -446,6 +463,7 @@ int EDITRUN() {
   // Each run tells its own end: a store refused (the files busy) brings the
   // operator back here, and Esc then abandons.
   ed->saved = 0;
+  if (ed->window->handle < 0) reopenWindow();
   ed->current = ed->first;
   ed->topLine = 0;
   ed->cursorRow = 0;
@@ -465,6 +483,7 @@ int EDITRUN() {
   }
   scr::setHelpCategory(helpBefore);
   scr::closeWindowsTo(ed->window->handle);
+  ed->window->handle = -1;  // closed; the next run opens it again
   scr::hideCursor();
   return ed->saved;
 }

@@ -28,7 +28,7 @@ struct EditWindow {
   int16_t width = 0;
   int16_t height = 0;
   int16_t startRow = 0, startCol = 0, endRow = 0, endCol = 0;
-  int16_t handle = 0;  // window handle of the screen layer
+  int16_t handle = 0;  // window handle of the screen layer; -1 once a run has closed it
 };
 
 // The state of the open editor.

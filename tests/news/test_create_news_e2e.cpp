@@ -152,4 +152,92 @@ TEST(CreateNewsEndToEnd, CreateAfterKvintakeStoredTheNextNumbers) {
   EXPECT_STREQ(now.Seqnc, "  44");
 }
 
+// Opens the only item of conference 3 in Edit, its title as it was.
+void editItem(kvtest::TmuxSession& t) {
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText("Edit"));
+  pickConference(t, "e");
+  ASSERT_TRUE(t.waitForText("Ferry timetable"));
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitForText("Title for news: Ferry timetable"));
+}
+
+// Two screens edit one item: the first store wins as usual; the second
+// finds the item changed since it read it and asks, storing over it only
+// when the operator says so.
+TEST(CreateNewsEndToEnd, TwoEditsOfOneItem) {
+  if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  kvtest::TempDir dir;
+  DEFAULTOPTIONS();
+  WRITEOPTIONS();
+  kvconf::addConfs({kvconf::harbourNews(3, ".")});
+  kvtest::writeFile("3-1.nws", std::string("Ferry timetable\n08:15\nMay 2\nBoats leave hourly.\n"));
+  ASSERT_EQ(kvtest::runCommand("cd " + kvtest::shellQuote(dir.path()) + " && " +
+                               kvtest::shellQuote(kvtest::binPath("kvintake")))
+                .code,
+            0);
+
+  kvtest::TmuxSession first(kvtest::binPath("korvelan"), {}, 80, 25, dir.path());
+  editItem(first);
+  first.sendKeys({"Enter"});
+  ASSERT_TRUE(first.waitForText("Boats leave hourly."));
+
+  {
+    kvtest::TmuxSession second(kvtest::binPath("korvelan"), {}, 80, 25, dir.path());
+    editItem(second);
+    second.sendKeys({"End"});
+    second.sendText(" (winter)");
+    second.sendKeys({"Enter"});
+    ASSERT_TRUE(second.waitForText("Boats leave hourly."));
+    second.sendKeys({"Down", "Home"});
+    second.sendText("Winter fares.");
+    ASSERT_TRUE(second.waitForText("Winter fares."));
+    second.sendKeys({"C-k", "C-k"});
+    ASSERT_TRUE(second.waitForTextGone("Winter fares."));
+    EXPECT_FALSE(second.waitForText("changed this item", 300));
+    second.sendKeys({"M-x"});
+    EXPECT_EQ(second.waitForExit(), 0);
+  }
+  const std::vector<std::string> secondText = {"Boats leave hourly.", "Winter fares."};
+  std::vector<Read> items = itemsOf(3);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, "Ferry timetable (winter)");
+
+  first.sendKeys({"Down", "Home"});
+  first.sendText("Fares unchanged.");
+  ASSERT_TRUE(first.waitForText("Fares unchanged."));
+  first.sendKeys({"C-k", "C-k"});
+  ASSERT_TRUE(first.waitForText("Another program changed this item since it was read"));
+  first.sendKeys({"Escape"});
+  ASSERT_TRUE(first.waitForText("Store yours over it (Enter=N)?"));
+  first.sendKeys({"Enter"});
+  // No: back in the editor with the text as typed; the other's stays stored.
+  ASSERT_TRUE(first.waitForTextGone("Store yours over it"));
+  EXPECT_TRUE(first.waitForText("Fares unchanged."));
+  items = itemsOf(3);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, "Ferry timetable (winter)");
+  EXPECT_EQ(MEMOLINESOF(items[0].text.c_str()), secondText);
+
+  // Yes, on the second try: stored over it.
+  first.sendKeys({"C-k", "C-k"});
+  ASSERT_TRUE(first.waitForText("Another program changed this item since it was read"));
+  first.sendKeys({"Escape"});
+  ASSERT_TRUE(first.waitForText("Store yours over it (Enter=N)?"));
+  first.sendKeys({"y"});
+  ASSERT_TRUE(first.waitForTextGone("Fares unchanged.")) << [&] {
+    std::string all;
+    for (const std::string& r : first.capture()) all += r + "\n";
+    return all;
+  }();
+  first.sendKeys({"M-x"});
+  EXPECT_EQ(first.waitForExit(), 0);
+  items = itemsOf(3);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, "Ferry timetable");
+  EXPECT_EQ(MEMOLINESOF(items[0].text.c_str()),
+            (std::vector<std::string>{"Boats leave hourly.", "Fares unchanged."}));
+  EXPECT_EQ(items[0].seq, "   1");
+}
+
 }  // namespace

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "screen/core/screen.h"
-#include "screen/core/status.h"
-
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "db/tferr.h"
+#include "db/tfhandle.h"
+#include "db/tfsession.h"
 #include "news/create_news.h"
 #include "news/edit_news.h"
+#include "screen/core/screen.h"
+#include "screen/core/status.h"
 #include "tests/news/test_create_news_board.h"
 
 namespace kvnews {
@@ -273,6 +275,99 @@ TEST_F(EditNews, ListTellsItemsOfOneTitleApart) {
   EXPECT_EQ(rows[7].substr(3, 74), entry("Meeting", " 12"));
   EXPECT_EQ(rows[8].substr(3, 74), entry(std::string(50, 'L'), "130"));
 }
+
+}  // namespace
+}  // namespace kvnews
+
+namespace kvnews {
+namespace {
+
+// Another program changes or removes the item while the operator edits it
+// (nothing is held meanwhile): the store asks, or refuses, instead of
+// writing over the other's change without a word.
+struct MeanwhileCase {
+  const char* what;
+  bool remove;    // else: retitled, with its Include flag cleared
+  uint16_t answer;  // to the question; 0: none is asked
+  const char* title;  // stored afterwards
+  bool include;
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.what; }
+
+class EditMeanwhile : public EditNews, public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(EditMeanwhile, StoresOnlyWhatTheOperatorChose) {
+  const MeanwhileCase& c = GetParam();
+  const int32_t recno = addItem(3, 1, "Mine", {"old"});
+  addItem(3, 2, "Other", {"x"});
+  int idle = 0;
+  bool asked = false, gone = false;
+  backend.addKey(key::Enter);  // the first item
+  for (uint16_t k : kKeepTitle) backend.addKey(k);
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    auto shows = [&](const char* text) {
+      for (int r = 0; r < b.rows(); ++r)
+        if (b.rowText(r).find(text) != std::string::npos) return true;
+      return false;
+    };
+    if (++idle == 1) {
+      // In the editor: the other program's change, then the operator saves.
+      ASSERT_EQ(TFSBEGIN("."), 0);
+      ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+      if (c.remove) {
+        REMOVENEWS(recno);
+      } else {
+        NewsRecT rec;
+        ASSERT_EQ(TFDREADREC(ntdf, recno, rec), 0);
+        std::memcpy(rec.Title, "Theirs", 6);
+        rec.Incl = 0;
+        ASSERT_EQ(TFDWRITEREC(ntdf, recno, rec), 0);
+      }
+      ASSERT_EQ(CLOSENEWSTEXT(), 0);
+      ASSERT_EQ(TFSCOMMIT(), 0);
+      b.type("new ");
+      for (uint16_t k : kSave) b.addKey(k);
+      return;
+    }
+    if (shows(MSG_ITEM_GONE)) gone = true;
+    if (shows(ASK_STORE_OVER)) {
+      asked = true;
+      b.addKey(c.answer);
+      return;
+    }
+    b.addKey(key::Esc);  // the box, then leaving the editor
+  });
+  EDITNEWS(3, recordFatal);
+  backend.setIdle(nullptr);
+  EXPECT_TRUE(fatals.empty());
+  EXPECT_EQ(asked, c.answer != 0);
+  EXPECT_EQ(gone, c.remove);
+  const std::vector<StoredItem> items = storedItems();
+  ASSERT_EQ(items.size(), c.remove ? 1u : 2u);
+  if (c.remove) {
+    EXPECT_EQ(trimmed(items[0].rec.Title), "Other");
+    return;
+  }
+  EXPECT_EQ(trimmed(items[0].rec.Title), c.title);
+  EXPECT_EQ(items[0].rec.Incl != 0, c.include);
+  // The editor hands the text over with its empty last line.
+  EXPECT_EQ(items[0].text, c.answer == 'y' ? "new old\n" : "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditMeanwhile,
+    ::testing::Values(MeanwhileCase{"removed", true, 0, "", false},
+                      MeanwhileCase{"changed, not stored over", false, key::Enter, "Theirs", false},
+                      // Stored over: the text and title the operator typed, the
+                      // Include flag as the other program left it.
+                      MeanwhileCase{"changed, stored over", false, 'y', "Mine", false}),
+    [](const auto& each) {
+      std::string n;
+      for (const char* p = each.param.what; *p; ++p)
+        if (std::isalpha(static_cast<unsigned char>(*p))) n += *p;
+      return n;
+    });
 
 }  // namespace
 }  // namespace kvnews
