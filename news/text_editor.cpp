@@ -463,12 +463,16 @@ int EDITRUN() {
   // Each run tells its own end: a store refused (the files busy) brings the
   // operator back here, and Esc then abandons.
   ed->saved = 0;
-  if (ed->window->handle < 0) reopenWindow();
+  // A run after a refused store keeps the text it started from: Esc still
+  // asks before dropping what was typed.
+  if (ed->window->handle < 0)
+    reopenWindow();
+  else
+    textAtStart = currentText();
   ed->current = ed->first;
   ed->topLine = 0;
   ed->cursorRow = 0;
   ed->cursorCol = 0;
-  textAtStart = currentText();
   redraw();
   scr::showCursor();
   placeCursor();

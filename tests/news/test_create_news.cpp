@@ -278,8 +278,22 @@ TEST_F(CreateNews, NoFreeNumberLeftStoresNothing) {
   addItem(2, 9997, "Held", {"a"});
   addItem(2, 9998, "Held too", {"b"});
   const std::vector<kvtest::Bytes> before = dataFiles();
-  // The keys run out on the box; Esc closes it, Esc Esc leave the editor.
-  create(2, "No room", {"x"});
+  // The keys run out on the box: Esc closes it, Esc and Y leave the
+  // editor, the typed text dropped.
+  choose(2);
+  script(creation("No room", {"x"}));
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < b.rows(); ++r) rows.push_back(b.rowText(r));
+    idleScreens.push_back(rows);
+    ASSERT_LT(idleScreens.size(), 6u) << "the creation does not end";
+    const bool asked = std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+      return row.find("Abandon your changes") != std::string::npos;
+    });
+    b.addKey(asked ? key::forChar('y') : key::Esc);
+  });
+  CREATENEWS(recordFatal);
+  backend.setIdle(nullptr);
   EXPECT_TRUE(fatals.empty());
   EXPECT_TRUE(shownOnIdle(MSG_NO_SEQUENCE));
   EXPECT_EQ(dataFiles(), before);

@@ -330,10 +330,15 @@ TEST_P(EditMeanwhile, StoresOnlyWhatTheOperatorChose) {
       for (uint16_t k : kSave) b.addKey(k);
       return;
     }
+    ASSERT_LT(idle, 12) << "the edit does not end";
     if (shows(MSG_ITEM_GONE)) gone = true;
     if (shows(ASK_STORE_OVER)) {
       asked = true;
       b.addKey(c.answer);
+      return;
+    }
+    if (shows("Abandon your changes")) {
+      b.type("y");
       return;
     }
     b.addKey(key::Esc);  // the box, then leaving the editor
