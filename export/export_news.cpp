@@ -188,8 +188,9 @@ ConfView viewConference(const EXPORTJOB& job) {
 // Marking pass: every item of the conference is included; returns their
 // record numbers in index order, and leaves `view` as the table now is. The
 // pass ends at the first record of another conference, which may lie past
-// the conference's keys.
-std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view) {
+// the conference's keys. With write false nothing is written: the items
+// the pass would mark, for a read that stores nothing.
+std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view, bool write = true) {
   std::vector<int32_t> items;
   const std::vector<int32_t>& entries = view.entries;
   std::vector<NewsRecT>& recs = view.table.recs;
@@ -202,7 +203,7 @@ std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view) {
       break;
     }
     if (!recs[i].Incl) {
-      includeRecord(job, entries[i]);
+      if (write) includeRecord(job, entries[i]);
       const size_t r = static_cast<size_t>(entries[i]);
       if (r >= marked.size()) marked.resize(r + 1);
       marked[r] = true;
@@ -225,7 +226,7 @@ std::vector<int32_t> markConference(EXPORTJOB& job, ConfView& view) {
       continue;
     }
     if (!sameConf(rec.ConfNr, job.ConfKey)) break;
-    includeRecord(job, r);
+    if (write) includeRecord(job, r);
     items.push_back(r);
   }
   return items;
@@ -503,10 +504,11 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
   return true;
 }
 
-// Opens the news table and index into the job and reads its conference.
+// Opens the news table and index into the job and, for the export pass,
+// reads its conference (the selection's first read needs only its number).
 // False, with what the export ends with in refused, when there is no news
 // table or it is not one the export can use.
-bool openJob(EXPORTJOB& job, int16_t confNumber, ExportOutcome& refused) {
+bool openJob(EXPORTJOB& job, int16_t confNumber, ExportOutcome& refused, bool readConf = true) {
   job.Dbf = TFDOPEN(NEWS_TABLE);
   if (job.Dbf < 0) {
     // Only a table that is not there means no news; one that is there and
@@ -530,6 +532,7 @@ bool openJob(EXPORTJOB& job, int16_t confNumber, ExportOutcome& refused) {
   ntdf = job.Dbf;
   ntnf = job.Ndx;
   CONFKEY(confNumber, job.ConfKey);
+  if (!readConf) return true;
   ConfFiles conf;
   if (OPENCONF(conf)) {
     if (FINDCONF(conf, job.ConfKey, job.Conf) <= 0) job.Conf = ConfRec{};
@@ -637,14 +640,20 @@ ExportOutcome exportSelected(int16_t confNumber, char codes, const NewsLimit& li
     if (!TRYSTORE()) return ended(ExportEnd::Busy, MSG_FILES_IN_USE);
     EXPORTJOB job;
     ExportOutcome refused;
-    if (!openJob(job, confNumber, refused)) {
+    if (!openJob(job, confNumber, refused, false)) {
       TFSROLLBACK();
       return refused;
     }
     ConfView view = viewConference(job);
-    shown = readShown(job, markConference(job, view));
-    TFSROLLBACK();
+    shown = readShown(job, markConference(job, view, false));
+    // Nothing of this session is stored: the marking pass runs when the
+    // window ends. A read that failed is told as the commit tells it
+    // (which stores nothing either), never shown as a window of wrong items.
     closeNews(job);
+    if (TFSFAILED())
+      ENDSTORE();
+    else
+      TFSROLLBACK();
   }
   if (shown.empty()) return ended(ExportEnd::NoItems, MSG_NO_ITEMS);
 
@@ -666,6 +675,12 @@ ExportOutcome exportSelected(int16_t confNumber, char codes, const NewsLimit& li
     const NewsClosed closed{job};
     ConfView view = viewConference(job);
     const std::vector<ShownItem> now = readShown(job, markConference(job, view));
+    if (TFSFAILED()) {
+      // What was read cannot be compared: the commit fails and says why.
+      closeNews(job);
+      ENDSTORE();
+      return ended(ExportEnd::Failed);
+    }
     if (chosen.exportNow && !sameItems(shown, now)) {
       TFSROLLBACK();
       closeNews(job);

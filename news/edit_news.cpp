@@ -185,7 +185,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
   }
   // Nothing is held while the operator types.
   if (CLOSENEWSTEXT() != 0) {
-    fatal(MSG_NEWS_REC_READ);
+    NEWSFATAL(fatal, MSG_NEWS_REC_READ);
     return;
   }
   EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
