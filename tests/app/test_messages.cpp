@@ -52,6 +52,9 @@ const std::map<std::string, Cause> kMessages = {
     {"No bulletin file ", Cause::Absence},  // the name follows
     {"Conference not found", Cause::Database},
     {"No sequence numbers left in this conference", Cause::Operator},
+    {"The items were changed meanwhile: shown again", Cause::Operator},  // another program
+    {"Another program changed this item since it was read", Cause::Operator},
+    {"Another program removed this item: not stored", Cause::Operator},
     {"Error writing conference file", Cause::Database},
     {"No news to edit for selected conference", Cause::Absence},
     {"Error reading news file", Cause::Database},
