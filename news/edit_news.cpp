@@ -201,7 +201,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     // operator is back in the editor, the text as typed. No question is
     // asked while the session holds the lock.
     if (!BEGINSTORE()) continue;
-    if (OPENNEWSREAD(nullptr) != 0) {
+    if (OPENNEWSREAD(nullptr, fatal) != 0) {
       TFSROLLBACK();
       showMessage(MSG_ITEM_GONE);
       continue;
