@@ -1,7 +1,8 @@
 // Terminal output of the real program driven headless: the bytes the frame
 // differ sends for the first frame, for opening the File menu and for one
 // character typed into a form field, and the time from start to the first
-// frame. Each figure is measured on a terminal that has been sent the frames
+// frame, and every byte the terminal is sent before that first frame waits
+// for a key. Each figure is measured on a terminal that has been sent the frames
 // before it, as the backend keeps it. Output should follow the number of
 // cells that changed.
 #include <benchmark/benchmark.h>
@@ -134,6 +135,49 @@ void BM_TypeNextCharacter(benchmark::State& state) {
   report(state, framesFor({k::AltF, k::Enter, k::forChar('x'), k::forChar('y')}), 4);
 }
 
+// Renders each frame presented as the terminal backend sends it: the first
+// as the repaint after the clear, every later one as its changes.
+class CountingBackend : public scr::HeadlessBackend {
+ public:
+  void present(const scr::CellScreen& screen) override {
+    bytes += scr::renderFrame(presented ? &last_ : nullptr, screen, term_, style_).size();
+    last_ = screen;
+    ++presented;
+    HeadlessBackend::present(screen);
+  }
+  std::size_t bytes = 0;
+  int presented = 0;
+
+ private:
+  scr::OutputStyle style_;
+  scr::TermState term_;
+  scr::CellScreen last_;
+};
+
+// Everything sent from the start of the screen to the first wait for a
+// key, at 80 x 25.
+void BM_BytesToFirstFrame(benchmark::State& state) {
+  ScratchDir dir;
+  std::size_t bytes = 0;
+  int presents = 0;
+  for (auto _ : state) {
+    CountingBackend backend;
+    bool first = true;
+    backend.setIdle([&](scr::HeadlessBackend& b) {
+      if (first) {
+        bytes = backend.bytes;
+        presents = backend.presented;
+        first = false;
+      }
+      b.addKey(k::Esc);
+    });
+    MenuActions actions = menuActions();
+    RUNKORVELAN(backend, {}, &actions);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["presents"] = presents;
+}
+
 void BM_StartToFirstFrame(benchmark::State& state) {
   ScratchDir dir;
   for (auto _ : state) {
@@ -156,5 +200,6 @@ BENCHMARK(BM_FirstFrame);
 BENCHMARK(BM_OpenFileMenu);
 BENCHMARK(BM_TypeOneCharacter);
 BENCHMARK(BM_TypeNextCharacter);
+BENCHMARK(BM_BytesToFirstFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

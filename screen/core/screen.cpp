@@ -36,8 +36,9 @@ int start(Backend& b, StartOptions options) {
   resetInput();
   resetStatus();
   installOutOfMemoryExit();
+  // Not shown yet: the terminal's first frame is the program's first
+  // screen, not a blank one painted before it.
   l.screen.fill(' ', 0x07);
-  flush();
   return kOk;
 }
 

@@ -15,8 +15,8 @@ struct StartOptions {
 
 // Starts the layer on a backend the caller keeps alive until end(): the
 // virtual screen gets the backend's rows, is cleared to attribute 7 with the
-// cursor top-left, windows and pushed keys are dropped. 5 when the backend
-// has fewer than 25 rows.
+// cursor top-left, windows and pushed keys are dropped; nothing is shown
+// until the first flush. 5 when the backend has too few rows.
 int start(Backend& backend, StartOptions options = {});
 // Clears to attribute 7, cursor top-left and visible, shows that, and gives
 // the display back (backend finish). Safe to call when not started.

@@ -52,6 +52,21 @@ scr::CellScreen firstFrame(int rows, DisplaySwitches switches = {}) {
 
 }  // namespace
 
+// The terminal's first frame is the main screen itself, with no blank
+// screen painted before it.
+TEST(MainScreen, TheFirstFramePresentedIsTheMainScreen) {
+  kvtest::TempDir dir;
+  scr::HeadlessBackend backend;
+  int presentsAtFirstWait = -1;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    if (presentsAtFirstWait < 0) presentsAtFirstWait = b.presents();
+    b.addKey(scr::key::Esc);
+  });
+  MenuActions none = menuActions();
+  EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 0);
+  EXPECT_EQ(presentsAtFirstWait, 1);
+}
+
 TEST(MainScreen, FrameTitlesAndBarAtExactCells) {
   for (int rows : {24, 25, 26, 43, 50}) {
     SCOPED_TRACE(rows);
