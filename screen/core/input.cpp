@@ -8,6 +8,7 @@
 
 #include "screen/core/screen.h"
 #include "screen/core/status.h"
+#include "screen/core/window.h"
 #include "screen/platform/backend.h"
 #include "screen/platform/keys.h"
 
@@ -57,10 +58,20 @@ bool handledAsHelp(uint16_t k) {
   return true;
 }
 
+// A terminal that grew or shrank since the last read: the screen follows
+// it before anything is shown again (not below the rows it started with).
+void followSize() {
+  const int rows = backend().rows();
+  if (rows == screen().rows() || rows < kLeastRows) return;
+  clearStatus();  // it stands on the bottom row, which moves
+  resizeRows(rows);
+}
+
 uint16_t readBlocking(bool raw) {
   for (;;) {
     std::optional<uint16_t> k = takeQueued();
     if (!k) {
+      followSize();
       flush();
       // A word after an action stays a few seconds, or until a key.
       k = backend().readKey(statusShown() ? kStatusMs : -1);
@@ -86,6 +97,7 @@ bool waitKey(int ticks, uint16_t* out) {
   for (;;) {
     std::optional<uint16_t> k = takeQueued();
     if (!k) {
+      followSize();
       flush();
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       k = backend().readKey(left.count() > 0 ? static_cast<int>(left.count()) : 0);

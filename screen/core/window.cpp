@@ -131,6 +131,39 @@ int openWindow(const WindowLayout& layout, int* handle) {
   return kOk;
 }
 
+bool resizeRows(int rows) {
+  CellScreen& s = screen();
+  const int old = s.rows();
+  if (rows == old) return true;
+  auto& ws = stack().windows;
+  for (std::size_t i = 1; i < ws.size(); ++i) {
+    const Window& w = ws[i];
+    if (w.info.outer.bottom >= rows - 1 && rows < old) return false;
+    for (const SavedCell& sc : w.underShadow)
+      if (sc.row >= rows - 1 && rows < old) return false;
+  }
+  Window* base = ws.empty() ? nullptr : &ws.front();
+  const bool follows = base && base->info.outer.top == 0 && base->info.outer.bottom == old - 1 &&
+                       base->info.outer.left == 0 && base->info.outer.right == kScreenCols - 1 &&
+                       boxHasFrame(base->info.box);
+  std::vector<Cell> bottom;
+  if (follows)
+    for (int col = 0; col < kScreenCols; ++col) bottom.push_back(s.at(old - 1, col));
+  s.resize(rows);
+  if (!follows) return true;
+  const BoxChars* box = boxChars(base->info.box);
+  for (int row = old - 1; row < rows - 1; ++row) {
+    s.putRaw(row, 0, Cell{box->left, base->info.border});
+    for (int col = 1; col < kScreenCols - 1; ++col) s.putRaw(row, col, Cell{' ', base->info.attr});
+    s.putRaw(row, kScreenCols - 1, Cell{box->right, base->info.border});
+  }
+  for (int col = 0; col < kScreenCols; ++col) s.putRaw(rows - 1, col, bottom[static_cast<std::size_t>(col)]);
+  base->info.outer.bottom = rows - 1;
+  base->info.innerRows = rows - 2;
+  base->under.resize(static_cast<std::size_t>(rows) * kScreenCols, Cell{});
+  return true;
+}
+
 int closeWindow() {
   Window* w = top();
   if (!w) return kNoWindow;

@@ -41,6 +41,13 @@ enum class Edge { Top, Bottom };
 // Opens a window over the current screen. Codes: 5 rectangle off the screen
 // or too small for its frame, 9 box type outside 0-5.
 int openWindow(const WindowLayout& layout, int* handle = nullptr);
+// The screen grew or shrank to `rows` (never below the rows it started
+// with): a frame over the whole screen under every other window follows,
+// its bottom border (with its texts) moving to the new last row and the
+// rows between it and the old ones blank inside the frame; false, and
+// nothing changed, when another window would not fit.
+bool resizeRows(int rows);
+
 // Closes the current window. 4 when none is open.
 int closeWindow();
 // Closes windows until the one with this handle is closed too (3 if unknown).

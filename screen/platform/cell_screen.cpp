@@ -14,6 +14,12 @@ void CellScreen::reset(int rows) {
   cursorShape_ = CursorShape::Overwrite;
 }
 
+void CellScreen::resize(int rows) {
+  rows_ = rows < 1 ? 1 : rows;
+  cells_.resize(static_cast<std::size_t>(rows_) * kScreenCols, Cell{});
+  if (cursorRow_ >= rows_) cursorRow_ = rows_ - 1;
+}
+
 void CellScreen::setMono(bool on) {
   mono_ = on;
   if (on)

@@ -53,6 +53,9 @@ class CellScreen {
   std::string rowText(int row) const;
   // Back to rows x 80 blanks in attribute 7, cursor home, visible, overwrite.
   void reset(int rows);
+  // Taller or shorter: the rows both sizes have keep their cells, new ones
+  // are blanks in attribute 7; the cursor stays inside.
+  void resize(int rows);
 
   bool mono() const { return mono_; }
   // Switching mapping on maps the cells already drawn as well (mapping a

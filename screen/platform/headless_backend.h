@@ -34,6 +34,8 @@ class HeadlessBackend : public Backend {
   // LF Ctrl-Enter, Tab, Esc, bytes above 127 as CP437 characters.
   void type(std::string_view text);
   std::size_t pendingKeys() const { return keys_.size(); }
+  // The display grows or shrinks (a terminal window resized).
+  void setRows(int rows) { rows_ = rows; }
 
   using Idle = std::function<void(HeadlessBackend&)>;
   void setIdle(Idle idle) { idle_ = std::move(idle); }

@@ -323,7 +323,8 @@ std::string sizeRefusal(int cols, int rows) {
 
 struct TerminalBackend::Impl {
   int in = 0, out = 1;
-  int rows = kMinRows;
+  int rows = kMinRows;   // at start: the fewest the screen is kept at
+  int shown = kMinRows;  // now: the terminal's, while it has at least `rows`
   bool mono = false;
   OutputStyle style;
   KeyDecoder decoder;
@@ -363,7 +364,10 @@ struct TerminalBackend::Impl {
     }
     tooSmall = false;
     state = TermState{};
-    if (haveLast) writeAll(out, renderFrame(nullptr, last, state, style));
+    // A new height is drawn by the screen that follows it (readKey hands
+    // the change out); the same one at once.
+    shown = r;
+    if (haveLast && last.rows() == r) writeAll(out, renderFrame(nullptr, last, state, style));
   }
 
   // After a continue: raw mode again, the alternate screen again when the
@@ -446,7 +450,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   TerminalTraits traits = describeTerminal(options, haveInfo);
 
   auto impl = std::make_unique<Impl>(std::move(traits.input));
-  impl->rows = rows;
+  impl->rows = impl->shown = rows;
   impl->mono = traits.mono;
   impl->style = traits.style;
   impl->last.reset(rows);
@@ -478,7 +482,7 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 TerminalBackend::~TerminalBackend() { finish(); }
 
-int TerminalBackend::rows() const { return impl_->rows; }
+int TerminalBackend::rows() const { return impl_->shown; }
 bool TerminalBackend::wantsMono() const { return impl_->mono; }
 
 void TerminalBackend::present(const CellScreen& screen) {
@@ -491,7 +495,7 @@ void TerminalBackend::present(const CellScreen& screen) {
   // Mono mapping switched on after start (switch m) drops the colours too;
   // the terminal's attribute state then means something else: repaint.
   const bool colour = !m.mono && !screen.mono();
-  bool repaint = !m.haveLast;
+  bool repaint = !m.haveLast || m.last.rows() != screen.rows();
   if (colour != m.style.colour) {
     m.style.colour = colour;
     m.state = TermState{};
@@ -509,7 +513,12 @@ std::optional<uint16_t> TerminalBackend::readKey(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     if (takeContinued()) m.resume();
-    if (gResized) m.checkSize();
+    if (gResized) {
+      const int before = m.shown;
+      m.checkSize();
+      // No key: the caller's screen takes the new height and is shown.
+      if (m.shown != before && !m.tooSmall) return std::nullopt;
+    }
     if (!m.tooSmall)
       if (auto k = m.decoder.next()) return k;
     if (m.decoder.pending()) {

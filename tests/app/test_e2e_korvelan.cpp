@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -203,3 +204,26 @@ TEST(KorvelanEndToEnd, MouseClicksOpenMenusAndFormsAt80x24) {
   EXPECT_EQ(std::string(opt.begin() + 40, opt.begin() + 44), std::string("Ann\0", 4));
 }
 
+// A window grown after start is drawn at its new height at once, and shrunk
+// back it is as it was.
+TEST(KorvelanEndToEnd, GrownWindowIsRepaintedAtOnce) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  kvtest::TempDir dir;
+  TmuxSession t(kvtest::binPath("korvelan"), {}, 80, 25, dir.path(), {kUtf8});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitForText(kTitleText));
+  const std::vector<std::string> before = t.capture();
+  // Polls the pane until `done` holds (the never-shown text only paces it).
+  auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 250 && !done(); ++i) t.waitForText("\x01", 20);
+    return done();
+  };
+  t.resize(80, 30);
+  EXPECT_TRUE(until([&] { return columnOf(t.row(29), kHelpHintText) == kHelpHintColumn; })) << t.row(29);
+  EXPECT_EQ(t.row(24), "\u2502" + std::string(78, ' ') + "\u2502");
+  EXPECT_EQ(columnOf(t.row(22), kTitleText), centredColumn(kTitleText));
+  t.resize(80, 25);
+  EXPECT_TRUE(until([&] { return t.capture() == before; }));
+  t.sendKeys({"M-x"});
+  EXPECT_EQ(t.waitForExit(), 0);
+}

@@ -180,3 +180,45 @@ TEST(MainScreen, SwitchMMapsEveryColour) {
   EXPECT_EQ(s.at(1, 3).attr, scr::monoReverse(scr::monoMap(0x1F)));
   EXPECT_EQ(s.rowText(22).substr(centredColumn(kTitleText), 8), "Korvelan");
 }
+
+// A terminal grown after start: the frame follows at once, its bottom border
+// on the new last row and blank rows inside it above; shrunk back, the
+// screen is what it was, cell for cell. A pull-down open meanwhile stays.
+TEST(MainScreen, GrownWindowIsRepaintedAtOnce) {
+  kvtest::TempDir dir;
+  scr::HeadlessBackend backend(25);
+  std::vector<scr::CellScreen> shots;
+  int idle = 0;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    shots.push_back(b.shown());
+    switch (idle++) {
+      case 0: b.setRows(30); b.addKey(scr::key::F5); break;   // F5 does nothing on the bar
+      case 1: b.addKey(scr::key::AltF); break;
+      case 2: b.setRows(25); b.addKey(scr::key::F5); break;
+      case 3: b.addKey(scr::key::Esc); break;
+      case 4: b.addKey(scr::key::Esc); break;
+      default: break;
+    }
+  });
+  MenuActions none = menuActions();
+  EXPECT_EQ(RUNKORVELAN(backend, {}, &none), 0);
+  ASSERT_EQ(shots.size(), 5u);
+  const scr::CellScreen& before = shots[0];
+  const scr::CellScreen& grown = shots[1];
+  ASSERT_EQ(grown.rows(), 30);
+  for (int r = 0; r < 24; ++r) EXPECT_EQ(grown.rowText(r), before.rowText(r)) << r;
+  EXPECT_EQ(grown.rowText(29), before.rowText(24));
+  expectText(grown, 29, 2, kHelpHintText, 0x71);
+  for (int r = 24; r < 29; ++r) {
+    EXPECT_EQ(grown.at(r, 0).ch, kSide) << r;
+    EXPECT_EQ(grown.at(r, 79).ch, kSide) << r;
+    EXPECT_EQ(grown.rowText(r).substr(1, 78), std::string(78, ' ')) << r;
+    EXPECT_EQ(grown.at(r, 40).attr, 0x17) << r;
+  }
+  // Shrunk back with File open: File stays; closed, the first screen again.
+  EXPECT_EQ(shots[2].rows(), 30);
+  EXPECT_EQ(shots[3].rows(), 25);
+  EXPECT_EQ(shots[3].rowText(4).substr(1, 15), shots[2].rowText(4).substr(1, 15));
+  EXPECT_EQ(shots[4].cells(), before.cells());
+}
+

@@ -165,6 +165,13 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
   runCapture(tmuxArgs(rest), nullptr);
 }
 
+void TmuxSession::resize(int width, int height) {
+  runCapture(tmuxArgs({"resize-window", "-t", "0", "-x", std::to_string(width), "-y",
+                       std::to_string(height)}),
+             nullptr);
+  height_ = height;
+}
+
 void TmuxSession::sendText(const std::string& text) {
   runCapture(tmuxArgs({"send-keys", "-t", "0", "-l", text}), nullptr);
 }

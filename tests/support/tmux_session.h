@@ -52,6 +52,8 @@ class TmuxSession {
   void sendKeys(const std::vector<std::string>& keys);
   // Text typed as is, character by character.
   void sendText(const std::string& text);
+  // The terminal made width x height, as a user drags its window.
+  void resize(int width, int height);
 
   // The whole pane, one string per row (trailing blanks dropped by tmux).
   // With attributes, rows carry the SGR escapes of tmux's capture -e.
