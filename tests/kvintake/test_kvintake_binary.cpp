@@ -96,6 +96,59 @@ TEST(KvintakeProgram, SkippedFilesGiveExitTwo) {
   EXPECT_EQ(kvtest::readBack().items.size(), 1u);
 }
 
+// The bad news files through the real program: those it cannot
+// store faithfully are refused, each named with the reason, the others are
+// stored, the fields never run into each other; exit code 2, nothing on
+// standard output, the news files left in place.
+TEST(KvintakeProgram, BadNewsFilesAreRefusedNeverMangled) {
+  kvtest::TempDir dir;
+  const std::string ok = "T\n1\nD\nx\n";
+  const struct {
+    const char* name;
+    std::string content;
+    const char* said;  // the line on standard error; nullptr: none
+  } cases[] = {
+      {"1-1000.nws", ok, nullptr},
+      {"1-10001.nws", ok,
+       "kvintake: 1-10001.nws refused: the sequence number 10001 does not fit its 4 digits; name "
+       "it conference-sequence.nws, numbers 0 to 9999 (7-12.nws)\n"},
+      {"1-20270104.nws", ok,
+       "kvintake: 1-20270104.nws refused: the sequence number 20270104 does not fit its 4 digits; "
+       "name it conference-sequence.nws, numbers 0 to 9999 (7-12.nws)\n"},
+      {"12345-1.nws", ok,
+       "kvintake: 12345-1.nws refused: the conference number 12345 does not fit its 4 digits; "
+       "name it conference-sequence.nws, numbers 0 to 9999 (7-12.nws)\n"},
+      {"2-1.nws", "Only a title\n",
+       "kvintake: 2-1.nws refused: it ends after line 1, before its date line; a news file holds "
+       "a title, a time and a date line, then the text\n"},
+      {"3-1.nws", std::string(79, 'W') + "\n10:00\nJan 1\nBody\n",
+       "kvintake: 3-1.nws: line longer than its field, cut: title 79 to 50 characters\n"},
+      {"4-1.nws", std::string("T\n1\nD\nab\tc") + '\0' + "d\n",
+       "kvintake: 4-1.nws: 1 TAB expanded to spaces (stops every 8 columns), 1 NUL byte stored as "
+       "a space\n"},
+      {"a-b.nws", ok,
+       "kvintake: a-b.nws refused: the conference number \"a\" is not all digits; name it "
+       "conference-sequence.nws, numbers 0 to 9999 (7-12.nws)\n"},
+  };
+  std::string said;  // the cases are in byte order of their names
+  for (const auto& c : cases) {
+    kvtest::writeFile(c.name, c.content);
+    if (c.said) said += c.said;
+  }
+  const Result r = runKvintake();
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, said);  // in name order
+  const kvtest::Stored s = kvtest::readBack();
+  EXPECT_EQ(s.items, (std::vector<Item>{
+                         want("   1", "1000", "T", "1", "D", "x"),
+                         want("   3", "   1", std::string(50, 'W'), "10:00", "Jan 1", "Body"),
+                         want("   4", "   1", "T", "1", "D", "ab      c d"),
+                     }));
+  EXPECT_EQ(s.keys, kvtest::keysOf(s));
+  for (const auto& c : cases) EXPECT_TRUE(kvtest::fileExists(c.name)) << c.name;
+}
+
 // A UTF-8 news file is stored as CP437, its fields and pieces measured in
 // CP437 characters; characters without a CP437 form become "?" and give one
 // warning line for the file, which leaves the exit code alone.
