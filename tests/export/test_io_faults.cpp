@@ -99,6 +99,13 @@ Tally everyFault(const std::vector<std::string>& run, const kvtest::DirFiles& st
     if (r.code == 0) {
       ++t.madeGood;
       EXPECT_TRUE(mayMakeGood(r.fault, leeway)) << "exit 0 after a failed " << r.fault;
+      // The data directory's sync after the commit point is said, not passed over.
+      char cwd[4096];
+      if (::getcwd(cwd, sizeof cwd) && r.fault == std::string("fsync ") + cwd) {
+        const kvtest::Bytes log = kvtest::readFile("database.err");
+        EXPECT_NE(std::string(log.begin(), log.end()).find("the directory not synced"),
+                  std::string::npos);
+      }
       EXPECT_TRUE(asAfter) << "exit 0, but the files are not those of the whole run:\n"
                            << r.output;
     } else {
