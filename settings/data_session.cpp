@@ -15,9 +15,19 @@ bool TRYSTORE() {
 }
 
 bool BEGINSTORE() {
-  if (TRYSTORE()) return true;
-  scr::checked(scr::showError(MSG_FILES_IN_USE));
-  return false;
+  if (TFSBEGIN(".") == 0) return true;
+  // Both leave the operator where they were, with what they typed: the
+  // store can be tried again once the other program is done or the
+  // directory is writable.
+  if (TfErr == TFE_SESSION_BUSY) {
+    scr::checked(scr::showError(MSG_FILES_IN_USE));
+    return false;
+  }
+  if (TfErr == TFE_SESSION_LOCKFILE) {
+    scr::checked(scr::showError(MSG_DIR_NOT_WRITABLE));
+    return false;
+  }
+  TFFATALIN(nullptr, "Cannot start storing");
 }
 
 void ENDSTORE() {

@@ -86,6 +86,7 @@ const std::map<std::string, Cause> kMessages = {
     {"Valid entries are 1 - 3", Cause::Operator},
     {"File name is required!", Cause::Operator},
     {"The news files are in use by another program", Cause::Operator},
+    {"Cannot store: the data directory is not writable (KORVELAN.LCK)", Cause::File},
     // kvintake
     {"kvintake: %s TFile Error %d\\nkvintake: %s\\n", Cause::File},
     {"kvintake: cannot move %s into %s: %s; it stays, and the next run passes it over as "
@@ -183,7 +184,7 @@ TEST(Messages, EveryMessageIsPlacedAndFileCausedOnesNameTheFileAndWhatToDo) {
   const std::regex program(R"(^(korvelan|kvintake|kvcheck): )");
   const std::regex remedy(
       R"(: %s|kvcheck|-d DIR|remove it|make it|see File|name another|passed over|cut:|)"
-      R"(it stays|kept in|^%s %s|%s %s;|no CP437 form)");
+      R"(it stays|kept in|^%s %s|%s %s;|no CP437 form|not writable)");
   std::set<std::string> seen;
   for (const auto& [file, text] : found) {
     SCOPED_TRACE(file + ": \"" + text + "\"");

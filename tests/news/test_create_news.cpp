@@ -19,7 +19,9 @@
 #include "db/tferr.h"
 #include "db/tffatal.h"
 #include "db/tfsession.h"
+#include "settings/data_session.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/unprivileged.h"
 #include "news/create_news.h"
 #include "news/date_time_text.h"
 #include "tests/news/test_create_news_board.h"
@@ -430,6 +432,48 @@ TEST_F(CreateNews, StoringSaysSoOnTheBottomRow) {
   create(7, "Said", {"x"});
   EXPECT_TRUE(scr::statusShown());
   EXPECT_EQ(scr::screen().rowText(24).substr(2, 32), " Item 12 stored in conference 7 ");
+}
+
+}  // namespace
+}  // namespace kvnews
+
+namespace kvnews {
+namespace {
+
+// A data directory this user cannot write: the save says so and the
+// operator is back in the editor with the text; once the directory is
+// writable again, saving stores the item.
+TEST_F(CreateNews, ReadOnlyDataDirectorySendsTheOperatorBackWithTheText) {
+  kvtest::Unprivileged user;
+  if (!user.ok()) GTEST_SKIP() << "permissions cannot be made to apply";
+  addConference(2, "   1");
+  ::unlink("KORVELAN.LCK");  // made again at the first store
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  choose(2);
+  for (uint16_t k : creation("Read-only", {"kept line"})) backend.addKey(k);
+  bool told = false;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    bool shown = false;
+    for (int r = 0; r < b.rows(); ++r)
+      shown = shown || b.rowText(r).find(MSG_DIR_NOT_WRITABLE) != std::string::npos;
+    if (shown && !told) {
+      told = true;
+      EXPECT_EQ(::chmod(".", 0755), 0);
+      b.addKey(scr::key::Esc);  // the message box
+      for (uint16_t k : kSave) b.addKey(k);
+      return;
+    }
+    b.addKey(scr::key::Esc);
+  });
+  CREATENEWS(recordFatal);
+  backend.setIdle(nullptr);
+  ::chmod(".", 0755);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(fatals.empty());
+  const std::vector<StoredItem> items = storedItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(trimmed(items[0].rec.Title), "Read-only");
+  EXPECT_EQ(items[0].text, "kept line");
 }
 
 }  // namespace
