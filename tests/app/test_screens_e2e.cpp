@@ -50,6 +50,8 @@ const std::vector<Step>& walk() {
       {"19-exported", {"F10"}, {"2 items \xE2\x86\x92 out/NEWSA, NEWS"}, true},
       {"20-view", {"Right", "Enter", "Enter"}, {"Bulletin Board News from", "rows 1-"}},
       {"21-view-plain", {"Tab"}, {"out/NEWS  rows 1-"}},
+      {"22-create-title", {"Escape", "Left", "Left", "Left", "Enter", "Enter"}, {"Title for news:"}},
+      {"23-create-editor", {"N", "e", "w", "Enter"}, {"Ins", "Esc Abandon"}},
   };
   return steps;
 }
