@@ -10,6 +10,7 @@
 #include "db/tfhandle.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
+#include "db/tfwhy.h"
 #include "export/bulletin_file.h"
 #include "export/bulletin_names.h"
 #include "export/bulletin_output.h"
@@ -46,13 +47,19 @@ void showExportError(const std::string& message) { scr::checked(scr::showError(m
 using KeyBuf = char[16];
 
 // The error box can show at most a screen's width of message; a long file
-// name keeps its end, where the file's own name is.
+// name keeps its end, where the file's own name is. The system's reason
+// follows the name when it can be found ("No such file or directory") and
+// leaves room for ten characters of the name.
 std::string failureMessage(const char* what, const std::string& file) {
   constexpr size_t kMax = 74;
-  std::string msg = std::string(what) + file;
+  const std::string problem = TFWRITEPROBLEM(file);
+  const size_t colon = problem.rfind(": ");
+  std::string reason = colon == std::string::npos ? "" : ": " + problem.substr(colon + 2);
+  if (std::strlen(what) + 3 + 10 + reason.size() > kMax) reason.clear();
+  std::string msg = std::string(what) + file + reason;
   if (msg.size() > kMax) {
-    const size_t keep = kMax - std::strlen(what) - 3;
-    msg = std::string(what) + "..." + file.substr(file.size() - keep);
+    const size_t keep = kMax - std::strlen(what) - 3 - reason.size();
+    msg = std::string(what) + "..." + file.substr(file.size() - keep) + reason;
   }
   return msg;
 }

@@ -289,7 +289,7 @@ TEST_F(AnsiExtrasBoard, AFailedCopyLeavesEveryOldFile) {
   ASSERT_EQ(::mkdir("out/NEWS.UTF8.ANS", 0777), 0);
   const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
   EXPECT_EQ(outcome.end, ExportEnd::Failed);
-  EXPECT_EQ(outcome.message, "Cannot replace out/NEWS.UTF8.ANS");
+  EXPECT_EQ(outcome.message, "Cannot replace out/NEWS.UTF8.ANS: is a directory, not a file");
   ASSERT_EQ(::rmdir("out/NEWS.UTF8.ANS"), 0);
   ASSERT_EQ(::rename("keep", "out/NEWS.UTF8.ANS"), 0);
   expectFiles(before);

@@ -137,7 +137,8 @@ TEST_F(BulletinSwapExport, DirectoryInTheWayIsNotReplaced) {
     kvtest::writeFile(other, std::string("old"));
     const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
     EXPECT_EQ(outcome.end, ExportEnd::Failed);
-    EXPECT_EQ(outcome.message, std::string("Cannot replace ") + name);
+    EXPECT_EQ(outcome.message,
+              std::string("Cannot replace ") + name + ": is a directory, not a file");
     EXPECT_EQ(fileText(other), "old");
     EXPECT_EQ(entries("out").size(), 2u);
   }

@@ -433,10 +433,13 @@ TEST_F(Export, OutputThatCannotBeCreatedIsReportedOnce) {
     std::string path;
     std::string shown;  // in the error box
   };
+  const std::string why = ": No such file or directory";
   const Case cases[] = {
-      {"missing/dir", "Cannot write missing/dir/NEWSA "},
-      // Too long for the box as it stands: 74 characters, keeping the end.
-      {longPath, "Cannot write ..." + (longPath + "/NEWSA").substr(68 - (74 - 16)) + " "},
+      {"missing/dir", "Cannot write missing/dir/NEWSA" + why + " "},
+      // Too long for the box as it stands: 74 characters, keeping the end
+      // of the name and the reason.
+      {longPath, "Cannot write ..." + (longPath + "/NEWSA").substr(68 - (74 - 16 - why.size())) +
+                     why + " "},
   };
   addItems(numbered(1, 1, 3));
   for (const Case& c : cases) {

@@ -236,7 +236,7 @@ TEST_F(WebExportBoard, AFailedWebFileLeavesEveryOldFile) {
   ASSERT_EQ(::mkdir("out/NEWS.XML", 0777), 0);
   const ExportOutcome outcome = EXPORTCONF(1, ExportChoice::All);
   EXPECT_EQ(outcome.end, ExportEnd::Failed);
-  EXPECT_EQ(outcome.message, "Cannot replace out/NEWS.XML");
+  EXPECT_EQ(outcome.message, "Cannot replace out/NEWS.XML: is a directory, not a file");
   ASSERT_EQ(::rmdir("out/NEWS.XML"), 0);
   ASSERT_EQ(::rename("keep.xml", "out/NEWS.XML"), 0);
   unchanged();
