@@ -21,9 +21,30 @@ bool BulletinFile::open(const std::string& path) {
   if (fd_ >= 0) return false;
   text_.clear();
   BulletinIo& io = BULLETINIO();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   ++io.syscalls;
   if (fd_ < 0) return false;
+  return started(io);
+}
+
+bool BulletinFile::open(int fd) {
+  if (fd_ >= 0 || fd < 0) return false;
+  text_.clear();
+  BulletinIo& io = BULLETINIO();
+  io.syscalls += 2;
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  // Appending, so that a cut back is followed by writes at the new end.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return started(io);
+}
+
+bool BulletinFile::started(BulletinIo& io) {
   // Appending starts at the end: the length to cut back to on a failure.
   struct stat st;
   ++io.syscalls;

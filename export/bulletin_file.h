@@ -27,9 +27,13 @@ class BulletinFile {
   BulletinFile(const BulletinFile&) = delete;
   BulletinFile& operator=(const BulletinFile&) = delete;
 
-  // Opens (creating when missing) `path` for appending. False when the
-  // file cannot be opened or created.
+  // Opens (creating when missing) `path` for appending; a link at `path` is
+  // not followed. False when the file cannot be opened or created.
   bool open(const std::string& path);
+  // Appends to the file of `fd` (a file the export made, whose descriptor it
+  // keeps): its name is never looked up again. The descriptor stays the
+  // caller's; this file works on a duplicate of it.
+  bool open(int fd);
   bool isOpen() const { return fd_ >= 0; }
 
   BulletinText& text() { return text_; }
@@ -56,6 +60,8 @@ class BulletinFile {
   bool close();
 
  private:
+  bool started(BulletinIo& io);  // notes the length an opened file starts with
+
   int fd_ = -1;
   off_t stored_ = 0;
   off_t writtenBack_ = 0;  // bytes before this one are on their way to the disk

@@ -14,18 +14,22 @@ bool sameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+bool openFile(BulletinFile& file, const std::string& name, int fd) {
+  return fd >= 0 ? file.open(fd) : file.open(name);
+}
+
 }  // namespace
 
 bool BulletinOutput::open(EXPORTJOB& job) {
   if (isOpen()) return true;
   two_ = BoardOptions.Codes == 'A';
   colourName_ = two_ ? job.ColourName : job.PlainName;
-  if (!colour_.open(colourName_)) {
+  if (!openFile(colour_, colourName_, two_ ? job.ColourFd : job.PlainFd)) {
     job.FailedFile = colourName_;
     return false;
   }
   if (two_) {
-    if (!plain_.open(job.PlainName)) {
+    if (!openFile(plain_, job.PlainName, job.PlainFd)) {
       job.FailedFile = job.PlainName;
       colour_.close();  // nothing gathered yet: leaves the file as it was
       return false;

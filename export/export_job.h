@@ -30,6 +30,10 @@ struct EXPORTJOB {
   std::string ItemText;      // current item's text, for the length of one item
   std::string ColourName;    // colour-code file
   std::string PlainName;     // plain ASCII file
+  // Their descriptors when the export made the files (BulletinSwap): then
+  // they are written through these, never opened by name. -1: by name.
+  int ColourFd = -1;
+  int PlainFd = -1;
   bool FooterDone = false;   // the credit footer has been written
   std::string FailedFile;    // bulletin file that could not be written, if any
   int Written = 0;           // items the export pass wrote

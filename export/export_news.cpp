@@ -498,8 +498,9 @@ bool putMoreAtEnd(EXPORTJOB& job, BulletinOutput& out) {
     return true;
   }
   const std::string& name = codes == 'A' ? job.ColourName : job.PlainName;
+  const int fd = codes == 'A' ? job.ColourFd : job.PlainFd;
   BulletinFile file;
-  if (!file.open(name)) {
+  if (!(fd >= 0 ? file.open(fd) : file.open(name))) {
     job.FailedFile = name;
     return false;
   }
@@ -577,11 +578,16 @@ ExportOutcome writeConference(EXPORTJOB& job, ConfView& view, char codes) {
   if (!prepared && swap.cannotReplace()) {
     outcome.end = ExportEnd::Failed;
     outcome.failedFile = swap.failedName();
-    outcome.message = failureMessage("Cannot replace ", outcome.failedFile);
+    outcome.why = swap.why();
+    outcome.message = swap.sameAs().empty()
+                          ? failureMessage("Cannot replace ", outcome.failedFile)
+                          : failureMessage("Same file as another bulletin: ", outcome.failedFile);
     return outcome;
   }
   job.ColourName = swap.writeName(names.colour);
   job.PlainName = swap.writeName(names.plain);
+  job.ColourFd = swap.writeFd(names.colour);
+  job.PlainFd = swap.writeFd(names.plain);
 
   BulletinOutput out;
   job.Out = &out;
@@ -592,6 +598,7 @@ ExportOutcome writeConference(EXPORTJOB& job, ConfView& view, char codes) {
     // Nothing can be written; the walk still leaves every record included.
     exportItems(job, false, view);
     job.FailedFile = swap.failedName();
+    outcome.why = swap.why();
   }
   if (!out.close(job)) writtenOk = false;
   if (writtenOk && !web.write(job, swap, out.marks())) writtenOk = false;
@@ -608,6 +615,7 @@ ExportOutcome writeConference(EXPORTJOB& job, ConfView& view, char codes) {
   if (writtenOk && !swap.commit()) {
     writtenOk = false;
     job.FailedFile = swap.failedName();
+    outcome.why = swap.why();
   }
   outcome.items = job.Written;
   outcome.files = swap.replaced();

@@ -39,6 +39,7 @@ struct ExportOutcome {
   std::vector<std::string> files;  // bulletins put in place, colour-code file first
   std::string failedFile;          // the bulletin that could not be written
   std::string message;             // what the screen shows for it; empty: nothing
+  std::string why;                 // the reason and remedy, for the batch run; may be empty
 };
 
 // One export of conference `confNumber`: the marking pass, the choice,

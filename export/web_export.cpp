@@ -62,17 +62,18 @@ std::string digits(std::string_view number) {
   return out.empty() ? "0" : out;
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+// Writes the bytes into the export's empty temporary file.
+bool writeFile(int fd, const std::string& bytes) {
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  return ::close(fd) == 0 && done == bytes.size();
+  return done == bytes.size();
 }
 
 // The row an item starts on when the one before it ended with the cursor
@@ -83,9 +84,8 @@ size_t nextItemRow(const BulletinDecoder& d) {
 
 // Decodes the colour-code bulletin, noting the first row of every item
 // after the first (firstRows[i] for item i + 1). False when it cannot be read.
-bool decodeMarked(const std::string& path, char codes, const std::vector<ItemMark>& marks,
-                  BulletinPicture& pic, std::vector<size_t>& firstRows) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool decodeMarked(int fd, char codes, const std::vector<ItemMark>& marks, BulletinPicture& pic,
+                  std::vector<size_t>& firstRows) {
   if (fd < 0) return false;
   BulletinDecoder decoder(codes);
   std::vector<char> buf(kReadPiece);
@@ -98,7 +98,7 @@ bool decodeMarked(const std::string& path, char codes, const std::vector<ItemMar
   bool ok = true;
   noteReached();
   for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    const ssize_t n = ::pread(fd, buf.data(), buf.size(), fed);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
@@ -115,7 +115,6 @@ bool decodeMarked(const std::string& path, char codes, const std::vector<ItemMar
       noteReached();
     }
   }
-  ::close(fd);
   pic = decoder.finish();
   return ok;
 }
@@ -164,10 +163,11 @@ bool WebExport::write(EXPORTJOB& job, const BulletinSwap& swap,
                       const std::vector<ItemMark>& marks) const {
   if (!on_) return true;
   const char codes = BoardOptions.Codes;
+  // The bulletin just written, read through the export's own descriptor.
   const std::string& bulletin = codes == 'A' ? job.ColourName : job.PlainName;
   BulletinPicture pic;
   std::vector<size_t> firstRows;
-  if (!decodeMarked(bulletin, codes, marks, pic, firstRows)) {
+  if (!decodeMarked(codes == 'A' ? job.ColourFd : job.PlainFd, codes, marks, pic, firstRows)) {
     job.FailedFile = bulletin;
     return false;
   }
@@ -207,12 +207,12 @@ bool WebExport::write(EXPORTJOB& job, const BulletinSwap& swap,
   // row 0: the headings, then the whole picture after the last one.
 
   const std::string pageName = swap.writeName(names_.page);
-  if (!writeFile(pageName, WEBPAGE({feed.board, feed.conference}, pic, items))) {
+  if (!writeFile(swap.writeFd(names_.page), WEBPAGE({feed.board, feed.conference}, pic, items))) {
     job.FailedFile = pageName;
     return false;
   }
   const std::string feedName = swap.writeName(names_.feed);
-  if (!writeFile(feedName, ATOMFEED(feed))) {
+  if (!writeFile(swap.writeFd(names_.feed), ATOMFEED(feed))) {
     job.FailedFile = feedName;
     return false;
   }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -193,20 +194,33 @@ TEST_F(BulletinSwapExport, ReaderNeverSeesAMissingOrPartialBulletin) {
   EXPECT_EQ(fileText("out/NEWS"), plains.back());
 }
 
-// Two names of one file share one temporary file, and the file is not
-// removed as the name that got nothing.
-TEST(BulletinSwap, TwoNamesOfOneFile) {
+// Two written names of one file, one name in two spellings or two links to
+// one target, are refused before a temporary file is made.
+TEST(BulletinSwap, TwoNamesOfOneFileAreRefused) {
   kvtest::TempDir dir;
   kvtest::writeFile("B", std::string("old"));
+  ASSERT_EQ(::symlink("B", "L1"), 0);
+  ASSERT_EQ(::symlink("B", "L2"), 0);
+  const std::vector<std::vector<std::string>> cases = {
+      {"B", "./B"}, {"L1", "L2"}, {"B", "L1"}, {"B", "B"}};
+  for (const auto& names : cases) {
+    SCOPED_TRACE(names[0] + " " + names[1]);
+    BulletinSwap swap;
+    EXPECT_FALSE(swap.prepare(names, names));
+    EXPECT_TRUE(swap.cannotReplace());
+    EXPECT_EQ(swap.failedName(), names[1]);
+    EXPECT_EQ(swap.sameAs(), names[0]);
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"B", "L1", "L2"}));
+  }
+  // Deleted under one name and written under the other, the file is kept.
   BulletinSwap swap;
-  ASSERT_TRUE(swap.prepare({"B", "./B"}, {"B", "./B"}));
-  EXPECT_EQ(swap.writeName("B"), swap.writeName("./B"));
-  EXPECT_NE(swap.writeName("B"), "B");
-  EXPECT_EQ(swap.finalName(swap.writeName("B")), "B");
-  kvtest::writeFile(swap.writeName("B"), std::string("new"));
+  ASSERT_TRUE(swap.prepare({"L1", "B"}, {"B"}));
+  ASSERT_GE(swap.writeFd("B"), 0);
+  EXPECT_EQ(swap.writeFd("L1"), -1);
+  ASSERT_EQ(::write(swap.writeFd("B"), "new", 3), 3);
   ASSERT_TRUE(swap.commit());
   EXPECT_EQ(fileText("B"), "new");
-  EXPECT_EQ(entries("."), std::vector<std::string>{"B"});
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"B", "L2"}));
 }
 
 // A swap given up removes its temporary files and leaves the old file.
@@ -216,7 +230,7 @@ TEST(BulletinSwap, DiscardLeavesTheOldFile) {
   {
     BulletinSwap swap;
     ASSERT_TRUE(swap.prepare({"B"}, {"B"}));
-    kvtest::writeFile(swap.writeName("B"), std::string("half"));
+    ASSERT_EQ(::write(swap.writeFd("B"), "half", 4), 4);
   }  // not committed
   EXPECT_EQ(fileText("B"), "old");
   EXPECT_EQ(entries("."), std::vector<std::string>{"B"});
