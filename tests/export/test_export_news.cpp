@@ -554,25 +554,20 @@ TEST_F(Export, LargeExportIsWrittenWhole) {
   EXPECT_EQ(fileText("out/NEWSA"), colour);
 }
 
-// A conference that gives both files one name gets, item by item, the plain
-// copy followed by the coloured one.
-TEST_F(Export, BothNamesOneFile) {
+// A conference that gives both files one name would get the plain and the
+// coloured copy interleaved in one file: refused, the old file kept, said.
+TEST_F(Export, BothNamesOneFileIsRefused) {
   Conference conf;
   conf.ansi = "NEWS";
   addConference(conf);
-  const std::vector<Item> items = numbered(1, 1, 3);
-  addItems(items);
+  addItems(numbered(1, 1, 3));
+  kvtest::writeFile("out/NEWS", std::string("old"));
   runExport(1, {key::F10});
-  const std::vector<ExpectItem> all = expectedNewestFirst(items);
-  ExpectBoard board;
-  std::string want;
-  for (size_t n = 1; n <= all.size(); ++n) {
-    const std::vector<ExpectItem> upTo(all.begin(), all.begin() + n);
-    const std::vector<ExpectItem> before(all.begin(), all.begin() + (n - 1));
-    want += expectPlain(board, upTo).substr(expectPlain(board, before).size());
-    want += expectColour(board, upTo).substr(expectColour(board, before).size());
-  }
-  EXPECT_EQ(plain(), want);
+  EXPECT_EQ(fileText("out/NEWS"), "old");
+  bool said = false;
+  for (const auto& rows : idleScreens) said = said || onScreen(rows, "Same file as another");
+  EXPECT_TRUE(said);
+  EXPECT_EQ(stored(1).size(), 3u);
 }
 
 }  // namespace

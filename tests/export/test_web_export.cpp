@@ -244,24 +244,20 @@ TEST_F(WebExportBoard, AFailedWebFileLeavesEveryOldFile) {
   EXPECT_EQ(stored(1).size(), 3u);
 }
 
-TEST_F(WebExportBoard, OneFileForBothBulletinsStillHeadsEveryItem) {
-  // The plain copy lies between the colour-code items: no item's end in
-  // the file is known, so the headings come first, then the whole picture.
+// One name for both bulletins is refused before the page or the feed is
+// written.
+TEST_F(WebExportBoard, OneFileForBothBulletinsIsRefused) {
   Conference c = conference(1);
   c.ansi = c.ascii = "NEWS";
   addConference(c);
   addItems({{1, 1, "Older", {"Old news."}}, {1, 2, "Newer", {"New news."}}});
   ASSERT_TRUE(WRITEWEBOPTION(true));
-  ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
-  const std::string page = fileText("out/NEWS.HTML");
-  const size_t newer = page.find("<h2 class=\"sr\">Newer</h2>");
-  const size_t older = page.find("<h2 class=\"sr\">Older</h2>");
-  ASSERT_NE(newer, std::string::npos);
-  ASSERT_NE(older, std::string::npos);
-  EXPECT_LT(newer, older);
-  EXPECT_GT(page.find("New news."), older);
-  EXPECT_GT(page.find("Old news."), older);
-  EXPECT_NE(fileText("out/NEWS.XML").find("<id>urn:korvelan:1:1</id>"), std::string::npos);
+  const ExportOutcome out = EXPORTCONF(1, ExportChoice::All);
+  EXPECT_EQ(out.end, ExportEnd::Failed);
+  EXPECT_NE(out.why.find("same file"), std::string::npos) << out.why;
+  EXPECT_FALSE(kvtest::fileExists("out/NEWS"));
+  EXPECT_FALSE(kvtest::fileExists("out/NEWS.HTML"));
+  EXPECT_FALSE(kvtest::fileExists("out/NEWS.XML"));
 }
 
 // What a feed reader keys its items on stays from one export to the next:
