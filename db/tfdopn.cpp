@@ -63,7 +63,7 @@ int16_t TFDOPEN(const char* name) {
   std::string fname = TFLFIXF(name, "dbf");
   int fd = TFLOPEN(fname.c_str());
   if (fd < 0) {
-    TfErr = TFE_DOPEN_FILE;
+    if (TfErr != TFE_LKIND) TfErr = TFE_DOPEN_FILE;  // a refused file keeps its reason
     return -1;
   }
   TfSlot& s = TfFile[hdl];
@@ -84,7 +84,7 @@ int16_t TFDOPEN(const char* name) {
   if (h[0] == 0x83 && TfForceMemo) {
     int16_t memo = TFMOPEN(name);
     // A memo file cut short keeps its own code: it is damage, not absence.
-    if (memo < 0) return failOpen(hdl, TfErr == TFE_MOPEN_SHORT ? TFE_MOPEN_SHORT : TFE_DOPEN_MEMO);
+    if (memo < 0) return failOpen(hdl, TfErr == TFE_MOPEN_SHORT || TfErr == TFE_LKIND ? TfErr : TFE_DOPEN_MEMO);
     s.hasMemo = true;
     s.memo = memo;
   }

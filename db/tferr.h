@@ -43,6 +43,7 @@ constexpr int16_t TFE_NEWREC_HANDLE = 807;
 constexpr int16_t TFE_LCREATE = 900;
 constexpr int16_t TFE_LOPEN = 1200;
 constexpr int16_t TFE_LCLOSE = 1201;
+constexpr int16_t TFE_LKIND = 1202;  // not a regular file (a fifo, a device...): TFERRDETAIL names it
 constexpr int16_t TFE_LREAD_SEEK = 1300;
 constexpr int16_t TFE_LREAD = 1301;
 constexpr int16_t TFE_LWRITE_SEEK = 1302;

@@ -49,8 +49,14 @@ int TFERRLINE(char* out, int size, const char* message, int16_t err) {
 void TFLOGERROR(const char* message, int16_t err) {
   std::string line = logLine(message, err);
   const std::string name = logName();
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // A log that is no regular file (a fifo nobody reads) is passed over.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   const char* p = line.data();
   size_t left = line.size();
   while (left > 0) {

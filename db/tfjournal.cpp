@@ -14,6 +14,7 @@
 #include <set>
 
 #include "db/tferr.h"
+#include "db/tflkind.h"
 #include "db/tfile.h"
 
 namespace {
@@ -200,8 +201,12 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
   for (auto r = records.rbegin(); r != records.rend(); ++r) {
     if (r->kind != TF_JBYTES) continue;
     const std::string path = base + r->name;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
     if (fd < 0 && errno == ENOENT) continue;  // removed since: nothing to put back into
+    if (fd >= 0 && !TFLREGULAR(fd, path.c_str())) {
+      ::close(fd);
+      return false;
+    }
     if (fd < 0 || !writeAll(fd, r->data.data(), r->data.size(), static_cast<off_t>(r->value))) {
       if (fd >= 0) ::close(fd);
       TfErr = TFE_JOURNAL_UNDO;
@@ -228,8 +233,12 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
   }
   for (const auto& name : restored) {
     const std::string path = base + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
     if (fd < 0 && errno == ENOENT) continue;
+    if (fd >= 0 && !TFLREGULAR(fd, path.c_str())) {
+      ::close(fd);
+      return false;
+    }
     if (fd < 0 || ::fsync(fd) != 0) {
       if (fd >= 0) ::close(fd);
       TfErr = TFE_JOURNAL_UNDO;

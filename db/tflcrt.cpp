@@ -6,6 +6,7 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tflkind.h"
 #include "db/tfsys.h"
 
 int TFLCREATE(const char* name) {
@@ -18,11 +19,16 @@ int TFLCREATE(const char* name) {
   int fd;
   do {
     ++TfSysCalls;
-    fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | TF_OPEN_NOWAIT, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     tfSessionFail(TFE_LCREATE);
     TfErr = TFE_LCREATE;
+    return -1;
+  }
+  if (!TFLREGULAR(fd, name)) {
+    ++TfSysCalls;
+    close(fd);
     return -1;
   }
   TFLPOSSET(fd, 0);

@@ -3,7 +3,8 @@
 // Files brought over from DOS carry names in any letter case: when the exact
 // name does not exist, a name of the same directory that matches without
 // regard to case is used (the first such name in byte order, so that the
-// choice is repeatable).
+// choice is repeatable). A name that is not a regular file is refused
+// (db/tflkind.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -14,6 +15,7 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tflkind.h"
 #include "db/tfsys.h"
 
 namespace {
@@ -22,7 +24,7 @@ int openExact(const char* name) {
   int fd;
   do {
     ++TfSysCalls;
-    fd = open(name, O_RDWR | O_CLOEXEC);
+    fd = open(name, O_RDWR | O_CLOEXEC | TF_OPEN_NOWAIT);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -45,6 +47,11 @@ int TFLOPEN(const char* name) {
   }
   if (fd < 0) {
     TfErr = TFE_LOPEN;
+    return -1;
+  }
+  if (!TFLREGULAR(fd, opened.c_str())) {
+    ++TfSysCalls;
+    close(fd);
     return -1;
   }
   TFLPOSSET(fd, 0);

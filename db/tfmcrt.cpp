@@ -20,7 +20,7 @@ int16_t TFMCREATE(const char* name) {
   std::string fname = TFLFIXF(name, "dbt");
   int fd = TFLCREATE(fname.c_str());
   if (fd < 0) {
-    TfErr = TFE_MCREATE_CREATE;
+    if (TfErr != TFE_LKIND) TfErr = TFE_MCREATE_CREATE;  // a refused file keeps its reason
     return -1;
   }
   if (TFLCLOSE(fd) != 0) {
@@ -29,7 +29,7 @@ int16_t TFMCREATE(const char* name) {
   }
   fd = TFLOPEN(fname.c_str());
   if (fd < 0) {
-    TfErr = TFE_MCREATE_OPEN;
+    if (TfErr != TFE_LKIND) TfErr = TFE_MCREATE_OPEN;  // a refused file keeps its reason
     return -1;
   }
   static const unsigned char next[4] = {1, 0, 0, 0};

@@ -29,7 +29,7 @@ int16_t TFMOPEN(const char* name) {
   std::string fname = TFLFIXF(name, "dbt");
   int fd = TFLOPEN(fname.c_str());
   if (fd < 0) {
-    TfErr = TFE_MOPEN_FILE;
+    if (TfErr != TFE_LKIND) TfErr = TFE_MOPEN_FILE;  // a refused file keeps its reason
     return -1;
   }
   unsigned char next[4];

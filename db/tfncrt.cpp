@@ -45,7 +45,7 @@ int16_t TFICREATE(const char* name, int keylen, char keytype, int unique, const 
   const char* file = TFLFIXF(name, "ndx");
   int fd = TFLCREATE(file);
   if (fd < 0) {
-    TfErr = TFE_ICREATE_CREATE;
+    if (TfErr != TFE_LKIND) TfErr = TFE_ICREATE_CREATE;  // a refused file keeps its reason
     return -1;
   }
   if (TFLCLOSE(fd) != 0) {
@@ -67,7 +67,7 @@ int16_t TFICREATE(const char* name, int keylen, char keytype, int unique, const 
 
   fd = TFLOPEN(file);
   if (fd < 0) {
-    TfErr = TFE_ICREATE_OPEN;
+    if (TfErr != TFE_LKIND) TfErr = TFE_ICREATE_OPEN;  // a refused file keeps its reason
     return -1;
   }
   int16_t err = 0;

@@ -43,7 +43,7 @@ int16_t TFIOPEN(const char* name) {
   const char* file = TFLFIXF(name, "ndx");
   const int fd = TFLOPEN(file);
   if (fd < 0) {
-    TfErr = TFE_IOPEN_OPEN;
+    if (TfErr != TFE_LKIND) TfErr = TFE_IOPEN_OPEN;  // a refused file keeps its reason
     return -1;
   }
   uint8_t h[TF_BLOCK];

@@ -45,6 +45,7 @@
 #include "db/tferrlog.h"
 #include "db/tfile.h"
 #include "db/tfjournal.h"
+#include "db/tflkind.h"
 #include "db/tflock.h"
 #include "db/tfslotsync.h"
 #include "db/tfsys.h"
@@ -401,10 +402,14 @@ void finish() {
 
 bool readFile(const std::string& path, std::string& out, bool& missing) {
   missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
   if (fd < 0) {
     missing = errno == ENOENT;
     return missing;
+  }
+  if (!TFLREGULAR(fd, path.c_str())) {
+    ::close(fd);
+    return false;
   }
   out.clear();
   char buf[65536];
@@ -434,7 +439,7 @@ int16_t undoJournal(const std::string& dir, bool logIt) {
   std::string bytes;
   bool missing = false;
   if (!readFile(path, bytes, missing)) {
-    TfErr = TFE_JOURNAL_READ;
+    if (TfErr != TFE_LKIND) TfErr = TFE_JOURNAL_READ;
     return -1;
   }
   if (missing) return 0;
@@ -568,6 +573,10 @@ bool tfSessionBeforeCreate(const char* name) {
     S.unsynced = true;
     S.created = true;
     return syncJournal();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    TFLREFUSE(name, st.st_mode);  // never taken into the journal
+    return false;
   }
   // An existing file is about to be emptied: all of its bytes go to the
   // synced journal first.

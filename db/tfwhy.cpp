@@ -11,6 +11,7 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tfjournal.h"
+#include "db/tflkind.h"
 #include "db/tflock.h"
 
 namespace {
@@ -205,6 +206,8 @@ TfWhy TFWHY(int16_t err, const char* table, int sysErr) {
 }
 
 std::string TFWHYTEXT(int16_t err, const char* table, int sysErr) {
+  // A name refused for what it is: the refusal itself named the file.
+  if (err == TFE_LKIND && !TFERRDETAIL().empty()) return TFERRDETAIL();
   const TfWhy why = TFWHY(err, table, sysErr);
   return why.file + ": " + why.reason + "; " + why.remedy;
 }

@@ -537,6 +537,7 @@ bool openJob(EXPORTJOB& job, int16_t confNumber, ExportOutcome& refused, bool re
     return false;
   }
   job.Ndx = TFIOPEN(NEWS_TABLE);
+  if (job.Ndx < 0 && TfErr == TFE_LKIND) TFFATAL(MSG_NEWS_INDEX_OPEN);
   ntdf = job.Dbf;
   ntnf = job.Ndx;
   CONFKEY(confNumber, job.ConfKey);

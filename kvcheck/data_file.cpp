@@ -40,12 +40,13 @@ bool readFrom(int fd, DataFile& f, std::size_t want) {
 DataFile READDATAFILE(const char* base, const char* ext, const DataExtent& extent) {
   DataFile f;
   f.name = std::string(base) + "." + ext;
-  int fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a fifo planted under the name is found and named below.
+  int fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) {
     const std::string other = TFLFINDNAME(f.name.c_str());
     if (other.empty() || other == f.name) return f;
     f.name = other;
-    fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   f.present = true;
   if (fd < 0) {

@@ -169,6 +169,10 @@ int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent) {
     return -1;
   }
   ntnf = TFIOPEN(NEWS_TABLE);
+  if (ntnf == -1 && TfErr == TFE_LKIND) {  // not a missing index: something in its place
+    fatal(MSG_NEWS_INDEX_OPEN);
+    return -1;
+  }
   return 0;
 }
 

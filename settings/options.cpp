@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "db/tffatal.h"
 #include "db/tfile.h"
+#include "db/tflkind.h"
 
 BoardOptionsT BoardOptions;
 
@@ -81,7 +83,13 @@ void READOPTIONS() {
     DEFAULTOPTIONS();
     return;
   }
-  int fd = open(name.c_str(), O_RDONLY);
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
+  // A fifo or a device under the name would hang the read or feed it
+  // endless bytes: the program ends, naming it, before anything is written.
+  if (fd >= 0 && !TFLREGULAR(fd, name.c_str())) {
+    close(fd);
+    TFFATAL("Board settings open failure");
+  }
   BoardOptionsT read_in;
   std::memset(&read_in, 0, sizeof read_in);
   long got = fd < 0 ? -1 : readUpTo(fd, &read_in, sizeof read_in);
@@ -126,8 +134,12 @@ void WRITEOPTIONS() {
     if (!ok || rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
     return;
   }
-  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | TF_OPEN_NOWAIT, 0644);
   if (fd < 0) return;
+  if (!TFLREGULAR(fd, name.c_str())) {
+    close(fd);
+    return;  // never written into what is not the board's file
+  }
   writeAll(fd, &BoardOptions, sizeof BoardOptions);
   close(fd);
 }

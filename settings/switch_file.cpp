@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "db/tffatal.h"
 #include "db/tfile.h"
+#include "db/tflkind.h"
 
 namespace {
 
@@ -28,8 +30,13 @@ bool writeAll(int fd, const char* p, size_t size) {
 bool SWITCHON(const char* fileName) {
   const std::string name = TFLFINDNAME(fileName);
   if (name.empty()) return false;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
   if (fd < 0) return false;
+  // A fifo or a device under the name: the program ends, naming it.
+  if (!TFLREGULAR(fd, name.c_str())) {
+    ::close(fd);
+    TFFATAL("Switch file open failure");
+  }
   char first = 0;
   ssize_t n;
   do {

@@ -13,6 +13,7 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tflkind.h"
 #include "db/tfjournal.h"
 #include "db/tfsession.h"
 #include "db_test_util.h"
@@ -271,9 +272,10 @@ TEST(Session, UnreadableJournalStopsBeforeAnyFileIsTouched) {
   kvtest::TempDir dir;
   storedNews(2);
   const Snapshot before = snapshot();
-  ASSERT_EQ(::mkdir(TF_JOURNAL_NAME, 0755), 0);  // opens, but cannot be read
+  ASSERT_EQ(::mkdir(TF_JOURNAL_NAME, 0755), 0);  // opens, but is no journal
   EXPECT_EQ(TFSBEGIN("."), -1);
-  EXPECT_EQ(TfErr, TFE_JOURNAL_READ);
+  EXPECT_EQ(TfErr, TFE_LKIND);
+  EXPECT_EQ(TFERRDETAIL().rfind("KORVELAN.JNL: a directory", 0), 0u) << TFERRDETAIL();
   EXPECT_FALSE(TFSACTIVE());
   EXPECT_TRUE(snapshot() == before);
   ::rmdir(TF_JOURNAL_NAME);

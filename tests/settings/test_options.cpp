@@ -149,13 +149,13 @@ TEST(Options, FileNamedInOtherCaseIsUsed) {
   EXPECT_EQ(kvtest::readFile("korvelan.opt")[70], 'W');
 }
 
-TEST(Options, UnreadableFileGivesDefaultsAndKeepsTheFile) {
+TEST(Options, FileThatIsNoFileEndsTheProgramNamingIt) {
   kvtest::TempDir dir;
-  // A directory in the file's place cannot be read as a file.
+  // A directory in the file's place, as a fifo or a device would be: the
+  // program ends before it reads or writes a byte, naming the file.
   ASSERT_EQ(mkdir("KORVELAN.OPT", 0755), 0);
   scribble();
-  READOPTIONS();
-  EXPECT_EQ(memoryImage(), expectedDefaults());
+  EXPECT_EXIT(READOPTIONS(), ::testing::ExitedWithCode(1), "KORVELAN.OPT: a directory");
   struct stat st;
   ASSERT_EQ(stat("KORVELAN.OPT", &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
