@@ -2,7 +2,9 @@
 // (write, pwrite, fsync, fdatasync, ftruncate, truncate, unlink, rename) and
 // kills the process with SIGKILL just before call number KV_KILL_AFTER, as a
 // power cut or `kill -9` would at that moment. With KV_KILL_COUNT set to a
-// file name it only counts, and writes the total there at exit.
+// file name it only counts, and writes the total there at exit. With
+// KV_KILL_SIGNAL=STOP it stops instead (SIGSTOP), each time from that call
+// on, so that a test can act while the program holds what it holds then.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,16 +13,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
 long limit = -1;
+int signal = SIGKILL;
 long calls = 0;
 const char* countFile = nullptr;
 
 __attribute__((constructor)) void setUp() {
   if (const char* v = std::getenv("KV_KILL_AFTER")) limit = std::atol(v);
   countFile = std::getenv("KV_KILL_COUNT");
+  if (const char* s = std::getenv("KV_KILL_SIGNAL"); s && std::string_view(s) == "STOP")
+    signal = SIGSTOP;
 }
 
 __attribute__((destructor)) void report() {
@@ -33,7 +39,7 @@ __attribute__((destructor)) void report() {
 
 void step() {
   ++calls;
-  if (limit > 0 && calls >= limit) ::kill(::getpid(), SIGKILL);
+  if (limit > 0 && calls == limit) ::kill(::getpid(), signal);
 }
 
 template <typename F>
