@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "db/tfdirlock.h"
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tflkind.h"
@@ -43,8 +44,7 @@ bool stillAtPath(int fd, const std::string& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// The directory's descriptor, locked too, for each lock file descriptor
-// handed out.
+// The directory lock taken with each lock file descriptor handed out.
 std::map<int, int>& dirLocks() {
   static std::map<int, int> held;
   return held;
@@ -60,28 +60,27 @@ int tfLockTake(const std::string& dir, int waitMs) {
   // data files are in it, so a lock file deleted under a running program
   // does not let a second one in. (A file system that cannot lock a
   // directory leaves the lock file alone doing the work.)
-  int dfd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) {
-    TfErr = TFE_SESSION_LOCKFILE;
-    return -1;
-  }
+  int dirLock = -1;
   bool dirHeld = false;
   int fd = -1;
   const auto giveUp = [&](int16_t err) {
     if (fd >= 0) ::close(fd);
-    ::close(dfd);
+    TFDIRUNLOCK(dirLock);
     TfErr = err;
     return -1;
   };
   for (;;) {
     bool busy = false;
     if (!dirHeld) {
-      if (::flock(dfd, LOCK_EX | LOCK_NB) == 0) {
+      dirLock = TFDIRLOCK(d, false);
+      if (dirLock >= 0) {
         dirHeld = true;
-      } else if (errno == EWOULDBLOCK || errno == EINTR) {
+      } else if (errno == EWOULDBLOCK) {
         busy = true;
+      } else if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) {
+        return giveUp(TFE_SESSION_LOCKFILE);
       } else {
-        dirHeld = true;  // no directory locks here
+        dirHeld = true;  // no directory locks on this file system
       }
     }
     if (!busy) {
@@ -91,7 +90,7 @@ int tfLockTake(const std::string& dir, int waitMs) {
       }
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         if (stillAtPath(fd, path)) {
-          dirLocks()[fd] = dfd;
+          dirLocks()[fd] = dirLock;
           return fd;
         }
         // The file locked is gone from its name: lock the one there now.
@@ -112,7 +111,6 @@ void tfLockRelease(int fd) {
   ::close(fd);
   const auto it = dirLocks().find(fd);
   if (it == dirLocks().end()) return;
-  ::flock(it->second, LOCK_UN);
-  ::close(it->second);
+  TFDIRUNLOCK(it->second);
   dirLocks().erase(it);
 }

@@ -33,7 +33,11 @@ int KVINTAKE(const IntakeOptions& options) {
   KvDone.clear();
   // Taken before the data files and held until the files are moved: a
   // second import over this directory starts when the first has ended.
-  const NewsDirLock dirLock(KvNewsDir);
+  const NewsDirLock dirLock(KvNewsDir, NEWSDIRISCURRENT() ? TfLockWaitMs : -1);
+  if (dirLock.busy()) {
+    std::fputs("kvintake: the news files are in use by another program\n", stderr);
+    return 3;
+  }
   if (!dirLock.ok()) {
     std::fprintf(stderr, "kvintake: cannot lock news directory %s: %s\n",
                  KvNewsDir.empty() ? "." : KvNewsDir.c_str(), std::strerror(errno));

@@ -1,26 +1,24 @@
 #include "kvintake/news_dir_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
-NewsDirLock::NewsDirLock(const std::string& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  int rc;
-  do rc = ::flock(fd, LOCK_EX);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int e = errno;
-    ::close(fd);
-    errno = e;
+#include "db/tfdirlock.h"
+
+// Through the database layer's directory locks: when the news directory is
+// the data directory, the data lock then shares this one instead of
+// waiting on it.
+NewsDirLock::NewsDirLock(const std::string& dir, int waitMs) {
+  if (waitMs < 0) {
+    fd_ = TFDIRLOCK(dir, true);
     return;
   }
-  fd_ = fd;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while ((fd_ = TFDIRLOCK(dir, false)) < 0 && errno == EWOULDBLOCK &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (fd_ < 0 && errno == EWOULDBLOCK) busy_ = true;
 }
 
-NewsDirLock::~NewsDirLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
+NewsDirLock::~NewsDirLock() { TFDIRUNLOCK(fd_); }

@@ -1,5 +1,7 @@
 #include "settings/news_limit.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -39,6 +41,12 @@ bool NEWSLIMITFOR(int conf, NewsLimit& limit, std::string& error) {
   limit = NewsLimit{};
   const std::string name = TFLFINDNAME(NewsLimitFileName);
   if (name.empty()) return true;
+  // A fifo or a device under the name would hang the read or never end it.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "Cannot read " + name + ": not a regular file; remove it and write the limits again";
+    return false;
+  }
   std::ifstream in(name, std::ios::binary);
   if (!in) {
     error = "Cannot read " + name + ": " + std::strerror(errno);

@@ -22,7 +22,8 @@ namespace {
 std::string q(const std::string& s) { return kvtest::shellQuote(s); }
 
 const char* const kDataFiles[] = {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx", "KORVELAN.dbf",
-                                  "KORVELAN.ndx", "KORVELAN.OPT", "KORVELAN.WEB", "KORVELAN.JNL"};
+                                  "KORVELAN.ndx", "KORVELAN.OPT", "KORVELAN.WEB", "KORVELAN.UTF", "KORVELAN.SAU", "KORVELAN.LIM",
+                                  "KORVELAN.JNL"};
 
 class PlantedDataFile : public ExportBoard {
  protected:
@@ -87,7 +88,9 @@ TEST_F(PlantedDataFile, NoProgramWaitsOnItAndEachThatNeedsItSaysSo) {
         ASSERT_NE(r.code, -1) << "killed: it hung";
         ASSERT_NE(r.code, 124) << "it hung";
         if (r.code != 0) {
-          EXPECT_EQ(r.code, 1) << r.out << r.err;
+          // The limits file is read per conference: that conference is not
+          // exported (exit code 2), as for any unreadable limits file.
+          EXPECT_EQ(r.code, std::string(file) == "KORVELAN.LIM" ? 2 : 1) << r.out << r.err;
           EXPECT_NE((r.out + r.err).find(file), std::string::npos) << r.out << r.err;
           const auto after = board();
           for (const auto& [n, b] : after)
