@@ -42,4 +42,4 @@ void TFLREFUSE(const char* name, unsigned mode) {
   TfErr = TFE_LKIND;
 }
 
-std::string TFERRDETAIL() { return TfErr == TFE_LKIND ? detail : std::string(); }
+std::string TFERRDETAIL() { return detail; }

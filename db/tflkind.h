@@ -22,5 +22,5 @@ bool TFLREGULAR(int fd, const char* name);
 void TFLREFUSE(const char* name, unsigned mode);
 
 // The line that tells which file was refused and what to do, for the
-// messages of the last TFE_LKIND; empty when the last error was another.
+// messages of a TFE_LKIND (the last refusal; empty before any).
 std::string TFERRDETAIL();
