@@ -32,6 +32,8 @@ void writeNews(const std::string& dir, int conf, int count) {
 pid_t startStopped(const std::string& from) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A group of its own: stop signals other tests send to theirs never reach it.
+    ::setpgid(0, 0);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
@@ -59,6 +61,7 @@ TEST(LockFileRemoved, SecondImportWaitsForTheFirstAndBothStandWhole) {
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
   ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  ASSERT_EQ(WSTOPSIG(status), SIGSTOP);
   ASSERT_EQ(::unlink("KORVELAN.LCK"), 0);
 
   // The first holds the files all along: the second gives up, touching nothing.
