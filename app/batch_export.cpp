@@ -152,9 +152,10 @@ int BATCHEXPORT(const std::vector<std::string>& targets) {
         // The whole name: the screen's message shortens long ones.
         const bool replace = out.message.rfind("Cannot replace", 0) == 0;
         const std::string file = shownName(out.failedFile, cwd);
-        // The export's own reason (a clash, a swapped file) first, else what
-        // the file system shows.
-        std::string why = out.why.empty() ? TFWRITEPROBLEM(file) : out.why;
+        // What the file system shows, else the export's own reason (two
+        // outputs of one file, a temporary file swapped by another user).
+        std::string why = TFWRITEPROBLEM(file);
+        if (why.empty()) why = out.why;
         if (why.empty()) why = "the write failed; check the free space on its disk";
         std::fprintf(stderr, "korvelan: conference %d: cannot %s %s: %s\n", job.number,
                      replace ? "replace" : "write", file.c_str(), why.c_str());
