@@ -63,6 +63,8 @@ const std::map<std::string, Cause> kMessages = {
     {"Conference index create failure", Cause::Database},
     {"Conference database create failure", Cause::Database},
     {"Conference database open failure", Cause::Database},
+    {"Board settings open failure", Cause::Database},  // KORVELAN.OPT no regular file
+    {"Switch file open failure", Cause::Database},     // KORVELAN.WEB/.UTF/.SAU likewise
     {"Conference index open failure", Cause::Database},
     {"Error writing News memo", Cause::Database},
     {"Adding news index", Cause::Database},
