@@ -15,6 +15,7 @@
 #include "kvintake/die.h"
 #include "kvintake/done_dir.h"
 #include "kvintake/news_dir_lock.h"
+#include "kvintake/news_pick.h"
 #include "kvintake/procfile.h"
 #include "kvintake/read_ahead.h"
 #include "kvintake/search.h"
@@ -72,14 +73,22 @@ int KVINTAKE(const IntakeOptions& options) {
     const unsigned threads = news.names.size() >= kReadAheadFrom ? ReadAhead::threadsHere() : 0;
     ReadAhead ahead(
         news.names.size(),
-        [&news](std::size_t k) {
-          const SearchName& f = news.names[k];
-          return SEARCHMAYYIELDFILE(f) && NEWSNAMEOK(f.name.c_str()) ? NEWSDIRPATH(f.name)
-                                                                      : std::string();
-        },
-        threads);
+        [&news](std::size_t k) { return NEWSTOREAD(news.names[k]); }, threads);
     ReadAhead::current = threads > 0 ? &ahead : nullptr;
-    SEARCHEACH(news, FA_ARCH, PROCFILE);
+    FindEntry entry;
+    for (std::size_t k = 0; k < news.names.size(); ++k) {
+      const NewsPick pick = PICKNEWS(news.names[k]);
+      if (pick.kind == NewsPick::Pass) continue;
+      if (pick.kind == NewsPick::Skip) {
+        SKIPFILE(news.names[k].name, pick.why);
+        continue;
+      }
+      entry.name = news.names[k].name;
+      entry.path = pick.path;
+      entry.attrib = FA_ARCH;
+      entry.index = k;
+      PROCFILE(entry);
+    }
     ReadAhead::current = nullptr;
   }
   if (TFDCLOSE(ntdf) == -1) DIE("Error closing news file");

@@ -19,6 +19,7 @@
 #include "db/tfile.h"
 #include "kvintake/feed_import.h"
 #include "kvintake/intake.h"
+#include "kvintake/news_pick.h"
 #include "kvintake/search.h"
 
 #ifndef KV_VERSION
@@ -28,6 +29,7 @@
 namespace {
 
 const char* const kUsage = "Usage: kvintake [-d DIR] [--from DIR2] [--replace] [--done-dir DIR3]\n"
+                           "                [--follow-links]\n"
                            "       kvintake [-d DIR] --feed FILE --conference N [--newest K]\n"
                            "       kvintake --help | --version\n";
 
@@ -53,6 +55,9 @@ const char* const kHelp =
     "  --conference N\n"
     "               the conference the feed's items go to (with --feed)\n"
     "  --newest K   only the K newest entries of the feed (with --feed)\n"
+    "  --follow-links\n"
+    "               take news files that are symbolic links to regular files\n"
+    "               (without it such links are named and skipped)\n"
     "  --help       show this text\n"
     "  --version    show the name and version\n"
     "\n";
@@ -127,6 +132,8 @@ int main(int argc, char** argv) {
     } else if (valueOption(argc, argv, i, "--from", value, missing)) {
       if (missing) return usage("--from needs a directory");
       fromDir = value;
+    } else if (std::strcmp(a, "--follow-links") == 0) {
+      KvFollowLinks = true;
     } else if (std::strcmp(a, "--replace") == 0) {
       replace = true;
     } else if (valueOption(argc, argv, i, "--done-dir", value, missing)) {

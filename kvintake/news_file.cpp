@@ -2,6 +2,7 @@
 #include "kvintake/news_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,19 +20,38 @@ constexpr unsigned char kEnd = 0x1A;
 
 }  // namespace
 
-bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
+std::string NEWSOPENWHY(int error) {
+  if (error == NEWS_NOT_REGULAR) return "not a regular file (a fifo, a device or a directory)";
+  if (error == ELOOP) return "a symbolic link (--follow-links takes links to regular files)";
+  return std::strerror(error);
+}
+
+bool NEWSREADFILE(const char* path, NewsBytes& bytes, bool followLinks) {
   bytes.len = 0;
   bytes.error = 0;
   bytes.readFailed = false;
+  bytes.cut = false;
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     bytes.error = errno;
     return false;
   }
+  // Looked at on the file opened, so that nothing swapped in after the
+  // directory was read is taken.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    bytes.error = NEWS_NOT_REGULAR;
+    return false;
+  }
   for (;;) {
+    if (bytes.len == NEWS_READ_LIMIT) {
+      bytes.cut = true;  // perhaps more; never kept
+      break;
+    }
     if (bytes.len == bytes.cap) {
       const std::size_t cap = bytes.cap == 0 ? kFirstBuffer : bytes.cap * 2;
       std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[cap]);
@@ -44,7 +64,7 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
       bytes.buf = std::move(bigger);
       bytes.cap = cap;
     }
-    const std::size_t want = bytes.cap - bytes.len;
+    const std::size_t want = std::min(bytes.cap, NEWS_READ_LIMIT) - bytes.len;
     const ssize_t n = ::read(fd, bytes.buf.get() + bytes.len, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -66,9 +86,9 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes) {
   return !bytes.readFailed;
 }
 
-bool NewsFile::open(const char* name) {
+bool NewsFile::open(const char* name, bool followLinks) {
   close();
-  const bool opened = NEWSREADFILE(name, bytes_);
+  const bool opened = NEWSREADFILE(name, bytes_, followLinks);
   start();
   if (!opened) errno = bytes_.error;
   return opened;
@@ -115,7 +135,8 @@ bool NewsFile::scanUtf8() {
     if (reader.feed(c) == Utf8Reader::Broken) return false;
     if (c >= 0x80) high = true;
   }
-  return high && !reader.inside();
+  // A character cut where the reading stopped is the reading's, not the file's.
+  return high && (!reader.inside() || bytes_.cut);
 }
 
 int NewsFile::next() {
@@ -125,7 +146,7 @@ int NewsFile::next() {
     if (at_ == len_) {
       ended_ = true;
       // A character cut by the end is one without a CP437 form.
-      if (!reader.inside()) return EOF;
+      if (!reader.inside() || bytes_.cut) return EOF;
       ++unmapped_;
       return '?';
     }

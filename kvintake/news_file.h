@@ -27,6 +27,16 @@
 
 inline constexpr int NEWS_PIECE = 78;
 
+// A news file is read no further than this: an item keeps at most 30,000
+// characters of text and three lines before it, at most four bytes each
+// (UTF-8), so what lies beyond can never reach the table, whatever the
+// file's size. The rest is room for header lines longer than their fields.
+inline constexpr std::size_t NEWS_READ_LIMIT = 192 * 1024;
+
+// NewsBytes::error of a name that is not a regular file (a fifo, a device,
+// a directory), or a link when links are not followed (ELOOP).
+inline constexpr int NEWS_NOT_REGULAR = -1;
+
 // The bytes of one news file, up to and without its first 0x1A. The buffer
 // is kept and grown from file to file.
 struct NewsBytes {
@@ -35,14 +45,21 @@ struct NewsBytes {
   std::size_t len = 0;
   int error = 0;  // errno of a failed open or read, 0 when the file was read
   bool readFailed = false;  // opened, but a read failed (or no memory for it)
+  bool cut = false;  // the file goes on past NEWS_READ_LIMIT: a character may be cut at the end
 };
 
 // Reads the file at path into bytes: one read where it fits, more until a
-// read comes back short or the bytes hold a 0x1A. False with bytes.error set
+// read comes back short, the bytes hold a 0x1A or NEWS_READ_LIMIT bytes are
+// read. Opened without waiting (a fifo never hangs it) and, unless
+// followLinks, without following a link; a name that is not then a regular
+// file is not read (error NEWS_NOT_REGULAR, or ELOOP for a link). False with bytes.error set
 // when the file cannot be opened, or (readFailed too) when a read of it
 // failed or there is no memory for it: half a file is never taken for the
 // whole. Safe on any thread.
-bool NEWSREADFILE(const char* path, NewsBytes& bytes);
+bool NEWSREADFILE(const char* path, NewsBytes& bytes, bool followLinks = false);
+
+// The reason to name for a file NEWSREADFILE could not take.
+std::string NEWSOPENWHY(int error);
 
 class NewsFile {
  public:
@@ -53,7 +70,7 @@ class NewsFile {
 
   // Reads the file and tells its character set; false with errno set when
   // it cannot be opened. A read that fails ends the file there.
-  bool open(const char* name);
+  bool open(const char* name, bool followLinks = false);
   // The same for bytes read by NEWSREADFILE; the buffers are exchanged, so
   // bytes takes back the one this file held.
   bool open(NewsBytes& bytes);

@@ -10,6 +10,7 @@
 #include "db/tfile.h"
 #include "kvintake/die.h"
 #include "kvintake/news_file.h"
+#include "kvintake/news_pick.h"
 #include "kvintake/read_ahead.h"
 #include "news/news_table.h"
 
@@ -37,10 +38,7 @@ void NAMENUMBER(const char* p, const char* end, char out[5]) {
 
 namespace {
 
-void skip(const FindEntry& entry, const char* reason) {
-  std::fprintf(stderr, "kvintake: %s skipped: %s\n", entry.name.c_str(), reason);
-  ++KvSkipped;
-}
+void skip(const FindEntry& entry, const std::string& reason) { SKIPFILE(entry.name, reason); }
 
 void refuse(const FindEntry& entry, const std::string& reason) {
   std::fprintf(stderr, "kvintake: %s refused: %s\n", entry.name.c_str(), reason.c_str());
@@ -130,6 +128,11 @@ std::string NEWSNAMEPROBLEM(const char* name) {
   return why.empty() ? why : why + kNameRemedy;
 }
 
+void SKIPFILE(const std::string& name, const std::string& reason) {
+  std::fprintf(stderr, "kvintake: %s skipped: %s\n", name.c_str(), reason.c_str());
+  ++KvSkipped;
+}
+
 bool NEWSNAMEOK(const char* name) { return NEWSNAMEPROBLEM(name).empty(); }
 
 void PROCFILE(const FindEntry& entry) {
@@ -144,14 +147,15 @@ void PROCFILE(const FindEntry& entry) {
   ReadAhead::Taken got = ReadAhead::Taken::NotRead;
   if (ReadAhead::current) got = ReadAhead::current->take(entry.index, file);
   if (got == ReadAhead::Taken::NotRead)
-    got = file.open(entry.path.empty() ? name : entry.path.c_str()) ? ReadAhead::Taken::Opened
-                                                                     : ReadAhead::Taken::CannotOpen;
+    got = file.open(entry.path.empty() ? name : entry.path.c_str(), KvFollowLinks)
+              ? ReadAhead::Taken::Opened
+              : ReadAhead::Taken::CannotOpen;
   // A file that opened but could not be read is a failing device, not a
   // file to pass over: the run stops and stores none of its items.
   if (got == ReadAhead::Taken::CannotOpen && file.readFailed())
     DIEREADING(entry.path.empty() ? name : entry.path.c_str(), errno);
   if (got == ReadAhead::Taken::CannotOpen) {
-    skip(entry, std::strerror(errno));
+    skip(entry, NEWSOPENWHY(errno));
     return;
   }
 

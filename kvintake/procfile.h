@@ -45,6 +45,9 @@ std::string NEWSNAMEPROBLEM(const char* name);
 // NEWSNAMEPROBLEM(name) is "".
 bool NEWSNAMEOK(const char* name);
 
+// Names a file passed over, with the reason, and counts it (exit code 2).
+void SKIPFILE(const std::string& name, const std::string& reason);
+
 // The number text of a file-name part: leading blanks and a sign, then the
 // digits up to the first other character, right-justified in 4 characters;
 // no digit gives 0. "0007" -> "   7", "-3x" -> "  -3".

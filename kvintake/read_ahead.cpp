@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "db/tfthread.h"
+#include "kvintake/news_pick.h"
 
 ReadAhead* ReadAhead::current = nullptr;
 
@@ -87,7 +88,7 @@ void ReadAhead::work() {
         try {
           const std::string path = pathOf_(k);
           if (!path.empty()) {
-            NEWSREADFILE(path.c_str(), slot.bytes);
+            NEWSREADFILE(path.c_str(), slot.bytes, KvFollowLinks);
             read = true;
           }
         } catch (...) {

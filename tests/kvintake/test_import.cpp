@@ -243,9 +243,11 @@ TEST(Import, ManyFilesAreStoredInNameOrderAsWhenReadOneByOne) {
     const std::string name = "7-" + n + ".nws";
     if (i % 37 == 0) {
       ASSERT_EQ(::symlink("missing-target", name.c_str()), 0);
-      skipped += "kvintake: " + name + " skipped: No such file or directory\n";
+      skipped += "kvintake: " + name +
+                 " skipped: a symbolic link (--follow-links takes links to regular files)\n";
     } else if (i % 41 == 0) {
-      ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);  // not a news file: passed over
+      ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);  // not a news file: named
+      skipped += "kvintake: " + name + " skipped: a directory\n";
     } else if (i % 43 == 0) {
       kvtest::writeFile("." + name, std::string("Hidden\n1\nD\nx\n"));  // passed over
       kvtest::writeFile("7." + n + ".nws", std::string("T\n1\nD\nx\n"));
