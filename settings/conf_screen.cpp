@@ -3,6 +3,8 @@
 // command key that ended it says what comes next.
 #include "settings/conf_screen.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,7 +24,9 @@
 #include "screen/widgets/yesno.h"
 #include "settings/conf_table.h"
 #include "settings/data_session.h"
+#include "settings/options.h"
 #include "settings/path_check.h"
+#include "text/slot_text.h"
 
 namespace {
 
@@ -71,6 +75,7 @@ class ConfScreen {
   int checkPath(std::string& text);
   static int checkFormat(std::string& text);
   static int checkName(std::string& text);
+  int checkBulletinName(std::string& text, std::string& own, const std::string& other);
 
   HomeDir home_;
   ConfFiles files_;  // closed whatever way the screen is left
@@ -78,6 +83,9 @@ class ConfScreen {
   char key_[CONF_KEYLEN + 1] = {};
   bool adding_ = false;
   uint16_t command_ = 0;
+  // The two bulletin names as the form now has them (its buffers are
+  // written only when it completes).
+  std::string ansi_, ascii_;
   ConfRec last_ {};   // the record as last read (or written)
   ConfRec image_ {};  // what the form edits
   scr::Form form_;
@@ -217,6 +225,17 @@ int ConfScreen::checkName(std::string& text) {
   return 0;
 }
 
+// With both bulletins written (Codes "A"), one name for both would make
+// one file of the colour and the plain copy: refused, in any letter case.
+int ConfScreen::checkBulletinName(std::string& text, std::string& own, const std::string& other) {
+  if (checkName(text) != 0) return 1;
+  const std::string a(TRIMBLANKS(text)), b(TRIMBLANKS(other));
+  if (BoardOptions.Codes == 'A' && !b.empty() && ::strcasecmp(a.c_str(), b.c_str()) == 0)
+    return scr::checked(scr::showError("ANSI and ASCII names are one file")), 1;
+  own = text;
+  return 0;
+}
+
 void ConfScreen::buildForm() {
   struct FieldPlace {
     int tag;
@@ -268,7 +287,11 @@ void ConfScreen::buildForm() {
       case kTagPath: d.check = [this](std::string& t) { return checkPath(t); }; break;
       case kTagFormat: d.check = checkFormat; break;
       case kTagAnsi:
-      case kTagAscii: d.check = checkName; break;
+        d.check = [this](std::string& t) { return checkBulletinName(t, ansi_, ascii_); };
+        break;
+      case kTagAscii:
+        d.check = [this](std::string& t) { return checkBulletinName(t, ascii_, ansi_); };
+        break;
       default: break;
     }
     checked(form_.addField(d));
@@ -308,6 +331,8 @@ void ConfScreen::run() {
 
   for (;;) {
     command_ = 0;
+    ansi_ = image_.ANSI_Nm;
+    ascii_ = image_.ASCII_Nm;
     int rc = form_.run(kTagNr);
     if (rc == kEscape) break;
     checked(rc);

@@ -87,6 +87,7 @@ const std::map<std::string, Cause> kMessages = {
     {"Path does not exist", Cause::Operator},  // the path typed into the form
     {"Valid entries are 1 - 3", Cause::Operator},
     {"File name is required!", Cause::Operator},
+    {"ANSI and ASCII names are one file", Cause::Operator},
     {"The news files are in use by another program", Cause::Operator},
     {"Cannot store: the data directory is not writable (KORVELAN.LCK)", Cause::File},
     // kvintake

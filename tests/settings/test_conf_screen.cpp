@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "settings/conf_pick.h"
+#include "settings/options.h"
 #include "tests/settings/conf_harness.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -207,7 +208,18 @@ TEST(ConfScreen, FieldChecksRejectWithTheirMessages) {
       {"empty ANSI name", kToAnsi, {key::CtrlU, key::Tab}, "File name is required!"},
       {"empty ASCII name", kToAscii, {key::CtrlU, key::Tab}, "File name is required!"},
       {"missing path", kToPath, {key::forChar('x'), key::Tab}, "Path does not exist"},
+      // Both bulletins written (Codes "A"): one name would be one file for both.
+      {"ASCII name the ANSI name", kToAscii,
+       {key::CtrlU, key::forChar('n'), key::forChar('e'), key::forChar('w'), key::forChar('s'),
+        key::forChar('5'), key::Tab},
+       "ANSI and ASCII names are one file"},
+      {"ANSI name the ASCII name", kToAnsi,
+       {key::CtrlU, key::forChar('A'), key::forChar('S'), key::forChar('C'), key::forChar('5'),
+        key::Tab},
+       "ANSI and ASCII names are one file"},
   };
+  const char savedCodes = BoardOptions.Codes;
+  BoardOptions.Codes = 'A';  // both bulletins written
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     kvtest::TempDir dir;
@@ -231,6 +243,7 @@ TEST(ConfScreen, FieldChecksRejectWithTheirMessages) {
     EXPECT_STREQ(confs[0].rec.ASCII_Nm, "ASC5");
     EXPECT_STREQ(confs[0].rec.Path, ".");
   }
+  BoardOptions.Codes = savedCodes;
 }
 
 struct PathCase {
@@ -671,6 +684,28 @@ TEST(ConfScreen, MissingPathIsMadeOnlyWhenAskedFor) {
     struct stat st {};
     EXPECT_EQ(::stat(c.typed, &st) == 0 && S_ISDIR(st.st_mode), c.made);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the dialect writes one bulletin only, one name for both is no clash.
+TEST(ConfScreen, OneNameForBothIsTakenWhereOneBulletinIsWritten) {
+  kvtest::TempDir dir;
+  addConfs({makeConf(5, "Five", ".", "2")});
+  const char saved = BoardOptions.Codes;
+  BoardOptions.Codes = 'P';
+  HeadlessRun run;
+  run.keys(kToAscii);
+  run.keys({key::CtrlU, key::forChar('N'), key::forChar('E'), key::forChar('W'),
+            key::forChar('S'), key::forChar('5'), key::F10, key::Esc});
+  run.run(CONFCONFIG);
+  BoardOptions.Codes = saved;
+  const auto confs = storedConfs();
+  ASSERT_EQ(confs.size(), 1u);
+  EXPECT_STREQ(confs[0].rec.ANSI_Nm, "NEWS5");
+  EXPECT_STREQ(confs[0].rec.ASCII_Nm, "NEWS5");
 }
 
 }  // namespace
