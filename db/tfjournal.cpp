@@ -60,7 +60,7 @@ bool recordAt(const std::string& in, size_t at, uint32_t salt, TfJournalRecord& 
   const auto kind = static_cast<unsigned char>(in[at]);
   // The fixed bytes first: cheap, and they keep the search past a torn
   // record from summing up every stretch of garbage.
-  if (kind < TF_JLENGTH || kind > TF_JSYNCED || in[at + 1] != 0 || get32(in, at + 12) != 0)
+  if (kind < TF_JLENGTH || kind > TF_JREPLACED || in[at + 1] != 0 || get32(in, at + 12) != 0)
     return false;
   const size_t nameLen = static_cast<unsigned char>(in[at + 2]) |
                          static_cast<size_t>(static_cast<unsigned char>(in[at + 3])) << 8;
@@ -151,7 +151,8 @@ TfJournalRead tfJournalParse(const std::string& bytes, std::vector<TfJournalReco
       }
       break;
     }
-    if (!plainName(r.name)) return TfJournalRead::Damaged;
+    // A replacement names a directory outside: tfReplaceOf checks its names.
+    if (r.kind != TF_JREPLACED && !plainName(r.name)) return TfJournalRead::Damaged;
     records.push_back(std::move(r));
     at = next;
   }
@@ -187,13 +188,110 @@ bool withinOriginals(const std::string& base, const std::vector<TfJournalRecord>
   return true;
 }
 
+bool sameInode(const struct stat& st, uint64_t dev, uint64_t ino) {
+  return static_cast<uint64_t>(st.st_dev) == dev && static_cast<uint64_t>(st.st_ino) == ino;
+}
+
 }  // namespace
+
+// Puts one replacement back: the old file under its name again, or a name
+// that held none freed of the new file. Only names that still hold the
+// inodes recorded are touched, so that a name reused since (or a record
+// forged) moves or removes nobody else's file. Done twice, it does nothing
+// more.
+bool tfUndoReplace(const TfReplace& r) {
+  const std::string dir = r.dir + "/";
+  const std::string name = dir + r.name;
+  struct stat st {};
+  if (!r.temp.empty() && ::lstat((dir + r.temp).c_str(), &st) == 0 &&
+      sameInode(st, r.newDev, r.newIno) && ::unlink((dir + r.temp).c_str()) != 0 &&
+      errno != ENOENT)
+    return false;
+  if (r.hadOld) {
+    if (::lstat((dir + r.backup).c_str(), &st) != 0 || !sameInode(st, r.oldDev, r.oldIno))
+      return true;  // never moved, or put back already
+    const struct stat looked = st;
+    if (::rename((dir + r.backup).c_str(), name.c_str()) != 0) return false;
+    // A backup swapped for something else in the moment since the look (its
+    // inode number perhaps given again to the newcomer): the name goes
+    // rather than lead there.
+    if (::lstat(name.c_str(), &st) != 0 || !sameInode(st, r.oldDev, r.oldIno) ||
+        st.st_mode != looked.st_mode || st.st_mtim.tv_sec != looked.st_mtim.tv_sec ||
+        st.st_mtim.tv_nsec != looked.st_mtim.tv_nsec)
+      ::unlink(name.c_str());
+    return true;
+  }
+  if (!r.temp.empty() && ::lstat(name.c_str(), &st) == 0 && sameInode(st, r.newDev, r.newIno))
+    return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+  return true;
+}
+
+std::string tfReplaceName(const TfReplace& r) {
+  return r.dir + "\n" + r.name + "\n" + r.temp + "\n" + r.backup + "\n";
+}
+
+std::vector<uint8_t> tfReplaceData(const TfReplace& r) {
+  std::vector<uint8_t> d(32);
+  const uint64_t v[4] = {r.newDev, r.newIno, r.oldDev, r.oldIno};
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t b = 0; b < 8; ++b) d[i * 8 + b] = static_cast<uint8_t>(v[i] >> (8 * b));
+  return d;
+}
+
+bool tfReplaceOf(const TfJournalRecord& rec, TfReplace& r) {
+  if (rec.kind != TF_JREPLACED || rec.data.size() != 32 || rec.value > 1) return false;
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t nl; (nl = rec.name.find('\n', from)) != std::string::npos; from = nl + 1)
+    parts.push_back(rec.name.substr(from, nl - from));
+  if (parts.size() != 4 || from != rec.name.size()) return false;
+  r.dir = parts[0];
+  r.name = parts[1];
+  r.temp = parts[2];
+  r.backup = parts[3];
+  r.hadOld = rec.value == 1;
+  // Plain names within one absolute directory, the hidden ones the export's own.
+  if (r.dir.empty() || r.dir[0] != '/' || r.name.empty() || r.backup.empty()) return false;
+  for (const std::string* n : {&r.name, &r.temp, &r.backup})
+    if (n->find('/') != std::string::npos || *n == "." || *n == "..") return false;
+  if (r.backup[0] != '.' || (!r.temp.empty() && r.temp[0] != '.')) return false;
+  uint64_t v[4] = {};
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t b = 0; b < 8; ++b) v[i] |= static_cast<uint64_t>(rec.data[i * 8 + b]) << (8 * b);
+  r.newDev = v[0];
+  r.newIno = v[1];
+  r.oldDev = v[2];
+  r.oldIno = v[3];
+  return true;
+}
 
 bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records) {
   const std::string base = dir.empty() || dir == "." ? "" : dir + "/";
   if (!withinOriginals(base, records)) {
     TfErr = TFE_JOURNAL_DAMAGED;
     return false;
+  }
+  // The files put in place outside the directory first, newest first.
+  std::vector<std::string> syncDirs;
+  for (auto r = records.rbegin(); r != records.rend(); ++r) {
+    if (r->kind != TF_JREPLACED) continue;
+    TfReplace rep;
+    if (!tfReplaceOf(*r, rep)) {
+      TfErr = TFE_JOURNAL_DAMAGED;
+      return false;
+    }
+    if (!tfUndoReplace(rep)) {
+      TfErr = TFE_JOURNAL_UNDO;
+      return false;
+    }
+    syncDirs.push_back(rep.dir);
+  }
+  for (const std::string& d : syncDirs) {
+    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
   }
   std::set<std::string> restored;
   // Newest first, so that where a range was taken twice the oldest bytes

@@ -12,17 +12,23 @@
 //    12  4  CRC-32 of bytes 0-11
 //
 //   Record, 16 + name + data + 4 bytes:
-//     0  1  kind: 1 length, 2 original bytes, 3 created, 4 synced
+//     0  1  kind: 1 length, 2 original bytes, 3 created, 4 synced,
+//           5 replaced (a file outside the data directory renamed into place)
 //     1  1  zero
 //     2  2  length of the file name (kind 4: the journal's own)
 //     4  4  kind 1: the file's length when the session first touched it;
 //           kind 2: byte offset of the original bytes; kind 3: zero;
 //           kind 4: how many bytes of the journal a sync had put on the
-//           disk when the record was made
-//     8  4  number of data bytes (kind 2 only, else zero)
+//           disk when the record was made; kind 5: 1 when the name held a
+//           file before, else zero
+//     8  4  number of data bytes (kind 2; kind 5: 32; else zero)
 //    12  4  zero
-//    16  .. the file name, relative to the data directory, no NUL
-//     .  .. the data bytes
+//    16  .. the file name, relative to the data directory, no NUL; kind 5:
+//           the directory (absolute), the name, the temporary name and the
+//           backup name, each ended by a line feed
+//           (the names without "/")
+//     .  .. the data bytes; kind 5: device and inode of the new file, then
+//           of the old one (8 bytes each; zeros for none)
 //     .  4  CRC-32 of the salt (4 bytes) and the record up to here
 //
 // Invariants kept by the session (db/tfsession.cpp):
@@ -40,6 +46,11 @@
 //    length then on the disk; it goes out with the next records.
 // 6. The journal's first 512 bytes (the header's sector) are synced before
 //    any byte after them is written.
+// 7. A replacement (kind 5) is recorded (and the journal synced) before the
+//    old file is linked to its backup name and the new one renamed over it;
+//    an undo renames the backup back, and only names still holding the
+//    recorded inodes are renamed or removed. The backups go once the
+//    journal has.
 // So after any crash the records that pass their checksum undo the session.
 // A record that fails it ends the part that counts: what follows was never
 // synced (invariant 2: its ranges were never overwritten; a power cut may
@@ -52,11 +63,20 @@
 #include <string>
 #include <vector>
 
+#include "db/tfsession.h"
+
 inline constexpr const char* TF_JOURNAL_NAME = "KORVELAN.JNL";
 inline constexpr int TF_JOURNAL_HEADER = 16;
 inline constexpr int TF_JOURNAL_RECORD = 16;  // fixed part before the name
 
-enum TfJournalKind : uint8_t { TF_JLENGTH = 1, TF_JBYTES = 2, TF_JCREATED = 3, TF_JSYNCED = 4 };
+enum TfJournalKind : uint8_t {
+  TF_JLENGTH = 1,
+  TF_JBYTES = 2,
+  TF_JCREATED = 3,
+  TF_JSYNCED = 4,
+  TF_JREPLACED = 5,
+};
+
 
 struct TfJournalRecord {
   TfJournalKind kind = TF_JLENGTH;
@@ -64,6 +84,14 @@ struct TfJournalRecord {
   uint32_t value = 0;          // length (kind 1) or offset (kind 2)
   std::vector<uint8_t> data;   // kind 2
 };
+
+// Kind 5 records and what they say.
+std::string tfReplaceName(const TfReplace& r);
+std::vector<uint8_t> tfReplaceData(const TfReplace& r);
+// False when the record is no sound replacement.
+bool tfReplaceOf(const TfJournalRecord& rec, TfReplace& r);
+// Puts one replacement back (TFSUNDOREPLACE).
+bool tfUndoReplace(const TfReplace& r);
 
 // CRC-32 (the IEEE polynomial, as zip and PNG use it), continued from crc.
 uint32_t TFCRC32(const void* data, size_t len, uint32_t crc = 0);

@@ -704,6 +704,24 @@ void TFSROLLBACK() {
 
 bool TFSACTIVE() { return TfSessionOpen; }
 
+bool TFSUNDOREPLACE(const TfReplace& r) { return tfUndoReplace(r); }
+
+int16_t TFSREPLACES(const TfReplace* set, size_t count) {
+  if (!TfSessionOpen) {
+    TfErr = TFE_SESSION_STATE;
+    return -1;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const std::vector<uint8_t> data = tfReplaceData(set[i]);
+    tfJournalAppend(S.pending, S.salt, TF_JREPLACED, tfReplaceName(set[i]),
+                    set[i].hadOld ? 1 : 0, data.data(), static_cast<uint32_t>(data.size()));
+  }
+  S.unsynced = true;
+  // Records left unsynced by a failure name files never moved: an undo
+  // passes them over.
+  return syncJournal() ? 0 : -1;
+}
+
 bool TFSFAILED() { return TfSessionOpen && S.failure != 0; }
 
 int16_t TFSRECOVER(const char* dir) {

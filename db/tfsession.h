@@ -19,7 +19,9 @@
 // always did; the programs make every change inside one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // How long TFSBEGIN waits for another program's session to end, in ms.
 extern int TfLockWaitMs;
@@ -45,6 +47,30 @@ void TFSROLLBACK();
 
 // True between TFSBEGIN and TFSCOMMIT/TFSROLLBACK.
 bool TFSACTIVE();
+
+// Files outside the data directory that this session puts in place as one
+// set with its changes (db/tfjournal.h, TfReplace): recorded in the journal,
+// which is synced before this returns, so that the caller may then link the
+// old files to their backup names and rename the new ones into place. Killed
+// before the commit, the next TFSBEGIN or TFSRECOVER puts the old files back
+// with the rest; after it, the backups are the caller's to remove. 0, or -1
+// with TfErr (the caller then renames nothing).
+// One file of a set put in place together with a session's changes (the
+// bulletins of an export): `temp` renamed over `name` in `dir`, the file
+// there before first linked to `backup`. A name only removed has no temp.
+struct TfReplace {
+  std::string dir;     // absolute
+  std::string name, temp, backup;
+  bool hadOld = false;
+  uint64_t newDev = 0, newIno = 0, oldDev = 0, oldIno = 0;
+};
+int16_t TFSREPLACES(const TfReplace* set, size_t count);
+
+// Puts one replacement back at once, as a rollback would: the backup under
+// the name again, or the new file removed from a name that held none. Only
+// names that still hold the recorded inodes are touched; done twice, it does
+// nothing more. False when a rename or removal failed.
+bool TFSUNDOREPLACE(const TfReplace& r);
 
 // True when a read, write, sync, create or close of a file failed inside the
 // open session: TFSCOMMIT will roll it back and fail with that error, so

@@ -19,6 +19,15 @@
 //             export rules delete them), and the directories synced.
 //   discard   removes the temporary files; the old bulletins stay.
 //
+// The files of one export are replaced as a set. Inside a session (the
+// export's) the set is recorded in the session's journal before the first
+// rename, each old file kept under a backup name: killed anywhere before the
+// session commits, the next start of any program puts the old set back with
+// the table; after it, the new set stands whole. The backups are removed
+// once the session has committed (dropBackups), and what killed exports
+// left (their temporary files and backups, hidden names of this pattern
+// beside the names the export writes) by the next export there.
+//
 // Names are looked up relative to a descriptor of their directory, opened
 // once at prepare.
 #pragma once
@@ -55,6 +64,9 @@ class BulletinSwap {
   // files renamed before stay in place.
   bool commit();
   void discard();
+  // Removes the backups of the old files once the session they were put in
+  // place in has committed (commit leaves them for a rollback to use).
+  static void dropBackups();
 
   // The bulletins commit put in place, in the order of `written`.
   const std::vector<std::string>& replaced() const { return replaced_; }

@@ -755,6 +755,7 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
   if (!TRYSTORE()) return ended(ExportEnd::Busy, MSG_FILES_IN_USE);
   ExportOutcome outcome = exportAll(confNumber, codes, limit);
   ENDSTORE();
+  BulletinSwap::dropBackups();  // the set stands: the old files go
   return outcome;
 }
 

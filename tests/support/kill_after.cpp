@@ -1,6 +1,6 @@
 // Preloaded into a program under test: counts the calls that change files
-// (write, pwrite, fsync, fdatasync, ftruncate, truncate, unlink, rename) and
-// kills the process with SIGKILL just before call number KV_KILL_AFTER, as a
+// (write, pwrite, fsync, fdatasync, ftruncate, truncate, unlink, unlinkat,
+// rename, renameat, linkat) and kills the process with SIGKILL just before call number KV_KILL_AFTER, as a
 // power cut or `kill -9` would at that moment. With KV_KILL_COUNT set to a
 // file name it only counts, and writes the total there at exit. With
 // KV_KILL_SIGNAL=STOP it stops instead (SIGSTOP), each time from that call
@@ -103,6 +103,24 @@ int rename(const char* from, const char* to) {
   static auto real = next<int (*)(const char*, const char*)>("rename");
   step();
   return real(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  static auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+  step();
+  return real(fromDir, from, toDir, to);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  static auto real = next<int (*)(int, const char*, int)>("unlinkat");
+  step();
+  return real(dir, path, flags);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  static auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  step();
+  return real(fromDir, from, toDir, to, flags);
 }
 
 }  // extern "C"
