@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <thread>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
@@ -103,11 +102,4 @@ int32_t tfPlainRead(int fd, int64_t at, void* buf, int32_t count, uint64_t& call
     done += static_cast<int32_t>(n);
   }
   return done;
-}
-
-unsigned tfReaders(size_t units, size_t perThread) {
-  // Beyond four the memory and the kernel, not the threads, set the pace.
-  const size_t cores = std::thread::hardware_concurrency();
-  const size_t wanted = perThread == 0 ? 1 : units / perThread;
-  return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>({4, cores, wanted})));
 }

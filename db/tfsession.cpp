@@ -601,11 +601,6 @@ void tfSessionFail(int16_t err) {
   if (TfSessionOpen) fail(err);
 }
 
-bool tfSessionHolds(int fd) {
-  const SessFile* f = fileFor(fd, false);
-  return f && !f->held.empty();
-}
-
 bool tfSessionFlush(int fd) {
   SessFile* f = fileFor(fd, false);
   return !f || flushRun(*f);

@@ -23,18 +23,11 @@ void TFLPOSFORGET(int fd);
 void TFLNAMESET(int fd, const char* name);
 const char* TFLNAMEGET(int fd);
 
-// ---- Reads off the calling thread (db/tflrdw.cpp) -----------------------------
-// The bulk reads (TFDSCAN, TFDMEMOTEXTS) spread large reads over a few
-// threads. Those threads only pread into buffers of their own; every other
-// piece of the layer's state is touched on the calling thread alone.
+// ---- Plain reads (db/tflrdw.cpp) ------------------------------------------
 
 // count bytes at `at` by pread alone (no position, no session), counting the
 // calls in `calls`: the bytes read, short at the end of the file, or -1.
 int32_t tfPlainRead(int fd, int64_t at, void* buf, int32_t count, uint64_t& calls);
-// How many threads to read `units` units of work by, each taking at least
-// `perThread`: at most four, at most the machine's processors; 1 when
-// spreading would not pay.
-unsigned tfReaders(std::size_t units, std::size_t perThread);
 
 // ---- Session hooks (db/tfsession.cpp) ---------------------------------------
 // True while a session is open; the plain-file layer then routes through the
@@ -55,9 +48,6 @@ void tfSessionForget(int fd);
 // Writes the appends held back for the file of fd, before the file is read,
 // sought in or closed through it. False with TfErr when they could not be.
 bool tfSessionFlush(int fd);
-// True when the session holds back bytes of the file of fd: reading it
-// around TFLREAD would miss them.
-bool tfSessionHolds(int fd);
 // The failure rule, kept in db/tfsession.cpp: a failed read, write, sync,
 // create or close of a file while a session is open is noted there, and the
 // session's commit then rolls back and reports the first such failure,

@@ -1,6 +1,6 @@
 // TFTHREAD: the programs' own worker threads (the import's read-ahead, the
-// bulk reads, the export's texts and writes), started with every signal
-// blocked in them.
+// export's texts read ahead), started with every signal blocked in them;
+// TFCPUS: how many processors they may share.
 //
 // A signal the process gets is handled by any thread that does not block
 // it. Korvelan's terminal handlers (stop, continue) hand the terminal back
@@ -16,6 +16,11 @@
 #include <csignal>
 #include <thread>
 #include <utility>
+
+// The processors this process may run on (its affinity mask: taskset and
+// a container's cpuset count), at least 1. Every worker count comes from
+// it; on one processor no worker is started.
+unsigned TFCPUS();
 
 template <class F, class... Args>
 std::thread TFTHREAD(F&& f, Args&&... args) {

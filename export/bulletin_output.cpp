@@ -62,37 +62,7 @@ void BulletinOutput::dropGathered() {
   if (two_) plain_.text().clear();
 }
 
-bool BulletinOutput::settle(EXPORTJOB& job) {
-  if (!stepPending_) return true;
-  writer_.wait();
-  stepPending_ = false;
-  BulletinIo& io = BULLETINIO();
-  io.bytes += stepIo_.bytes;
-  io.syscalls += stepIo_.syscalls;
-  stepIo_ = {};
-  if (stepResult_ == 0) return true;
-  job.FailedFile = stepResult_ == 1 ? job.PlainName : colourName_;
-  colourEnd_ = colour_.stored();
-  return false;
-}
-
-bool BulletinOutput::flush(EXPORTJOB& job, bool handOver) {
-  if (!settle(job)) {
-    dropGathered();
-    return false;
-  }
-  if (handOver && !oneFile_ && writer_.ready()) {
-    colour_.text().swap(colourOut_);
-    if (two_) plain_.text().swap(plainOut_);
-    colourEnd_ += static_cast<off_t>(colourOut_.size());
-    stepPending_ = true;
-    writer_.start([this] {
-      stepResult_ = storePair(plainOut_, colourOut_, stepIo_);
-      plainOut_.clear();
-      colourOut_.clear();
-    });
-    return true;
-  }
+bool BulletinOutput::flush(EXPORTJOB& job) {
   static const std::string none;
   const int failed = storePair(two_ ? plain_.text().bytes() : none, colour_.text().bytes(),
                                BULLETINIO());
@@ -110,12 +80,12 @@ bool BulletinOutput::itemDone(EXPORTJOB& job) {
   size_t waiting = colour_.text().bytes().size();
   if (two_) waiting += plain_.text().bytes().size();
   if (!oneFile_ && waiting < kFlushAt) return true;
-  return flush(job, true);
+  return flush(job);
 }
 
 bool BulletinOutput::close(EXPORTJOB& job) {
   if (!isOpen()) return true;
-  bool ok = flush(job, false);
+  bool ok = flush(job);
   // Nothing waits any more: closing stores nothing further.
   if (two_ && !plain_.close() && ok) {
     job.FailedFile = job.PlainName;

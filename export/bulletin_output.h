@@ -11,10 +11,9 @@
 // When both names lead to one file, each item goes out as soon as it is
 // done, plain copy first, as it would item by item.
 //
-// Otherwise the writes run on a second thread (export/step_thread.h),
-// one flush behind the items being formatted: a write that failed is told
-// by the next flush or by close(), the files then holding what they held
-// before it. Every half MiB stored, the disk is set to work on it.
+// The writes are made on the export's own thread: a second thread writing
+// one flush behind made the export slower, not faster, on two processors.
+// Every half MiB stored, the disk is set to work on it.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +22,6 @@
 #include <vector>
 
 #include "export/bulletin_file.h"
-#include "export/step_thread.h"
 #include "export/export_job.h"
 
 // Where an item ends in the colour-code file: the web export cuts the
@@ -35,8 +33,7 @@ struct ItemMark {
 
 class BulletinOutput {
  public:
-  // Gathered items go out once this many bytes wait: each hand-over to the
-  // writing thread wakes it, which costs.
+  // Gathered items go out once this many bytes wait, in large writes.
   static constexpr size_t kFlushAt = 512 * 1024;
   // The disk is set to work on a file's stored bytes once this many wait.
   static constexpr off_t kWritebackAt = 512 * 1024;
@@ -63,12 +60,8 @@ class BulletinOutput {
   const std::vector<ItemMark>& marks() const { return marks_; }
 
  private:
-  // Sends what waits on its way: handed to the writer when `handOver` and
-  // the writer has a thread, written here otherwise. False when this or
-  // the write before failed (job.FailedFile).
-  bool flush(EXPORTJOB& job, bool handOver);
-  // Waits for the write handed over last; false when it failed.
-  bool settle(EXPORTJOB& job);
+  // Writes what waits. False when that failed (job.FailedFile).
+  bool flush(EXPORTJOB& job);
   // Stores plain then colour-code bytes; when either fails both files are
   // cut back to what they held before. 0, or 1 / 2 for the file that failed.
   int storePair(const std::string& plain, const std::string& colour, BulletinIo& io);
@@ -79,12 +72,5 @@ class BulletinOutput {
   bool two_ = false;
   bool oneFile_ = false;  // both names lead to the same file
   std::vector<ItemMark> marks_;
-  off_t colourEnd_ = 0;  // the colour-code file's length with every byte handed over
-
-  // The write handed over: its bytes, what it counted and how it ended.
-  std::string plainOut_, colourOut_;
-  BulletinIo stepIo_;
-  int stepResult_ = 0;
-  bool stepPending_ = false;
-  StepThread writer_{"export-writes"};  // last: ends, waiting for its step, before the files
+  off_t colourEnd_ = 0;  // the colour-code file's length with every byte written
 };

@@ -22,7 +22,7 @@ StepThread::~StepThread() {
 bool StepThread::ready() {
   if (!tried_) {
     tried_ = true;
-    if (std::thread::hardware_concurrency() > 1) {
+    if (TFCPUS() > 1) {
       try {
         thread_ = TFTHREAD([this] { work(); });
       } catch (const std::system_error&) {

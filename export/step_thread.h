@@ -1,10 +1,9 @@
 // StepThread: one step at a time run on a thread of its own, the export's
 // thread waiting for the step before it hands over the next.
 //
-// The export overlaps two kinds of work with its formatting this way: the
-// bulletin files' writes (export/bulletin_output.h) and the reading of the
-// next batch of memo texts (export/memo_prefetch.h). A step owns what it
-// touches until wait() returns; nothing else is shared.
+// The export overlaps the reading of the next batch of memo texts
+// (export/memo_prefetch.h) with its formatting this way. A step owns what
+// it touches until wait() returns; nothing else is shared.
 #pragma once
 
 #include <condition_variable>

@@ -32,7 +32,7 @@ ReadAhead* ReadAhead::current = nullptr;
 
 unsigned ReadAhead::threadsHere() {
   // Beyond four the kernel's own work on the directory stops gaining.
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = TFCPUS();
   return cores <= 1 ? 0 : std::min(cores, 4u);
 }
 

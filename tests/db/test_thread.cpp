@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,27 @@ TEST(Thread, WorkersBlockEverySignalAndTheStarterKeepsItsMask) {
   ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &before, &after), 0);
   EXPECT_EQ(sigismember(&after, SIGTSTP), 0);
   EXPECT_EQ(sigismember(&after, SIGINT), 0);
+}
+
+// The processors count as the affinity mask has them, as taskset or a
+// container's cpuset leave them, not as the machine has them.
+TEST(Thread, ProcessorsAreThoseOfTheAffinityMask) {
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(TFCPUS(), static_cast<unsigned>(CPU_COUNT(&before)));
+  std::vector<int> mine;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) mine.push_back(c);
+  for (std::size_t n = 1; n <= 2 && n <= mine.size(); ++n) {
+    SCOPED_TRACE(n);
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    for (std::size_t i = 0; i < n; ++i) CPU_SET(mine[i], &narrow);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+    EXPECT_EQ(TFCPUS(), n);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ TEST_F(OutputTest, ItemsGoOutInLargeWrites) {
 }
 
 // When either file cannot store a write, both are left with the whole items
-// they held before it: a write at the close, or one handed to the writing
-// thread, whose failure the close tells.
+// they held before it: a write at the close, or one a large item makes,
+// whose failure that item's end tells.
 TEST_F(OutputTest, FailedWriteLeavesBothFilesAtWholeItems) {
   struct Case {
     std::string colourBefore, plainBefore;
@@ -86,9 +86,12 @@ TEST_F(OutputTest, FailedWriteLeavesBothFilesAtWholeItems) {
     {
       kvexport::FileSizeLimit cap(c.cap);
       ASSERT_TRUE(cap.ok());
-      // A large item goes to the writing thread and fails there.
-      EXPECT_TRUE(o.itemDone(job));
-      EXPECT_FALSE(o.close(job));
+      // A large item (both copies together kFlushAt) is written as it ends
+      // and fails there; a small one at the close.
+      const bool itemStored = o.itemDone(job);
+      const bool closed = o.close(job);
+      EXPECT_EQ(itemStored, 2 * c.itemSize < big);
+      EXPECT_FALSE(itemStored && closed);
     }
     EXPECT_EQ(job.FailedFile, c.failed);
     EXPECT_EQ(fileText("C"), c.colourBefore);
