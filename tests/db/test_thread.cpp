@@ -5,7 +5,8 @@
 #include <sched.h>
 
 #include <csignal>
-#include <vector>
+
+#include "support/cpu_mask.h"
 
 namespace {
 
@@ -32,22 +33,16 @@ TEST(Thread, WorkersBlockEverySignalAndTheStarterKeepsItsMask) {
 // The processors count as the affinity mask has them, as taskset or a
 // container's cpuset leave them, not as the machine has them.
 TEST(Thread, ProcessorsAreThoseOfTheAffinityMask) {
-  cpu_set_t before;
-  CPU_ZERO(&before);
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  EXPECT_EQ(TFCPUS(), static_cast<unsigned>(CPU_COUNT(&before)));
-  std::vector<int> mine;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &before)) mine.push_back(c);
-  for (std::size_t n = 1; n <= 2 && n <= mine.size(); ++n) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  EXPECT_EQ(TFCPUS(), static_cast<unsigned>(CPU_COUNT(&mine)));
+  for (int n : {1, 2}) {
     SCOPED_TRACE(n);
-    cpu_set_t narrow;
-    CPU_ZERO(&narrow);
-    for (std::size_t i = 0; i < n; ++i) CPU_SET(mine[i], &narrow);
-    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
-    EXPECT_EQ(TFCPUS(), n);
+    kvtest::CpuMask held(n);
+    if (!held.ok()) continue;
+    EXPECT_EQ(TFCPUS(), static_cast<unsigned>(n));
   }
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 }  // namespace

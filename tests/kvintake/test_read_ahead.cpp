@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/cpu_mask.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -102,6 +103,16 @@ TEST(ReadAhead, EachItemReadOnceInTurnWhateverTheThreadsAndWindow) {
     }
     ahead.stop();
     for (std::size_t k = 0; k < c.count; ++k) EXPECT_LE(asked[k].load(), 1) << "item " << k;
+  }
+}
+
+// No reader on one processor; on two, two.
+TEST(ReadAhead, ReadersFollowTheProcessorsTheProcessMayUse) {
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    kvtest::CpuMask held(n);
+    if (!held.ok()) continue;
+    EXPECT_EQ(ReadAhead::threadsHere(), n == 1 ? 0u : 2u);
   }
 }
 
