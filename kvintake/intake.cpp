@@ -21,13 +21,6 @@
 #include "kvintake/search.h"
 #include "news/news_table.h"
 
-namespace {
-
-// Fewer files are read faster than threads start.
-constexpr std::size_t kReadAheadFrom = 64;
-
-}  // namespace
-
 int KVINTAKE(const IntakeOptions& options) {
   KvSkipped = 0;
   KvReplace = options.replace;
@@ -70,7 +63,7 @@ int KVINTAKE(const IntakeOptions& options) {
   {
     // The files are read ahead on other threads while the import stores
     // them in order here.
-    const unsigned threads = news.names.size() >= kReadAheadFrom ? ReadAhead::threadsHere() : 0;
+    const unsigned threads = news.names.size() >= ReadAhead::kFrom ? ReadAhead::threadsHere() : 0;
     ReadAhead ahead(
         news.names.size(),
         [&news](std::size_t k) { return NEWSTOREAD(news.names[k]); }, threads);

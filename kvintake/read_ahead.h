@@ -25,6 +25,11 @@ class ReadAhead {
  public:
   using PathOf = std::function<std::string(std::size_t)>;
 
+  // Runs of fewer files are read faster by the import alone: on two
+  // processors the readers cost up to 15 % below a few hundred files and
+  // gain from about a thousand.
+  static constexpr std::size_t kFrom = 1000;
+
   ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::size_t window = 128);
   ~ReadAhead();  // stops the threads and waits for them
   ReadAhead(const ReadAhead&) = delete;

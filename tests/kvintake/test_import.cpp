@@ -15,6 +15,7 @@
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "kvintake/intake.h"
+#include "kvintake/read_ahead.h"
 #include "news/news_table.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -238,7 +239,8 @@ TEST(Import, ManyFilesAreStoredInNameOrderAsWhenReadOneByOne) {
   kvtest::TempDir dir;
   std::vector<Item> items;
   std::string skipped;
-  for (int i = 100; i < 400; ++i) {
+  // Numbers of four digits, so that name order is number order.
+  for (int i = 1000; i < 1000 + static_cast<int>(ReadAhead::kFrom) + 100; ++i) {
     const std::string n = std::to_string(i);
     const std::string name = "7-" + n + ".nws";
     if (i % 37 == 0) {
@@ -256,10 +258,10 @@ TEST(Import, ManyFilesAreStoredInNameOrderAsWhenReadOneByOne) {
                  "conference-sequence.nws, numbers 0 to 9999 (7-12.nws)\n";
     } else if (i % 10 == 0) {
       kvtest::writeFile(name, "Caf\xC3\xA9 " + n + "\n1\nD\n\xC2\xB1" + n + "\n");
-      items.push_back(want("   7", " " + n, "Caf\x82 " + n, "1", "D", ("\xF1" + n).c_str()));
+      items.push_back(want("   7", n, "Caf\x82 " + n, "1", "D", ("\xF1" + n).c_str()));
     } else {
       kvtest::writeFile(name, "Item " + n + "\n" + n + "\nD\nline " + n + "\n");
-      items.push_back(want("   7", " " + n, "Item " + n, n, "D", ("line " + n).c_str()));
+      items.push_back(want("   7", n, "Item " + n, n, "D", ("line " + n).c_str()));
     }
   }
   const Outcome run = runIntake();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kvintake/read_ahead.h"
 #include "stored_items.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
@@ -25,7 +26,7 @@ namespace {
 const std::string kKvintake = std::string(KV_BIN_DIR) + "/kvintake";
 
 // Enough files that they are read ahead on other threads.
-constexpr int kFiles = 300;
+constexpr int kFiles = static_cast<int>(ReadAhead::kFrom) + 50;
 
 std::string nameOf(int i) { return std::to_string(1 + i % 3) + "-" + std::to_string(i) + ".nws"; }
 

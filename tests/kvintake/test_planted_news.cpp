@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kvintake/news_file.h"
+#include "kvintake/read_ahead.h"
 #include "stored_items.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
@@ -76,7 +77,8 @@ TEST(PlantedNews, LinksFifosAndDirectoriesAreNamedAndNeverRead) {
   // The link to the secret file is taken with --follow-links only by root
   // reading a file of root's: it is a regular file. The news directory's
   // owner decides what is linked there; without the option nothing is.
-  for (const int more : {0, 80}) {  // 80 more files: the read-ahead runs
+  // With more files the read-ahead runs.
+  for (const int more : {0, static_cast<int>(ReadAhead::kFrom)}) {
     for (int k = 1; k <= more; ++k)
       kvtest::writeFile(in + "/2-" + std::to_string(k) + ".nws",
                         "More " + std::to_string(k) + "\n10:00\nJan 1\ntext\n");
