@@ -1,6 +1,7 @@
 #include "kvintake/feed_import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,12 +125,25 @@ void storeItem(const std::string& text) {
 
 int KVFEED(const FeedOptions& options) {
   const char* file = options.file.c_str();
-  const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a fifo nobody writes to then reads as empty
+  // instead of holding the run. A pipe (curl ... | kvintake --feed
+  // /dev/stdin) is read as it comes; a device or directory is refused.
+  const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     std::fprintf(stderr,
                  "kvintake: cannot read feed %s: %s (nothing stored; check the name and that "
                  "the fetch before it succeeded)\n",
                  file, std::strerror(errno));
+    return kExitPartial;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    std::fprintf(stderr,
+                 "kvintake: feed %s is not a file or a pipe: nothing stored (name another: "
+                 "the file the fetch wrote)\n",
+                 file);
+    ::close(fd);
     return kExitPartial;
   }
   FeedRead feed = READFEED(fd);

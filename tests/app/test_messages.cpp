@@ -123,6 +123,9 @@ const std::map<std::string, Cause> kMessages = {
      Cause::File},
     {"kvintake: cannot read %s: %s; nothing imported\\n", Cause::File},
     {"kvintake: feed %s %s; nothing stored\\n", Cause::File},  // what is wrong with it follows
+    {"kvintake: feed %s is not a file or a pipe: nothing stored (name another: the file the "
+     "fetch wrote)\\n",
+     Cause::File},
     {"kvintake: cannot read %s: %s (check its permissions)\\n", Cause::File},  // the ledger
     {"kvintake: conference %ld has no sequence number left above %d: the entries from %s on "
      "were not stored (remove old items and renumber)\\n",

@@ -38,7 +38,7 @@ def check(what, got, want):
 
 
 def run(board, *args):
-    r = subprocess.run([BIN, "-d", board, *args], capture_output=True, text=True,
+    r = subprocess.run([BIN, "-d", board, *args], capture_output=True, text=True, timeout=60,
                        env={**os.environ, "TZ": "UTC", "LC_ALL": "C"})
     return r.returncode, r.stderr
 
@@ -304,7 +304,26 @@ def test_hostile(board, d):
     check("huge: exit", rc, 2)
     check("huge: message", "is larger than 32 MiB" in err, True)
     check("huge: memory under 160 MiB", peak_kib < 160 * 1024 or peak_kib == before, True)
-    check("hostile feeds stored nothing", [r["Title"] for r in items(board)], ["With DTD"])
+    # What is not a file: a fifo nobody writes to reads as empty and ends at
+    # once, a device and a directory are refused; a pipe is read as it comes.
+    fifo = os.path.join(d, "feed.fifo")
+    os.mkfifo(fifo)
+    for name, path, message in (("fifo", fifo, "not well-formed"),
+                                ("device", "/dev/zero", "is not a file or a pipe"),
+                                ("directory", d, "is not a file or a pipe")):
+        try:
+            rc, err = run(board, "--feed", path, "--conference", "1")
+        except subprocess.TimeoutExpired:
+            rc, err = None, "hung"
+        check("%s: exit and message" % name, (rc, message in err and path in err), (2, True))
+    piped = subprocess.run([BIN, "-d", board, "--feed", "/dev/stdin", "--conference", "1"],
+                           input=b'<rss version="2.0"><channel><item><title>Piped</title>'
+                                 b'<guid>p1</guid></item></channel></rss>',
+                           capture_output=True, timeout=60,
+                           env={**os.environ, "TZ": "UTC", "LC_ALL": "C"})
+    check("pipe: exit", piped.returncode, 0)
+    check("hostile feeds stored nothing", [r["Title"] for r in items(board)],
+          ["With DTD", "Piped"])
 
 
 def main():
