@@ -50,7 +50,7 @@ void buildBoard(int conferences) {
   std::strcpy(BoardOptions.Bbs_Name, "Bench BBS");
   std::strcpy(BoardOptions.Sysop_Name, "Bench SysOp");
   BoardOptions.Codes = 'A';
-  WRITEOPTIONS();
+  (void)WRITEOPTIONS();  // the benchmark board is in a temporary directory
   ::mkdir("out", 0777);
   const int first = conferences == 1 ? kExported : 1;
   storeBenchConferences(first, first + conferences - 1, false);

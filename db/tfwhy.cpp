@@ -177,7 +177,10 @@ TfWhy TFWHY(int16_t err, const char* table, int sysErr) {
     case Kind::Index: why.file = base.empty() ? "the index" : base + ".ndx"; break;
     case Kind::Lock: why.file = TF_LOCK_NAME; break;
     case Kind::Journal: why.file = TF_JOURNAL_NAME; break;
-    case Kind::Data: why.file = "the data files"; break;
+    case Kind::Data:
+      // A file of its own (KORVELAN.OPT) is named whole.
+      why.file = base.find('.') != std::string::npos ? base : "the data files";
+      break;
   }
   const bool named = kind == Kind::Lock || kind == Kind::Journal || !base.empty();
   int e = 0;

@@ -20,7 +20,8 @@ struct TfWhy {
 // err: a TfErr code; table: the base name of the table the failing step
 // worked on ("NEWSTEXT", "KORVELAN"), or nullptr when not known. The code
 // tells table (.dbf), memo (.dbt), index (.ndx) or the session's files
-// (KORVELAN.LCK, KORVELAN.JNL). sysErr: errno as the failure left it; taken
+// (KORVELAN.LCK, KORVELAN.JNL); a table given with its extension
+// ("KORVELAN.OPT") is taken as the file's whole name. sysErr: errno as the failure left it; taken
 // for a failed write that the file itself does not explain (a full disk,
 // the file-size limit). Called before the files are closed: closing rolls
 // a session back, which removes the files it created.

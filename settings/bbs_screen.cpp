@@ -175,10 +175,11 @@ void BBSCONFIG() {
   // The settings in memory hold for this run even when the file is busy; the
   // next save stores them.
   if (!BEGINSTORE()) return;
-  WRITEOPTIONS();
+  const bool optionsStored = WRITEOPTIONS();
   const bool webOn = web[0] == '\0' ? webWas : web[0] == 'Y';
   const bool webStored = webOn == webWas || WRITEWEBOPTION(webOn);
   ENDSTORE();
-  if (!webStored) scr::checked(scr::showError(std::string("Cannot write ") + WebOptionFileName));
+  if (!optionsStored) scr::checked(scr::showError(OPTIONSNOTSTORED()));
+  else if (!webStored) scr::checked(scr::showError(std::string("Cannot write ") + WebOptionFileName));
   else scr::tellStatus("Settings stored");
 }

@@ -1,7 +1,9 @@
 #include "settings/colour_pick.h"
 
 #include "screen/core/errors.h"
+#include "screen/core/fatal.h"
 #include "screen/widgets/colour_chooser.h"
+#include "screen/widgets/errorbox.h"
 #include "settings/options.h"
 
 uint8_t* COLOURSLOT(ColourLayout layout, int slot) {
@@ -30,6 +32,7 @@ bool PICKCOLOR(ColourLayout layout, int slot) {
   if (scr::chooseColour(chooser, &chosen) != scr::kOk) return false;
   if (chosen == *target) return false;
   *target = chosen;
-  WRITEOPTIONS();
+  // The colour holds for this run either way; the box says it is not kept.
+  if (!WRITEOPTIONS()) scr::checked(scr::showError(OPTIONSNOTSTORED()));
   return true;
 }

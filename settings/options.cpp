@@ -13,7 +13,9 @@
 
 #include "db/tffatal.h"
 #include "db/tfile.h"
+#include "db/tferr.h"
 #include "db/tflkind.h"
+#include "db/tfwhy.h"
 
 BoardOptionsT BoardOptions;
 
@@ -95,21 +97,22 @@ void READOPTIONS() {
   long got = fd < 0 ? -1 : readUpTo(fd, &read_in, sizeof read_in);
   if (fd >= 0) close(fd);
   if (got < 0) {
-    // The file is there but cannot be read: run on the defaults and leave
-    // the stored settings alone rather than overwrite them.
-    setDefaults(BoardOptions);
-    return;
+    // The file is there but cannot be read: running on the defaults would
+    // export bulletins without the board's name and colours, and a later
+    // save would put the defaults over the stored settings.
+    TfErr = fd < 0 ? TFE_LOPEN : TFE_LREAD;
+    TFFATALIN(name.c_str(), "Board settings open failure");
   }
   terminateTexts(read_in);
   BoardOptions = read_in;
 }
 
-void WRITEOPTIONS() {
+bool WRITEOPTIONS() {
   std::string name = existingOptionsFile();
   if (name.empty()) {
     name = OptionsFileName;
   } else if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
-    return;  // a write-protected file stays as it is
+    return false;  // a write-protected file stays as it is
   }
   // The record goes into a fresh file that then takes the old one's place,
   // so a write that fails half-way (disk full) leaves the stored settings
@@ -129,22 +132,38 @@ void WRITEOPTIONS() {
   if (fd >= 0) {
     struct stat st;
     fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    bool ok = writeAll(fd, &BoardOptions, sizeof BoardOptions);
+    // Synced before it takes the old file's name: after a power cut the
+    // name holds the old settings or the new ones, never an empty file.
+    bool ok = writeAll(fd, &BoardOptions, sizeof BoardOptions) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
-    return;
+    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
+      unlink(temp.c_str());
+      return false;
+    }
+    return true;
   }
   fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | TF_OPEN_NOWAIT, 0644);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   if (!TFLREGULAR(fd, name.c_str())) {
     close(fd);
-    return;  // never written into what is not the board's file
+    return false;  // never written into what is not the board's file
   }
-  writeAll(fd, &BoardOptions, sizeof BoardOptions);
-  close(fd);
+  bool ok = writeAll(fd, &BoardOptions, sizeof BoardOptions) && fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
+
+std::string OPTIONSNOTSTORED() {
+  constexpr size_t kMax = 74;  // what the error box can show
+  std::string name = existingOptionsFile();
+  if (name.empty()) name = OptionsFileName;
+  std::string msg = "Settings not stored: " + TFWRITEPROBLEM(name);
+  if (msg.size() > kMax || msg.back() == ' ') msg = "Settings not stored: " + name + " cannot be written";
+  return msg.substr(0, kMax);
 }
 
 void DEFAULTOPTIONS() {
   setDefaults(BoardOptions);
-  WRITEOPTIONS();
+  // A first run where the settings cannot be stored runs on the defaults;
+  // the next save says why they were not stored.
+  (void)WRITEOPTIONS();
 }

@@ -31,6 +31,8 @@
 // Spare bytes keep their defaults and are otherwise never touched.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -101,14 +103,16 @@ extern BoardOptionsT BoardOptions;
 // Loads BoardOptions from KORVELAN.OPT in the current directory. A missing
 // file gets the defaults, which are written. A shorter file fills only the
 // leading bytes (the rest zero); a longer one gives its first 119 bytes.
-// Silent in every case.
+// A file that is there and cannot be opened or read, or is not a regular
+// file, ends the program through TFFATAL, naming it.
 void READOPTIONS();
 
 // Writes the 119 raw bytes of BoardOptions as KORVELAN.OPT, creating it or
-// replacing its content. When the file cannot be written nothing is
-// reported, the record in memory stays in effect and the file keeps what it
-// held.
-void WRITEOPTIONS();
+// replacing its content. False when the file cannot be written (or is
+// write-protected): the record in memory stays in effect, the file keeps
+// what it held, and OPTIONSNOTSTORED says why for the error box.
+[[nodiscard]] bool WRITEOPTIONS();
+std::string OPTIONSNOTSTORED();
 
 // Sets BoardOptions to the defaults (every other byte zero) and writes them.
 void DEFAULTOPTIONS();

@@ -35,7 +35,7 @@ class PlantedDataFile : public ExportBoard {
     addConference({});
     addItems(numbered(1, 1, 3));
     BoardOptions.Codes = 'A';
-    WRITEOPTIONS();
+    EXPECT_TRUE(WRITEOPTIONS());
     ASSERT_TRUE(WRITEWEBOPTION(true));
     news = dir.file("incoming");
     ASSERT_EQ(::mkdir(news.c_str(), 0777), 0);

@@ -141,7 +141,7 @@ class ScreensEndToEnd : public ExportBoard, public ::testing::WithParamInterface
   void board() {
     ASSERT_EQ(::mkdir("out", 0777), 0);
     std::strcpy(BoardOptions.Bbs_Name, "Harbour Lights BBS");
-    WRITEOPTIONS();
+    EXPECT_TRUE(WRITEOPTIONS());
     addConference(conference(3));
     addItems({{3, 1, "Ferry timetable", {"Boats leave hourly."}},
               {3, 2, "Harbour festival", {"Saturday at noon.", "Bring a lantern."}}});

@@ -40,7 +40,7 @@ inline void removeNews(int conf, int from, int to) {
 // Conferences 3 and 4, and 120 items stored by kvintake.
 inline void board() {
   DEFAULTOPTIONS();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   ASSERT_EQ(::mkdir("bulletins", 0777), 0);
   kvconf::addConfs({kvconf::harbourNews(3, "bulletins/", " 201"),
                     kvconf::harbourNews(4, "bulletins/", " 201")});

@@ -92,7 +92,7 @@ TEST_F(BatchExport, SameBulletinsAsTheInteractiveExport) {
     SCOPED_TRACE(std::string("codes ") + c.codes);
     BoardOptions.Codes = c.codes;
     BoardOptions.Send_More = c.more;
-    WRITEOPTIONS();
+    EXPECT_TRUE(WRITEOPTIONS());
     const Snapshot before = dataFiles();
 
     Snapshot interactive;
@@ -138,7 +138,7 @@ TEST_F(BatchExport, SameBulletinsAsTheInteractiveExport) {
 // directory; the tables, the options and database.err are all taken there.
 TEST_F(BatchExport, DataDirectoryFromOptionEnvironmentOrCurrent) {
   board();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   const std::string cases[] = {
       "cd / && KORVELAN_DIR=/nonexistent " + korvelan() + " -d " + q(data) + " --export 1",
       "cd / && KORVELAN_DIR=" + q(data) + " " + korvelan() + " --export=1",
@@ -171,7 +171,7 @@ TEST_F(BatchExport, DataDirectoryFromOptionEnvironmentOrCurrent) {
 // said on standard error, exit code 2.
 TEST_F(BatchExport, StandardOutputThatCannotBeWrittenStopsNoExport) {
   board();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   const std::string run = korvelan() + " -d " + q(data) + " --export all";
   // The pipe's reading end closed before the run, SIGPIPE as a shell leaves it.
   const std::string closedPipe =
@@ -203,7 +203,7 @@ TEST_F(BatchExport, ConferencesThatCannotBeExported) {
   board();
   addConference(conference(6, "missing/dir"));
   addItems({{6, 1, "Lost", {"x"}}});
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   struct Case {
     std::string args;
     int code;
@@ -234,7 +234,7 @@ TEST_F(BatchExport, ConferencesThatCannotBeExported) {
 // and logged in the data directory's database.err.
 TEST_F(BatchExport, DatabaseFailureIsExitCodeOne) {
   board();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   ASSERT_EQ(::truncate("NEWSTEXT.ndx", 512), 0);
   const kvtest::RunResult r =
       kvtest::runCommand("cd / && " + korvelan() + " -d " + q(data) + " --export all");
@@ -250,7 +250,7 @@ TEST_F(BatchExport, DatabaseFailureIsExitCodeOne) {
 // and ends with exit code 3, every file as it was and no bulletin written.
 TEST_F(BatchExport, FilesHeldByAnotherProgramAreExitCodeThree) {
   board();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   Snapshot before = kvtest::treeSnapshot(data);
   before.erase("KORVELAN.LCK");
   // flock(1) holds the directory's lock as kvintake would during its run.
@@ -268,7 +268,7 @@ TEST_F(BatchExport, FilesHeldByAnotherProgramAreExitCodeThree) {
 // leave every file of the data directory as it was.
 TEST_F(BatchExport, HelpVersionAndRefusalsTouchNothing) {
   board();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   struct Case {
     std::string args;
     int code;

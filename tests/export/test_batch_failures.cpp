@@ -40,7 +40,7 @@ class BatchFailures : public ExportBoard {
     ASSERT_EQ(::mkdir("out", 0777), 0);
     ASSERT_EQ(::mkdir("out2", 0777), 0);
     addItems({{1, 1, "One", {"first"}}, {2, 1, "Two", {"second"}}});
-    WRITEOPTIONS();
+    EXPECT_TRUE(WRITEOPTIONS());
   }
 };
 

@@ -38,7 +38,7 @@ TEST(ExportEndToEnd, ImportedNewsReachTheBulletinFiles) {
   DEFAULTOPTIONS();
   std::strcpy(BoardOptions.Bbs_Name, "Harbour Lights BBS");
   std::strcpy(BoardOptions.Sysop_Name, "Ann Keeper");
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
 
   kvconf::addConfs({kvconf::harbourNews(3, "bulletins/")});
 

@@ -22,7 +22,7 @@ TEST(ExportFileLimit, BulletinPastTheLimitIsAnErrorNotASignal) {
   kvtest::TempDir dir;
   ASSERT_EQ(::mkdir("bulletins", 0777), 0);
   DEFAULTOPTIONS();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   kvconf::addConfs({kvconf::harbourNews(3, "bulletins/")});
   // Some 24 KB of bulletin from a few small files.
   for (int i = 1; i <= 6; ++i) {

@@ -62,7 +62,7 @@ class KilledExport : public ExportBoard {
     addItems(numbered(1, 1, 3));
     addItems(numbered(2, 1, 1));
     BoardOptions.Codes = 'A';
-    WRITEOPTIONS();
+    EXPECT_TRUE(WRITEOPTIONS());
     ASSERT_TRUE(WRITEWEBOPTION(true));
   }
 };

@@ -33,7 +33,7 @@ void board() {
   ASSERT_EQ(::mkdir("bulletins", 0777), 0);
   ASSERT_EQ(::mkdir("other", 0777), 0);
   DEFAULTOPTIONS();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   ConfRec other = kvconf::harbourNews(4, "other/");
   std::strcpy(other.Conf_Nm, "Other News");
   kvconf::addConfs({kvconf::harbourNews(3, "bulletins/"), other});

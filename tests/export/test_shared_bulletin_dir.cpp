@@ -59,7 +59,7 @@ class SharedBulletinDir : public ExportBoard {
     addConference(c);
     addItems(numbered(1, 1, 3));
     BoardOptions.Codes = 'A';
-    WRITEOPTIONS();
+    EXPECT_TRUE(WRITEOPTIONS());
     ASSERT_TRUE(WRITEWEBOPTION(true));
     for (const char* n : kOutputs) kvtest::writeFile(pub + "/" + n, "old " + std::string(n));
     // A file only root may read or write: what the other user is after.

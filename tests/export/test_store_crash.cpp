@@ -44,7 +44,7 @@ std::string seqncOf(int number) {
 // A board with conference 3 and 4 and 250 imported items.
 void board() {
   DEFAULTOPTIONS();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   ASSERT_EQ(::mkdir("bulletins", 0777), 0);
   ConfRec other = kvconf::harbourNews(4, "bulletins/", " 201");
   std::strcpy(other.ANSI_Nm, "ONEWSA");

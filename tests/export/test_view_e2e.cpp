@@ -27,7 +27,7 @@ TEST_F(ViewEndToEnd, ExportThenViewShowsTheNewestItemAtTheTop) {
   if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
   ASSERT_EQ(::mkdir("out", 0777), 0);
   std::strcpy(BoardOptions.Bbs_Name, "Harbour Lights BBS");
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   addConference(conference(3));
   addItems({{3, 1, "Ferry timetable", {"Boats leave hourly."}},
             {3, 2, "New file area", {"Uploads welcome."}},

@@ -287,7 +287,7 @@ TEST_F(WebExportBoard, FeedItemsKeepTheirIdsAndStampsAcrossExports) {
 
 TEST_F(WebExportBoard, BatchExportWritesTheSamePageAndNamesTheFiles) {
   board('A');
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   ASSERT_TRUE(WRITEWEBOPTION(true));
   ASSERT_EQ(EXPORTCONF(1, ExportChoice::All).end, ExportEnd::Written);
   const kvtest::Bytes page = kvtest::readFile("out/NEWS.HTML");

@@ -56,7 +56,7 @@ TEST(CreateNewsEndToEnd, CreateThenEditThroughTheMenu) {
   if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
   kvtest::TempDir dir;
   DEFAULTOPTIONS();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   kvconf::addConfs({kvconf::harbourNews(3, ".", "  41")});
 
   {
@@ -114,7 +114,7 @@ TEST(CreateNewsEndToEnd, CreateAfterKvintakeStoredTheNextNumbers) {
   if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
   kvtest::TempDir dir;
   DEFAULTOPTIONS();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   kvconf::addConfs({kvconf::harbourNews(3, ".", "  41")});
   kvtest::writeFile("3-41.nws", std::string("Imported 41\n10:00\nJan 4\nfrom a door\n"));
   kvtest::writeFile("3-42.nws", std::string("Imported 42\n10:01\nJan 4\nfrom a door\n"));
@@ -169,7 +169,7 @@ TEST(CreateNewsEndToEnd, TwoEditsOfOneItem) {
   if (!kvtest::TmuxSession::available()) GTEST_SKIP() << "no tmux";
   kvtest::TempDir dir;
   DEFAULTOPTIONS();
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   kvconf::addConfs({kvconf::harbourNews(3, ".")});
   kvtest::writeFile("3-1.nws", std::string("Ferry timetable\n08:15\nMay 2\nBoats leave hourly.\n"));
   ASSERT_EQ(kvtest::runCommand("cd " + kvtest::shellQuote(dir.path()) + " && " +

@@ -6,6 +6,7 @@
 #include "screen/core/screen.h"
 #include "screen/core/status.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "settings/options.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace k = scr::key;
 using kvtest::Bytes;
@@ -185,7 +187,7 @@ TEST_F(BbsScreen, DateFormatChosenThenEscOnTheFormStaysInMemoryOnly) {
   EXPECT_EQ(optionsFile(), before);
   EXPECT_EQ(BoardOptions.Date_Fmt, 3);
   // Written with the next save of any kind.
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   EXPECT_EQ(optionsFile()[71], 3);
 }
 
@@ -393,4 +395,24 @@ TEST_F(BbsScreen, StoringSaysSoOnTheBottomRow) {
   run(text("x") + std::vector{k::CtrlEnter});
   EXPECT_TRUE(scr::statusShown());
   EXPECT_EQ(scr::screen().rowText(24).substr(2, 17), " Settings stored ");
+}
+
+// Settings that cannot be stored are said in a box, never as stored; the
+// file keeps what it held.
+TEST_F(BbsScreen, SettingsThatCannotBeStoredSaySoInABox) {
+  const Bytes before = optionsFile();
+  ASSERT_EQ(chmod("KORVELAN.OPT", 0444), 0);
+  kvtest::Unprivileged user;
+  if (!user.ok()) GTEST_SKIP() << "cannot leave the root identity";
+  std::string box;
+  backend.setIdle([&](scr::HeadlessBackend& b) {
+    for (int r = 0; r < 25 && box.empty(); ++r)
+      if (b.rowText(r).find("Settings not stored") != std::string::npos) box = b.rowText(r);
+    b.addKey(k::Esc);
+  });
+  run(text("x") + std::vector{k::CtrlEnter});
+  EXPECT_NE(box.find("Settings not stored: KORVELAN.OPT: Permission denied"), std::string::npos)
+      << box;
+  EXPECT_FALSE(scr::statusShown());
+  EXPECT_EQ(optionsFile(), before);
 }

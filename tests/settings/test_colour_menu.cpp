@@ -66,7 +66,7 @@ TEST(ColourMenus, SampleFollowsTheHighlightAndAChoiceIsSavedAtOnce) {
   std::strcpy(BoardOptions.Sysop_Name, "Ann Example");
   BoardOptions.Date_Fmt = 3;  // 12/3/88
   BoardOptions.Time_Fmt = 1;  // 16:30:57
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   const kvtest::Bytes before = kvtest::readFile(OptionsFileName);
   ASSERT_EQ(before.size(), 119u);
 

@@ -67,7 +67,7 @@ TEST(Options, AttributeBytesSurviveWriteAndRead) {
     BoardOptions.Simple_Clr[CLR_TEXT] = v;
     BoardOptions.Paper_Clr[CLR_PAPER_EDGES] = v;
     BoardOptions.Header_Clr[CLR_SEPARATOR] = v;
-    WRITEOPTIONS();
+    EXPECT_TRUE(WRITEOPTIONS());
     Bytes disk = kvtest::readFile("KORVELAN.OPT");
     ASSERT_EQ(disk.size(), 119u);
     EXPECT_EQ(disk, memoryImage());
@@ -85,7 +85,7 @@ TEST(Options, NumbersAreLittleEndianAtTheirOffsets) {
   DEFAULTOPTIONS();
   BoardOptions.Date_Fmt = 0x0304;
   BoardOptions.Time_Fmt = 0x0506;
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   Bytes disk = kvtest::readFile("KORVELAN.OPT");
   ASSERT_EQ(disk.size(), 119u);
   EXPECT_EQ(disk[71], 0x04);
@@ -99,7 +99,7 @@ TEST(Options, LongestSysopNameKeepsItsNulInByte69) {
   DEFAULTOPTIONS();
   std::string name(29, 'q');
   std::memcpy(BoardOptions.Sysop_Name, name.c_str(), 30);
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   Bytes disk = kvtest::readFile("KORVELAN.OPT");
   ASSERT_EQ(disk.size(), 119u);
   EXPECT_EQ(disk[68], 'q');
@@ -144,7 +144,7 @@ TEST(Options, FileNamedInOtherCaseIsUsed) {
   READOPTIONS();
   EXPECT_EQ(memoryImage(), file);
   BoardOptions.Codes = 'W';
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   EXPECT_FALSE(kvtest::fileExists("KORVELAN.OPT"));
   EXPECT_EQ(kvtest::readFile("korvelan.opt")[70], 'W');
 }
@@ -159,22 +159,33 @@ TEST(Options, FileThatIsNoFileEndsTheProgramNamingIt) {
   struct stat st;
   ASSERT_EQ(stat("KORVELAN.OPT", &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  // Writing into it fails silently; memory keeps the values.
+  // Writing into it fails and says so; memory keeps the values.
   BoardOptions.Codes = 'P';
-  WRITEOPTIONS();
+  EXPECT_FALSE(WRITEOPTIONS());
   EXPECT_EQ(BoardOptions.Codes, 'P');
 }
 
-TEST(Options, FileWithoutReadPermissionIsNotOverwritten) {
+int leakCheckOff = 0;
+// Asked by the leak sanitizer at exit, where it runs.
+extern "C" int __lsan_is_turned_off() { return leakCheckOff; }
+
+// A settings file that is there but cannot be read ends the program naming
+// it, and is left as it is: the defaults would put bulletins out without
+// the board's name, and a later save would store them over it.
+TEST(Options, FileWithoutReadPermissionEndsTheProgramNamingIt) {
   kvtest::TempDir dir;
-  kvtest::Unprivileged user;
-  if (!user.ok()) GTEST_SKIP() << "cannot leave the root identity";
   Bytes file = pattern(119);
   kvtest::writeFile("KORVELAN.OPT", file);
   ASSERT_EQ(chmod("KORVELAN.OPT", 0200), 0);
-  scribble();
-  READOPTIONS();
-  EXPECT_EQ(memoryImage(), expectedDefaults());
+  EXPECT_EXIT(
+      {
+        kvtest::Unprivileged user;
+        if (!user.ok()) std::exit(7);
+        leakCheckOff = 1;  // it cannot read the memory of a process that left root
+        READOPTIONS();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "KORVELAN.OPT: Permission denied");
   ASSERT_EQ(chmod("KORVELAN.OPT", 0600), 0);
   EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), file);
 }
@@ -204,7 +215,7 @@ TEST(Options, FailedWriteKeepsTheStoredSettings) {
   struct rlimit small = was;
   small.rlim_cur = 50;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  WRITEOPTIONS();
+  EXPECT_FALSE(WRITEOPTIONS());
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), file);
@@ -217,7 +228,7 @@ TEST(Options, FailedWriteKeepsTheStoredSettings) {
   }
   EXPECT_EQ(entries, 1);
   // Without the limit the next write goes through.
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   EXPECT_EQ(kvtest::readFile("KORVELAN.OPT")[70], 'W');
 }
 
@@ -226,7 +237,7 @@ TEST(Options, RewriteKeepsTheFilePermissions) {
   DEFAULTOPTIONS();
   ASSERT_EQ(chmod("KORVELAN.OPT", 0640), 0);
   BoardOptions.Codes = 'P';
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   struct stat st;
   ASSERT_EQ(stat("KORVELAN.OPT", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -241,7 +252,7 @@ TEST(Options, SymbolicLinkKeepsPointingAtTheSettings) {
   ASSERT_EQ(symlink("shared/board.opt", "KORVELAN.OPT"), 0);
   READOPTIONS();
   BoardOptions.Codes = 'W';
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   struct stat st;
   ASSERT_EQ(lstat("KORVELAN.OPT", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -259,9 +270,10 @@ TEST(Options, WriteProtectedFileIsNotReplaced) {
   ASSERT_EQ(chmod("KORVELAN.OPT", 0444), 0);
   READOPTIONS();
   BoardOptions.Codes = 'W';
-  WRITEOPTIONS();
+  EXPECT_FALSE(WRITEOPTIONS());
   EXPECT_EQ(kvtest::readFile("KORVELAN.OPT"), file);
   EXPECT_EQ(BoardOptions.Codes, 'W');
+  EXPECT_EQ(OPTIONSNOTSTORED(), "Settings not stored: KORVELAN.OPT: Permission denied");
 }
 
 TEST(Options, ReadOnlyDirectoryStillRewritesAWritableFile) {
@@ -271,7 +283,7 @@ TEST(Options, ReadOnlyDirectoryStillRewritesAWritableFile) {
   DEFAULTOPTIONS();
   ASSERT_EQ(chmod(".", 0500), 0);
   BoardOptions.Codes = 'P';
-  WRITEOPTIONS();
+  EXPECT_TRUE(WRITEOPTIONS());
   ASSERT_EQ(chmod(".", 0700), 0);
   Bytes disk = kvtest::readFile("KORVELAN.OPT");
   ASSERT_EQ(disk.size(), 119u);
