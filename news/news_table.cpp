@@ -54,19 +54,23 @@ bool NEWSTEXTEXISTS() {
 
 const char* NEWSORPHANERROR() {
   static std::string message;
-  // Only the memo file holds what the table does not: an index alone is
-  // made anew from nothing, as it would be rebuilt.
-  const std::string left = TFLFINDNAME(TFLFIXF(NEWS_TABLE, "dbt"));
-  if (left.empty()) return nullptr;
-  message = std::string(NEWS_TABLE) + ".dbf is missing but " + left +
-            " is there: put the table back (nothing is created over " + left + ")";
-  return message.c_str();
+  // The memo file holds what the table does not; an index alone still says
+  // a table was there, and a new empty one in its place would pass for it.
+  for (const char* ext : {"dbt", "ndx"}) {
+    const std::string left = TFLFINDNAME(TFLFIXF(NEWS_TABLE, ext));
+    if (left.empty()) continue;
+    message = std::string(NEWS_TABLE) + ".dbf is missing but " + left +
+              " is there: put the table back (nothing is created over " + left + ")";
+    return message.c_str();
+  }
+  return nullptr;
 }
 
 int16_t CREATENEWSTEXT(NewsFatal fatal) {
   ntdf = ntnf = -1;
-  // A memo file without its table is what is left of a set: a new set over
-  // it would wipe the texts it still holds.
+  // A memo file or index without its table is what is left of a set: a new
+  // set over it would wipe the texts it still holds, or stand for the lost
+  // table as an empty one.
   if (const char* why = NEWSORPHANERROR()) {
     TfErr = TFE_DOPEN_FILE;
     NEWSFATAL(fatal, why);

@@ -152,9 +152,9 @@ const char* NEWSLAYOUTERROR(int16_t dbf);
 // TFE_DOPEN_FIELDS), or that the table cannot be read (TfErr the read's),
 // or null.
 const char* NEWSNUMBERSERROR(int16_t dbf);
-// With no news table: the message naming the news table's memo file when it
-// is there all the same, or null when it is not. The table is then not
-// created (fatal is given the message, TfErr TFE_DOPEN_FILE).
+// With no news table: the message naming the news table's memo file or
+// index when one is there all the same, or null when neither is. The table
+// is then not created (fatal is given the message, TfErr TFE_DOPEN_FILE).
 const char* NEWSORPHANERROR();
 
 // TFDCLOSE(ntdf) then TFICLOSE(ntnf); both handles become -1. Returns 0, or

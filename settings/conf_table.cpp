@@ -65,6 +65,16 @@ ConfFiles OPENCONFCREATE() {
   // Only a missing table is made anew: a table that exists but does not
   // open (damaged, unreadable) must be left for the operator to rescue.
   if (!CONFTABLEEXISTS()) {
+    // An index without its table says a table was there: a new empty one
+    // would pass for the lost conferences.
+    const std::string left = TFLFINDNAME(TFLFIXF(CONF_TABLE, "ndx"));
+    if (!left.empty()) {
+      const std::string why = std::string(CONF_TABLE) + ".dbf is missing but " + left +
+                              " is there: put the table back (nothing is created over " + left +
+                              ")";
+      TfErr = TFE_DOPEN_FILE;
+      TFFATALIN(CONF_TABLE, why.c_str());
+    }
     if (TFDCREATE(CONF_TABLE, CONF_NFIELDS, ConfFields) == -1)
       TFFATALIN(CONF_TABLE, "Conference database create failure");
     if (TFICREATE(CONF_TABLE, CONF_KEYLEN, 'C', 0, CONF_KEYEXPR) == -1)

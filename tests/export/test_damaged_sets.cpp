@@ -145,6 +145,13 @@ TEST(DamagedSets, EachIsRefusedNamingTheDamageAndTouchesNothing) {
        [] { ASSERT_EQ(::rename("NEWSTEXT.dbf", "NEWSTEXT.old"), 0); },
        {{intake, "NEWSTEXT.dbf is missing but NEWSTEXT.dbt is there"},
         {create, "NEWSTEXT.dbf is missing but NEWSTEXT.dbt is there"}}},
+      {"the table and its memo file moved away, the index left",
+       [] {
+         ASSERT_EQ(::rename("NEWSTEXT.dbf", "NEWSTEXT.old"), 0);
+         ASSERT_EQ(::unlink("NEWSTEXT.dbt"), 0);
+       },
+       {{intake, "NEWSTEXT.dbf is missing but NEWSTEXT.ndx is there"},
+        {create, "NEWSTEXT.dbf is missing but NEWSTEXT.ndx is there"}}},
       {"a table extended to 1.5 GB",
        [] { ASSERT_EQ(::truncate("NEWSTEXT.dbf", off_t{1536} << 20), 0); },
        {{kvcheck, "bytes, longer than the"}, {repair, "bytes, longer than the"}},

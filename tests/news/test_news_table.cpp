@@ -145,7 +145,10 @@ TEST(NewsTable, CreateReportsEachFailingStep) {
     const char* want;
   } cases[] = {
       {"table file", "NEWSTEXT.dbf", 0, "Text database create failure"},
-      {"index file", "NEWSTEXT.ndx", 0, "Conference index create failure"},
+      // Anything under the index's name is what is left of a set.
+      {"index file", "NEWSTEXT.ndx", 0,
+       "NEWSTEXT.dbf is missing but NEWSTEXT.ndx is there: put the table back (nothing is "
+       "created over NEWSTEXT.ndx)"},
       {"no slot for the table", nullptr, 14, "Conference database open failure"},
       {"no slot for the index", nullptr, 12, "Conference index open failure"},
   };

@@ -442,12 +442,25 @@ TEST(ConfScreen, DeletingANewConferenceAddsAndRemovesIt) {
   EXPECT_EQ(storedKeys(), (std::vector<std::string>{"   1"}));
 }
 
-TEST(ConfScreen, MissingTableIsCreatedAfreshBesideAnOldIndex) {
+TEST(ConfScreen, MissingTableBesideAnOldIndexIsRefusedNotCreated) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   kvtest::TempDir dir;
   addConfs({makeConf(1, "One")});
   ASSERT_EQ(storedKeys().size(), 1u);
-  // Without the table file the screen starts afresh, index included.
-  ASSERT_EQ(::unlink("KORVELAN.dbf"), 0);
+  // The index says a table was there: no empty one takes its place.
+  ASSERT_EQ(::rename("KORVELAN.dbf", "KORVELAN.old"), 0);
+  const kvtest::Bytes index = kvtest::readFile("KORVELAN.ndx");
+  EXPECT_EXIT(
+      {
+        HeadlessRun run;
+        run.run(CONFCONFIG);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "KORVELAN.dbf is missing but KORVELAN.ndx is there");
+  EXPECT_FALSE(kvtest::fileExists("KORVELAN.dbf"));
+  EXPECT_EQ(kvtest::readFile("KORVELAN.ndx"), index);
+  // Without the index as well the screen starts afresh.
+  ASSERT_EQ(::unlink("KORVELAN.ndx"), 0);
   HeadlessRun run;
   run.step([](scr::HeadlessBackend& b) {
     EXPECT_EQ(field(b, kNrAt), "    ");
