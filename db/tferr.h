@@ -144,6 +144,7 @@ constexpr int16_t TFE_JOURNAL_UNDO = 5007;      // a file could not be put back 
 constexpr int16_t TFE_SESSION_SYNC = 5008;      // a data file cannot be synced at commit
 constexpr int16_t TFE_SESSION_ORIGINAL = 5009;  // original bytes cannot be read for the journal
 constexpr int16_t TFE_JOURNAL_ROLLEDBACK = 5010; // logged, not an error: a journal left behind was undone
+constexpr int16_t TFE_JOURNAL_FOREIGN = 5011;   // another user's journal names a directory not theirs
 
 // Form images.
 constexpr int16_t TFE_REC2FORM_HANDLE = 4000;

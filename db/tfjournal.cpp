@@ -188,6 +188,27 @@ bool withinOriginals(const std::string& base, const std::vector<TfJournalRecord>
   return true;
 }
 
+// Every replacement is whole, and lies in a directory the journal's owner
+// owns unless the journal is this user's own (see tfJournalUndo). Checked
+// before anything is undone.
+bool replacementsAllowed(const std::vector<TfJournalRecord>& records, uid_t owner) {
+  const bool own = owner == ::geteuid();
+  for (const auto& rec : records) {
+    if (rec.kind != TF_JREPLACED) continue;
+    TfReplace rep;
+    if (!tfReplaceOf(rec, rep)) {
+      TfErr = TFE_JOURNAL_DAMAGED;
+      return false;
+    }
+    struct stat st {};
+    if (!own && (::stat(rep.dir.c_str(), &st) != 0 || st.st_uid != owner)) {
+      TfErr = TFE_JOURNAL_FOREIGN;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool sameInode(const struct stat& st, uint64_t dev, uint64_t ino) {
   return static_cast<uint64_t>(st.st_dev) == dev && static_cast<uint64_t>(st.st_ino) == ino;
 }
@@ -265,12 +286,14 @@ bool tfReplaceOf(const TfJournalRecord& rec, TfReplace& r) {
   return true;
 }
 
-bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records) {
+bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records,
+                   uid_t owner) {
   const std::string base = dir.empty() || dir == "." ? "" : dir + "/";
   if (!withinOriginals(base, records)) {
     TfErr = TFE_JOURNAL_DAMAGED;
     return false;
   }
+  if (!replacementsAllowed(records, owner)) return false;
   // The files put in place outside the directory first, newest first.
   std::vector<std::string> syncDirs;
   for (auto r = records.rbegin(); r != records.rend(); ++r) {

@@ -59,6 +59,8 @@
 // synced: then the synced part itself is damaged, and nothing is touched.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -116,5 +118,11 @@ TfJournalRead tfJournalParse(const std::string& bytes, std::vector<TfJournalReco
 // could not be put back; the journal must then stay. Records that claim
 // bytes or lengths no file had when its session began (past its length
 // record, or a length beyond both the file and its original bytes) are
-// damage: TFE_JOURNAL_DAMAGED, nothing touched.
-bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records);
+// damage: TFE_JOURNAL_DAMAGED, nothing touched. owner: the user the journal
+// belongs to. A journal of another user is undone outside the directory
+// only in directories that user owns: what its session renamed there, its
+// own program could rename; a journal planted by a user who may write the
+// data directory must not make a rollback run as root rename or remove
+// files anywhere else (TFE_JOURNAL_FOREIGN, nothing touched).
+bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& records,
+                   uid_t owner);

@@ -400,7 +400,8 @@ void finish() {
   TfSessionOpen = false;
 }
 
-bool readFile(const std::string& path, std::string& out, bool& missing) {
+// owner: the user the file belongs to (unchanged when it cannot be told).
+bool readFile(const std::string& path, std::string& out, bool& missing, uid_t* owner = nullptr) {
   missing = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
   if (fd < 0) {
@@ -411,6 +412,8 @@ bool readFile(const std::string& path, std::string& out, bool& missing) {
     ::close(fd);
     return false;
   }
+  struct stat st {};
+  if (owner && ::fstat(fd, &st) == 0) *owner = st.st_uid;
   out.clear();
   char buf[65536];
   for (;;) {
@@ -438,7 +441,8 @@ int16_t undoJournal(const std::string& dir, bool logIt) {
   const std::string path = inDir(dir, TF_JOURNAL_NAME);
   std::string bytes;
   bool missing = false;
-  if (!readFile(path, bytes, missing)) {
+  uid_t owner = ::geteuid();
+  if (!readFile(path, bytes, missing, &owner)) {
     if (TfErr != TFE_LKIND) TfErr = TFE_JOURNAL_READ;
     return -1;
   }
@@ -449,7 +453,7 @@ int16_t undoJournal(const std::string& dir, bool logIt) {
     case TfJournalRead::Empty: records.clear(); break;
     case TfJournalRead::Sound: break;
   }
-  if (!tfJournalUndo(dir, records)) return -1;
+  if (!tfJournalUndo(dir, records, owner)) return -1;
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     TfErr = TFE_JOURNAL_UNDO;
     return -1;

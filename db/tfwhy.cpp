@@ -24,7 +24,8 @@ Kind kindOf(int16_t err) {
   if (err >= 1400 && err < 1900) return Kind::Memo;
   if (err >= 1900 && err < 3100) return Kind::Index;
   if (err == TFE_SESSION_BUSY || err == TFE_SESSION_LOCKFILE) return Kind::Lock;
-  if (err >= TFE_JOURNAL_WRITE && err <= TFE_JOURNAL_UNDO) return Kind::Journal;
+  if ((err >= TFE_JOURNAL_WRITE && err <= TFE_JOURNAL_UNDO) || err == TFE_JOURNAL_FOREIGN)
+    return Kind::Journal;
   return Kind::Data;
 }
 
@@ -69,6 +70,9 @@ const char* damage(int16_t err) {
     case TFE_JOURNAL_READ: return "is left by a program that died and cannot be read";
     case TFE_JOURNAL_DAMAGED: return "is left by a program that died and is damaged";
     case TFE_JOURNAL_UNDO: return "holds a change that could not be rolled back";
+    case TFE_JOURNAL_FOREIGN:
+      return "is left by another user's program and names files in a directory that user "
+             "does not own";
     case TFE_DOPEN_RECBUF: case TFE_NODE_MEMORY: case TFE_IPUT_SPLITMEM:
     case TFE_IPUT_ROOTMEM: case TFE_MREAD_MEM: case TFE_MLEN_MEM: case TFE_MWRITE_MEM:
     case TFE_MWRITE_FILLMEM:
@@ -193,7 +197,11 @@ TfWhy TFWHY(int16_t err, const char* table, int sysErr) {
     e = sysErr;
     why.reason = std::strerror(e);
   }
-  if (!why.reason.empty()) {
+  if (err == TFE_JOURNAL_FOREIGN) {
+    why.reason = damage(err);
+    why.remedy = "run the program as the user who owns KORVELAN.JNL (ls -l shows it) to finish "
+                 "the rollback, or restore the data files from a backup";
+  } else if (!why.reason.empty()) {
     why.remedy = systemRemedy(e, kind);
   } else if (const char* d = damage(err)) {
     why.reason = d;

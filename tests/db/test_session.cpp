@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -237,6 +238,46 @@ TEST(Session, RecoverOutsideASessionUndoesTheJournalToo) {
   EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), original);
   EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
   EXPECT_EQ(TFSRECOVER("."), 0) << "nothing left to do";
+}
+
+// A journal planted by another user who may write the data directory names
+// a file elsewhere as the new file of a replacement: a rollback run as root
+// must not remove it. The same record is undone in a directory that user
+// owns, where their own program could have put the file.
+TEST(Session, AnotherUsersJournalReplacesOnlyInThatUsersDirectories) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  constexpr uid_t kNobody = 65534;
+  kvtest::TempDir dir;
+  ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
+  kvtest::writeFile("elsewhere/precious", Bytes{'k', 'e', 'e', 'p'});
+  struct stat st {};
+  ASSERT_EQ(::stat("elsewhere/precious", &st), 0);
+  char* cwd = ::getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  TfReplace forged;
+  forged.dir = std::string(cwd) + "/elsewhere";
+  std::free(cwd);
+  forged.name = "precious";
+  forged.temp = ".precious.tmp";
+  forged.backup = ".precious.old";
+  forged.newDev = static_cast<uint64_t>(st.st_dev);
+  forged.newIno = static_cast<uint64_t>(st.st_ino);
+  LeftJournal j;
+  const std::vector<uint8_t> data = tfReplaceData(forged);
+  tfJournalAppend(j.bytes, j.salt, TF_JREPLACED, tfReplaceName(forged), 0, data.data(),
+                  static_cast<uint32_t>(data.size()));
+  j.write();
+  ASSERT_EQ(::chown(TF_JOURNAL_NAME, kNobody, kNobody), 0);
+
+  EXPECT_EQ(TFSRECOVER("."), -1);
+  EXPECT_EQ(TfErr, TFE_JOURNAL_FOREIGN);
+  EXPECT_TRUE(kvtest::fileExists("elsewhere/precious"));
+  EXPECT_TRUE(kvtest::fileExists(TF_JOURNAL_NAME));
+
+  ASSERT_EQ(::chown("elsewhere", kNobody, kNobody), 0);
+  EXPECT_EQ(TFSRECOVER("."), 0);
+  EXPECT_FALSE(kvtest::fileExists("elsewhere/precious"));
+  EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
 }
 
 TEST(Session, DamagedJournalStopsBeforeAnyFileIsTouched) {
