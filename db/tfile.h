@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "db/tfkeycmp.h"
+
 // ---- Globals -------------------------------------------------------------
 
 extern int16_t TfErr;        // reason of the last failure (see tferr.h)
@@ -135,9 +137,7 @@ int16_t TFPUTNODE(int16_t hdl);
 // else -1 with TfErr naming the first one broken (TFE_ICHECK_*). Moves no
 // walk position.
 int16_t TFICHECK(int16_t hdl);
-int TFCCMP(const char* stored, const char* given, int len);     // 0 <, 1 =, 2 >
-int TFDELCCMP(const char* stored, const char* given, int len);
-int TFNCMP(const char* stored, const char* given);
+// Key order: TFCCMP, TFDELCCMP, TFNCMP in db/tfkeycmp.h.
 
 // Numeric keys: 8-byte IEEE doubles.
 void TFNUM2KEY(const char* text, char* key);

@@ -230,14 +230,14 @@ Added addBelow(Addition& p, int lvl, int32_t block) {
   int lo = 1, hi = keyed + 1;  // entries are in order: halve the range
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (tfPairCmp(s, tfEntry(node, es, mid), p.key, p.recno) == 0) {
+    if (tfPairCmp(s, tfEntry(node, es, mid), p.key, p.recno) < 0) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
   const int place = lo;
-  const bool same = place <= keyed && tfPairCmp(s, tfEntry(node, es, place), p.key, p.recno) == 1;
+  const bool same = place <= keyed && tfPairCmp(s, tfEntry(node, es, place), p.key, p.recno) == 0;
   l.pos = static_cast<int16_t>(place);
 
   if (!inner) {

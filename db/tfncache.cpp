@@ -1,5 +1,4 @@
-// Key comparison, the index block cache and the node cache (one buffer per
-// tree level).
+// The index block cache and the node cache (one buffer per tree level).
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -13,42 +12,6 @@
 
 uint64_t TfNodeReads = 0;
 uint64_t TfNodeWrites = 0;
-
-// ---- Comparisons -----------------------------------------------------------
-// Character keys compare as signed bytes over exactly the key length, so
-// bytes 0x80-0xFF sort before 0x00.
-
-int TFCCMP(const char* stored, const char* given, int len) {
-  for (int i = 0; i < len; ++i) {
-    const auto a = static_cast<signed char>(stored[i]);
-    const auto b = static_cast<signed char>(given[i]);
-    if (a < b) return 0;
-    if (a > b) return 2;
-  }
-  return 1;
-}
-
-// For removal: a NUL in the stored key ends it as a match, so keys stored
-// shorter than the key length are found by a key that matches up to there.
-int TFDELCCMP(const char* stored, const char* given, int len) {
-  for (int i = 0; i < len; ++i) {
-    if (stored[i] == 0) return 1;
-    const auto a = static_cast<signed char>(stored[i]);
-    const auto b = static_cast<signed char>(given[i]);
-    if (a < b) return 0;
-    if (a > b) return 2;
-  }
-  return 1;
-}
-
-int TFNCMP(const char* stored, const char* given) {
-  double a, b;
-  std::memcpy(&a, stored, sizeof a);
-  std::memcpy(&b, given, sizeof b);
-  if (a < b) return 0;
-  if (a > b) return 2;
-  return 1;  // equal, or not comparable (NaN)
-}
 
 // ---- Block cache -------------------------------------------------------------
 

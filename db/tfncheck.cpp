@@ -24,11 +24,11 @@ class TreeCheck {
   int16_t run() { return node(s_.root, 0, nullptr, nullptr); }
 
  private:
-  // 0 stored less, 1 same, 2 stored greater, as the layer orders pairs.
-  int cmp(const Pair& a, const Pair& b) const {
-    const int c = s_.keyType ? TFNCMP(a.key, b.key) : TFCCMP(a.key, b.key, s_.keyLen);
-    if (c != 1) return c;
-    return a.recno < b.recno ? 0 : a.recno > b.recno ? 2 : 1;
+  // As the layer orders pairs.
+  std::strong_ordering cmp(const Pair& a, const Pair& b) const {
+    const std::strong_ordering c = tfKeyCmp(s_, a.key, b.key);
+    if (c != 0) return c;
+    return a.recno <=> b.recno;
   }
 
   Pair pairOf(const uint8_t* e) const {
@@ -69,8 +69,8 @@ class TreeCheck {
         const uint8_t* e = tfEntry(n, es, i);
         if (tfChild(e) != 0) return TFE_ICHECK_KIND;
         const Pair p = pairOf(e);
-        if (seenLeafEntry_ && cmp(p, last_) != 2) return TFE_ICHECK_ORDER;
-        if ((low && cmp(p, *low) != 2) || (high && cmp(p, *high) == 2)) return TFE_ICHECK_CARRIED;
+        if (seenLeafEntry_ && cmp(p, last_) <= 0) return TFE_ICHECK_ORDER;
+        if ((low && cmp(p, *low) <= 0) || (high && cmp(p, *high) > 0)) return TFE_ICHECK_CARRIED;
         last_ = p;
         seenLeafEntry_ = true;
       }
@@ -84,7 +84,7 @@ class TreeCheck {
     }
     // The carried pairs of the entries that are compared go up in turn.
     for (int i = 2; i < count; ++i)
-      if (cmp(carried[size_t(i - 1)], carried[size_t(i - 2)]) != 2) return TFE_ICHECK_CARRIED;
+      if (cmp(carried[size_t(i - 1)], carried[size_t(i - 2)]) <= 0) return TFE_ICHECK_CARRIED;
     for (int i = 1; i <= count; ++i) {
       const Pair* below = i > 1 ? &carried[size_t(i - 2)] : low;
       const Pair* above = i < count ? &carried[size_t(i - 1)] : high;

@@ -34,8 +34,8 @@ struct Removal {
 };
 
 // Key order for removal: a NUL in the stored key ends it as a match.
-int removalCmp(const TfSlot& s, const char* stored, const char* given) {
-  return s.keyType ? TFNCMP(stored, given) : tfDelCharCmp(stored, given, s.keyLen);
+std::strong_ordering removalCmp(const TfSlot& s, const char* stored, const char* given) {
+  return s.keyType ? TFNCMP(stored, given) : TFDELCCMP(stored, given, s.keyLen);
 }
 
 // The last key of the index is gone: the tree starts again at block 1,
@@ -151,18 +151,18 @@ Removed removeBelow(Removal& d, int lvl, int32_t block) {
   // In order, as a NUL-ended stored key does not keep the binary order.
   for (int i = 1; i <= n; ++i) {
     uint8_t* e = tfEntry(node, es, i);
-    const int c = removalCmp(s, tfKey(e), d.key);
+    const std::strong_ordering c = removalCmp(s, tfKey(e), d.key);
     if (!inner) {
-      if (c == 1) {
+      if (c == 0) {
         if (tfRecno(e) != d.recno) continue;
         l.pos = static_cast<int16_t>(i);
         return removeAt(d, lvl, i);
       }
-      if (c == 2) return Removed::NotFound;
+      if (c > 0) return Removed::NotFound;
       continue;  // stored key less
     }
 
-    if (c == 0 && i < n) continue;
+    if (c < 0 && i < n) continue;
     if (lvl + 1 >= TF_LEVELS) {
       TfErr = TFE_NODE_READ;
       return Removed::Failed;
@@ -172,7 +172,7 @@ Removed removeBelow(Removal& d, int lvl, int32_t block) {
       case Removed::Failed:
         return Removed::Failed;
       case Removed::NotFound:
-        if (c == 1) continue;  // equal keys may go on in the next subtree
+        if (c == 0) continue;  // equal keys may go on in the next subtree
         return Removed::NotFound;
       case Removed::Settled:
         return Removed::Settled;

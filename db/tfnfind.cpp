@@ -144,7 +144,7 @@ int32_t TFIFINDKEY(int16_t hdl, char* key) {
     int pos = 1, hi = keyed + 1;
     while (pos < hi) {
       const int mid = (pos + hi) / 2;
-      if (tfKeyCmp(*s, tfKey(tfEntry(node, es, mid)), want) == 0) {
+      if (tfKeyCmp(*s, tfKey(tfEntry(node, es, mid)), want) < 0) {
         pos = mid + 1;
       } else {
         hi = mid;

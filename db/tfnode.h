@@ -148,54 +148,7 @@ bool tfWriteBelow(TfSlot& s, int lvl);
 // Forgets one level without writing it.
 void tfDropLevel(TfLevel& l);
 
-// Character keys in signed-byte order, eight bytes at a time: with the top
-// bit of each byte flipped, unsigned order is the signed order, and a word
-// loaded most significant byte first compares like its bytes in turn.
-inline int tfCharCmp(const char* stored, const char* given, int len) {
-  int i = 0;
-  for (; i + 8 <= len; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, stored + i, 8);
-    std::memcpy(&b, given + i, 8);
-    if (a == b) continue;
-    if constexpr (std::endian::native == std::endian::little) {
-      a = __builtin_bswap64(a);
-      b = __builtin_bswap64(b);
-    }
-    a ^= 0x8080808080808080ull;
-    b ^= 0x8080808080808080ull;
-    return a < b ? 0 : 2;
-  }
-  for (; i < len; ++i) {
-    const auto a = static_cast<signed char>(stored[i]);
-    const auto b = static_cast<signed char>(given[i]);
-    if (a != b) return a < b ? 0 : 2;
-  }
-  return 1;
-}
-
-// The same for removal, where a NUL in the stored key ends it as a match:
-// whole words while the stored one holds no NUL, then byte by byte.
-inline int tfDelCharCmp(const char* stored, const char* given, int len) {
-  int i = 0;
-  for (; i + 8 <= len; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, stored + i, 8);
-    if ((a - 0x0101010101010101ull) & ~a & 0x8080808080808080ull) break;  // a NUL in it
-    std::memcpy(&b, given + i, 8);
-    if (a == b) continue;
-    return tfCharCmp(stored + i, given + i, 8);
-  }
-  for (; i < len; ++i) {
-    if (stored[i] == 0) return 1;
-    const auto a = static_cast<signed char>(stored[i]);
-    const auto b = static_cast<signed char>(given[i]);
-    if (a != b) return a < b ? 0 : 2;
-  }
-  return 1;
-}
-
-// Key comparison of the index's own type, 0 <, 1 =, 2 >.
-inline int tfKeyCmp(const TfSlot& s, const char* stored, const char* given) {
-  return s.keyType ? TFNCMP(stored, given) : tfCharCmp(stored, given, s.keyLen);
+// Key comparison of the index's own type.
+inline std::strong_ordering tfKeyCmp(const TfSlot& s, const char* stored, const char* given) {
+  return s.keyType ? TFNCMP(stored, given) : TFCCMP(stored, given, s.keyLen);
 }

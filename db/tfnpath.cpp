@@ -25,11 +25,10 @@ void tfKeyOut(const TfSlot& s, const uint8_t* e, char* key, bool nul) {
   if (nul) key[s.keyLen] = 0;
 }
 
-int tfPairCmp(const TfSlot& s, const uint8_t* e, const char* key, int32_t recno) {
-  const int c = tfKeyCmp(s, tfKey(e), key);
-  if (c != 1) return c;
-  const int32_t r = tfRecno(e);
-  return r < recno ? 0 : r > recno ? 2 : 1;
+std::strong_ordering tfPairCmp(const TfSlot& s, const uint8_t* e, const char* key, int32_t recno) {
+  const std::strong_ordering c = tfKeyCmp(s, tfKey(e), key);
+  if (c != 0) return c;
+  return tfRecno(e) <=> recno;
 }
 
 int16_t tfFailWith(int16_t code) {

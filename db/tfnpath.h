@@ -23,8 +23,8 @@ void tfKeyIn(const TfSlot& s, const char* key, char* out);
 // The key of entry e to the caller, NUL-terminated when nul.
 void tfKeyOut(const TfSlot& s, const uint8_t* e, char* key, bool nul);
 
-// Order of (key, record number) pairs: 0 stored less, 1 same, 2 stored greater.
-int tfPairCmp(const TfSlot& s, const uint8_t* e, const char* key, int32_t recno);
+// Order of (key, record number) pairs, the stored one first.
+std::strong_ordering tfPairCmp(const TfSlot& s, const uint8_t* e, const char* key, int32_t recno);
 
 // Sets TfErr to code; -1.
 int16_t tfFailWith(int16_t code);

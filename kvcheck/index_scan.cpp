@@ -26,10 +26,10 @@ class Walk {
  private:
   void add(const std::string& text) { findings_.push_back(file_.name + ": " + text); }
 
-  int order(const Pair& a, const Pair& b) const {
-    const int c = KEYORDER(ix_, a.key, b.key);
+  std::strong_ordering order(const Pair& a, const Pair& b) const {
+    const std::strong_ordering c = KEYORDER(ix_, a.key, b.key);
     if (c != 0) return c;
-    return a.recno < b.recno ? -1 : a.recno > b.recno ? 1 : 0;
+    return a.recno <=> b.recno;
   }
 
   std::string describe(const Pair& p) const {
@@ -171,10 +171,8 @@ bool headerSound(const DataFile& f, IndexScan& ix, std::vector<std::string>& fin
 
 }  // namespace
 
-int KEYORDER(const IndexScan& ix, const std::string& a, const std::string& b) {
-  const int c = ix.keyType ? TFNCMP(a.data(), b.data())
-                           : TFCCMP(a.data(), b.data(), ix.keyLen);
-  return c - 1;
+std::strong_ordering KEYORDER(const IndexScan& ix, const std::string& a, const std::string& b) {
+  return ix.keyType ? TFNCMP(a.data(), b.data()) : TFCCMP(a.data(), b.data(), ix.keyLen);
 }
 
 IndexScan SCANINDEX(const DataFile& file, std::vector<std::string>& findings) {

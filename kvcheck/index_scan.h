@@ -3,6 +3,7 @@
 // blocks included, is reported instead of being followed.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,6 @@ struct IndexScan {
 IndexScan SCANINDEX(const DataFile& file, std::vector<std::string>& findings);
 
 // Order of two stored keys of the index's type: <0, 0, >0.
-int KEYORDER(const IndexScan& ix, const std::string& a, const std::string& b);
+std::strong_ordering KEYORDER(const IndexScan& ix, const std::string& a, const std::string& b);
 
 }  // namespace kvc

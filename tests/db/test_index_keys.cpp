@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <random>
 #include <string>
@@ -15,6 +16,21 @@
 
 namespace {
 
+// An ordering as 0 less, 1 equal, 2 greater, so that cases read as a table.
+int rank(std::strong_ordering o) { return o < 0 ? 0 : o == 0 ? 1 : 2; }
+
+// Byte by byte, as the order is defined: the word-at-a-time comparisons
+// must agree with these.
+int bytewise(const char* stored, const char* given, int len, bool removal) {
+  for (int i = 0; i < len; ++i) {
+    if (removal && stored[i] == 0) return 1;
+    const auto a = static_cast<signed char>(stored[i]);
+    const auto b = static_cast<signed char>(given[i]);
+    if (a != b) return a < b ? 0 : 2;
+  }
+  return 1;
+}
+
 struct CmpCase {
   std::string stored, given;
   int len;
@@ -26,8 +42,8 @@ class Compare : public ::testing::TestWithParam<CmpCase> {};
 
 TEST_P(Compare, SignedBytesOverTheKeyLength) {
   const CmpCase c = GetParam();
-  EXPECT_EQ(TFCCMP(c.stored.data(), c.given.data(), c.len), c.ccmp);
-  EXPECT_EQ(TFDELCCMP(c.stored.data(), c.given.data(), c.len), c.delcmp);
+  EXPECT_EQ(rank(TFCCMP(c.stored.data(), c.given.data(), c.len)), c.ccmp);
+  EXPECT_EQ(rank(TFDELCCMP(c.stored.data(), c.given.data(), c.len)), c.delcmp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CmpCase{std::string("A\0\0\0", 4), "AZZZ", 4, 0, 1},
                       CmpCase{std::string("B\0\0\0", 4), "AZZZ", 4, 2, 2}));
 
-// The word-at-a-time comparisons the index uses give the byte-wise result
+// The word-at-a-time comparisons give the byte-wise result
 // for every length, with the first difference or NUL at every place.
 TEST(Compare, WholeWordsAgreeWithByteByByte) {
   std::mt19937 rng(7);
@@ -59,8 +75,8 @@ TEST(Compare, WholeWordsAgreeWithByteByByte) {
     for (int i = at; i < len; ++i) given[i] = bytes[rng() % 8];
     if (rng() % 4 == 0) std::memset(stored + at, 0, size_t(len - at));  // a short stored key
     SCOPED_TRACE(std::to_string(len) + " " + std::to_string(at));
-    ASSERT_EQ(tfCharCmp(stored, given, len), TFCCMP(stored, given, len));
-    ASSERT_EQ(tfDelCharCmp(stored, given, len), TFDELCCMP(stored, given, len));
+    ASSERT_EQ(rank(TFCCMP(stored, given, len)), bytewise(stored, given, len, false));
+    ASSERT_EQ(rank(TFDELCCMP(stored, given, len)), bytewise(stored, given, len, true));
   }
 }
 
@@ -72,7 +88,7 @@ TEST(NumericKeys, CompareAsNumbers) {
       TFDBL2KEY(ordered[i], a);
       TFDBL2KEY(ordered[j], b);
       const double x = TFKEY2DBL(a), y = TFKEY2DBL(b);
-      EXPECT_EQ(TFNCMP(a, b), x < y ? 0 : x > y ? 2 : 1) << ordered[i] << " " << ordered[j];
+      EXPECT_EQ(rank(TFNCMP(a, b)), x < y ? 0 : x > y ? 2 : 1) << ordered[i] << " " << ordered[j];
     }
   }
 }
@@ -137,10 +153,10 @@ TEST(NumericKeys, DatesRoundTrip) {
   std::memcpy(&d, key, 8);
   EXPECT_EQ(d, 2451545.0);
   TFDATE2KEY("02/01/2000", key);
-  EXPECT_EQ(TFNCMP(key, key), 1);
+  EXPECT_EQ(TFNCMP(key, key), std::strong_ordering::equal);
   char earlier[8];
   TFDATE2KEY("01/31/2000", earlier);
-  EXPECT_EQ(TFNCMP(earlier, key), 0);
+  EXPECT_EQ(TFNCMP(earlier, key), std::strong_ordering::less);
   EXPECT_STREQ(TFKEY2DATE(earlier, back), "01/31/2000");
 }
 
