@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace {
 
 struct Named {
@@ -29,23 +31,7 @@ constexpr Named kNamed[] = {
     {"ucirc", 0xFB},   {"ugrave", 0xF9}, {"uuml", 0xFC},   {"yen", 0xA5},    {"yuml", 0xFF},
 };
 
-void putUtf8(char32_t ch, std::string& out) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
+void putUtf8(char32_t ch, std::string& out) { utf8::append(out, ch); }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace cp437 {
 namespace {
 
@@ -79,19 +81,6 @@ int utf8Length(uint8_t byte) {
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-void appendUtf8(std::string& out, uint8_t byte) {
-  // Every glyph of the table lies below U+10000: three bytes at most.
-  const char32_t u = toUnicode(byte);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
+void appendUtf8(std::string& out, uint8_t byte) { utf8::append(out, toUnicode(byte)); }
 
 }  // namespace cp437
