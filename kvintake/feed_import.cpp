@@ -25,6 +25,7 @@
 #include "kvintake/feed_ledger.h"
 #include "kvintake/feed_text.h"
 #include "kvintake/feed_xml.h"
+#include "kvintake/intake.h"
 #include "kvintake/news_charset.h"
 #include "kvintake/procfile.h"
 #include "news/date_time_text.h"
@@ -156,20 +157,7 @@ int KVFEED(const FeedOptions& options) {
   const BoardFormats formats = BOARDFORMATS();
   const NewsMoment now = NEWSNOW();
 
-  // Every fatal failure of the run concerns the news table or the session.
-  TFFATALTABLE(NEWS_TABLE);
-  if (TFSBEGIN(".") != 0) {
-    if (TfErr == TFE_SESSION_BUSY) {
-      std::fputs("kvintake: the news files are in use by another program\n", stderr);
-      return kExitBusy;
-    }
-    if (TfErr == TFE_SESSION_LOCKFILE) {
-      // Nothing was touched: the data directory itself cannot be used.
-      std::fprintf(stderr, "kvintake: %s\n", TFWHYTEXT(TfErr, nullptr).c_str());
-      return kExitNoDir;
-    }
-    DIE("Error starting the import");
-  }
+  if (const int code = KVBEGINSESSION(); code >= 0) return code;
   OPENNEWSTEXT(DIE);
   FeedLedger ledger;
   if (!ledger.load()) {

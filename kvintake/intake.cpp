@@ -21,6 +21,22 @@
 #include "kvintake/search.h"
 #include "news/news_table.h"
 
+int KVBEGINSESSION() {
+  // Every fatal failure of the run concerns the news table or the session.
+  TFFATALTABLE(NEWS_TABLE);
+  if (TFSBEGIN(".") == 0) return -1;
+  if (TfErr == TFE_SESSION_BUSY) {
+    std::fputs("kvintake: the news files are in use by another program\n", stderr);
+    return kExitBusy;
+  }
+  if (TfErr == TFE_SESSION_LOCKFILE) {
+    // Nothing was touched: the data directory itself cannot be used.
+    std::fprintf(stderr, "kvintake: %s\n", TFWHYTEXT(TfErr, nullptr).c_str());
+    return kExitNoDir;
+  }
+  DIE("Error starting the import");
+}
+
 int KVINTAKE(const IntakeOptions& options) {
   KvSkipped = 0;
   KvReplace = options.replace;
@@ -37,22 +53,9 @@ int KVINTAKE(const IntakeOptions& options) {
                  KvNewsDir.empty() ? "." : KvNewsDir.c_str(), std::strerror(errno));
     return kExitNoDir;
   }
-  // Every fatal failure of the run concerns the news table or the session.
-  TFFATALTABLE(NEWS_TABLE);
   // The whole run is one session: killed at any moment, it leaves the news
   // table as it was, and the next run imports every file once.
-  if (TFSBEGIN(".") != 0) {
-    if (TfErr == TFE_SESSION_BUSY) {
-      std::fputs("kvintake: the news files are in use by another program\n", stderr);
-      return kExitBusy;
-    }
-    if (TfErr == TFE_SESSION_LOCKFILE) {
-      // Nothing was touched: the data directory itself cannot be used.
-      std::fprintf(stderr, "kvintake: %s\n", TFWHYTEXT(TfErr, nullptr).c_str());
-      return kExitNoDir;
-    }
-    DIE("Error starting the import");
-  }
+  if (const int code = KVBEGINSESSION(); code >= 0) return code;
   // The news directory is read first: when it is the data directory too,
   // the same pass tells whether the table is there under any letter case,
   // so that a new table costs no second look through many news files.

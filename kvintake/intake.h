@@ -15,3 +15,8 @@ struct IntakeOptions {
 // the news directory cannot be locked, 3 when another program holds the news
 // files. A database failure ends the program through DIE with exit code 1.
 int KVINTAKE(const IntakeOptions& options = {});
+
+// Begins the import's one session on the data directory: -1 when begun,
+// else the exit code to end with (3 busy, 66 the directory unusable), the
+// reason said on standard error. A database failure ends through DIE.
+int KVBEGINSESSION();
