@@ -1,0 +1,184 @@
+// The system's file calls behind os/file.h.
+#include "os/file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace os {
+
+uint64_t Calls = 0;
+uint64_t Syncs = 0;
+bool SyncOff = false;
+
+Fd &Fd::operator=(Fd &&other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Fd::~Fd() { close(); }
+
+int Fd::release() noexcept {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+int Fd::close() noexcept {
+  if (fd_ < 0) return 0;
+  return os::close(release());
+}
+
+Fd open(const char *path, int flags, mode_t mode) { return openAt(AT_FDCWD, path, flags, mode); }
+
+Fd openAt(int dir, const char *path, int flags, mode_t mode) {
+  int fd;
+  do {
+    ++Calls;
+    fd = ::openat(dir, path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return Fd(fd);
+}
+
+namespace {
+
+// One transfer may not exceed what ssize_t holds; the kernel moves at most
+// about 2 GiB a call anyway and the loops continue from there.
+constexpr size_t kMaxCall = static_cast<size_t>(SSIZE_MAX);
+
+template <typename Call>
+ssize_t readLoop(void *buf, size_t count, Call call) {
+  char *p = static_cast<char *>(buf);
+  size_t done = 0;
+  while (done < count) {
+    ++Calls;
+    const ssize_t n = call(p + done, std::min(count - done, kMaxCall), done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+template <typename Call>
+ssize_t writeLoop(const void *buf, size_t count, Call call) {
+  const char *p = static_cast<const char *>(buf);
+  size_t done = 0;
+  while (done < count) {
+    ++Calls;
+    const ssize_t n = call(p + done, std::min(count - done, kMaxCall), done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // What was written stays written: the caller learns how far it got.
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+ssize_t readAt(int fd, int64_t at, void *buf, size_t count) {
+  return readLoop(buf, count, [&](char *p, size_t n, size_t done) {
+    return ::pread(fd, p, n, static_cast<off_t>(at + static_cast<int64_t>(done)));
+  });
+}
+
+ssize_t readAll(int fd, void *buf, size_t count) {
+  return readLoop(buf, count, [&](char *p, size_t n, size_t) { return ::read(fd, p, n); });
+}
+
+ssize_t writeAt(int fd, int64_t at, const void *buf, size_t count) {
+  return writeLoop(buf, count, [&](const char *p, size_t n, size_t done) {
+    return ::pwrite(fd, p, n, static_cast<off_t>(at + static_cast<int64_t>(done)));
+  });
+}
+
+ssize_t writeAll(int fd, const void *buf, size_t count) {
+  return writeLoop(buf, count, [&](const char *p, size_t n, size_t) { return ::write(fd, p, n); });
+}
+
+bool readToEnd(int fd, std::string &out, size_t cap) {
+  out.clear();
+  char chunk[65536];
+  for (;;) {
+    const size_t room = cap - out.size();
+    const size_t want = room < sizeof chunk ? room + 1 : sizeof chunk;
+    ssize_t n;
+    do {
+      ++Calls;
+      n = ::read(fd, chunk, want);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (static_cast<size_t>(n) > room) {
+      out.append(chunk, room);
+      errno = EFBIG;
+      return false;
+    }
+    out.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+namespace {
+
+bool syncWith(int fd, int (*call)(int)) {
+  ++Syncs;
+  if (SyncOff) return true;
+  int rc;
+  do {
+    ++Calls;
+    rc = call(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+}  // namespace
+
+bool dataSync(int fd) { return syncWith(fd, ::fdatasync); }
+bool fullSync(int fd) { return syncWith(fd, ::fsync); }
+
+bool syncDir(int fd) {
+  if (syncWith(fd, ::fsync)) return true;
+  return errno == EINVAL || errno == EROFS;
+}
+
+int stat(int fd, struct ::stat &st) {
+  ++Calls;
+  return ::fstat(fd, &st);
+}
+
+bool truncate(int fd, int64_t length) {
+  int rc;
+  do {
+    ++Calls;
+    rc = ::ftruncate(fd, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+int64_t seek(int fd, int64_t offset, int whence) {
+  ++Calls;
+  return ::lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+int close(int fd) {
+  ++Calls;
+  return ::close(fd);
+}
+
+}  // namespace os

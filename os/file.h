@@ -1,0 +1,87 @@
+// File I/O as the system offers it, with the loops and the bookkeeping every
+// caller needs written once: interrupted calls retried, partial transfers
+// continued, descriptors owned, calls counted.
+//
+// The rest of the tree asks the system for file I/O only through here.
+// Failures keep the system's reason in errno, for the caller to name.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace os {
+
+// System calls made through this module since start, and the syncs among
+// them; the benchmarks report them per operation.
+extern uint64_t Calls;
+extern uint64_t Syncs;
+// Makes every sync a no-op that succeeds, for measuring what syncs cost.
+// Never set by the programs.
+extern bool SyncOff;
+
+// An owned descriptor: closed when it goes out of scope, unless released.
+class Fd {
+ public:
+  Fd() noexcept = default;
+  explicit Fd(int fd) noexcept : fd_(fd) {}
+  Fd(Fd &&other) noexcept : fd_(other.release()) {}
+  Fd &operator=(Fd &&other) noexcept;
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  ~Fd();
+
+  int get() const noexcept { return fd_; }
+  explicit operator bool() const noexcept { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  int release() noexcept;
+  // Closes now: 0, or -1 with errno (a delayed write error of the file, say).
+  int close() noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+// open(2)/openat(2) with O_CLOEXEC added, retried while interrupted (a
+// fifo's open blocks until a signal, when O_NONBLOCK is not given). An
+// empty Fd with errno on failure.
+Fd open(const char *path, int flags, mode_t mode = 0);
+Fd openAt(int dir, const char *path, int flags, mode_t mode = 0);
+
+// Reads up to count bytes at `at`, or at the file offset with readAll.
+// Short only at the end of the file: the bytes read, or -1 with errno.
+ssize_t readAt(int fd, int64_t at, void *buf, size_t count);
+ssize_t readAll(int fd, void *buf, size_t count);
+
+// Writes count bytes at `at`, or at the file offset with writeAll. The
+// bytes written: short only when the device took no more (errno ENOSPC
+// then, or the system's reason); -1 with errno when nothing could be.
+ssize_t writeAt(int fd, int64_t at, const void *buf, size_t count);
+ssize_t writeAll(int fd, const void *buf, size_t count);
+
+// Reads from the file offset to the end of the file into out (replacing its
+// contents). False with errno; EFBIG when the file holds more than cap
+// bytes (out then holds the first cap).
+bool readToEnd(int fd, std::string &out, size_t cap);
+
+// fdatasync, fsync; syncDir is fsync of a directory, which some file
+// systems cannot do (EINVAL, EROFS): the entry is then as safe as they make
+// it, and that counts as done. False with errno.
+bool dataSync(int fd);
+bool fullSync(int fd);
+bool syncDir(int fd);
+
+// fstat, ftruncate (retried while interrupted), lseek: as the system's, and
+// counted. -1 (false for truncate) with errno.
+int stat(int fd, struct ::stat &st);
+bool truncate(int fd, int64_t length);
+int64_t seek(int fd, int64_t offset, int whence);
+
+// close(2) of a descriptor not held in an Fd. Not retried: on Linux the
+// descriptor is gone even when close reports EINTR. 0, or -1 with errno.
+int close(int fd);
+
+}  // namespace os

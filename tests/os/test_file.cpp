@@ -1,0 +1,177 @@
+// The loops of os/file.h against what the system really does: short reads
+// at the end, interrupted calls, a full device, caps, owned descriptors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "os/file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/kv-os-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+TEST(OsFile, ReadsAndWritesWholeAtAPositionShortOnlyAtTheEnd) {
+  TempDir dir;
+  const std::string name = (dir.path / "f").string();
+  os::Fd fd = os::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_TRUE(fd) << std::strerror(errno);
+  EXPECT_EQ(os::writeAt(fd.get(), 0, "0123456789", 10), 10);
+  EXPECT_EQ(os::writeAt(fd.get(), 20, "xy", 2), 2);  // leaves a hole
+
+  struct Case {
+    int64_t at;
+    size_t count;
+    std::string want;
+  } cases[] = {
+      {0, 4, "0123"},
+      {8, 4, std::string("89\0\0", 4)},
+      {18, 10, std::string("\0\0xy", 4)},  // short: the end of the file
+      {22, 5, ""},
+      {100, 1, ""},
+  };
+  for (const Case &c : cases) {
+    char buf[16] = {};
+    const ssize_t got = os::readAt(fd.get(), c.at, buf, c.count);
+    ASSERT_EQ(got, static_cast<ssize_t>(c.want.size())) << c.at;
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(got)), c.want) << c.at;
+  }
+  struct ::stat st {};
+  ASSERT_EQ(os::stat(fd.get(), st), 0);
+  EXPECT_EQ(st.st_size, 22);
+  ASSERT_TRUE(os::truncate(fd.get(), 5));
+  ASSERT_EQ(os::seek(fd.get(), 0, SEEK_SET), 0);
+  std::string all;
+  ASSERT_TRUE(os::readToEnd(fd.get(), all, 100));
+  EXPECT_EQ(all, "01234");
+}
+
+TEST(OsFile, ReadToEndStopsAtTheCap) {
+  TempDir dir;
+  const std::string name = (dir.path / "f").string();
+  {
+    os::Fd fd = os::open(name.c_str(), O_WRONLY | O_CREAT, 0600);
+    std::string bytes(200000, 'a');
+    ASSERT_EQ(os::writeAll(fd.get(), bytes.data(), bytes.size()), 200000);
+  }
+  for (size_t cap : {size_t{200000}, size_t{199999}, size_t{0}}) {
+    os::Fd fd = os::open(name.c_str(), O_RDONLY);
+    std::string out = "old";
+    const bool whole = os::readToEnd(fd.get(), out, cap);
+    EXPECT_EQ(whole, cap >= 200000) << cap;
+    if (!whole) {
+      EXPECT_EQ(errno, EFBIG) << cap;
+    }
+    EXPECT_EQ(out.size(), std::min(cap, size_t{200000})) << cap;
+  }
+}
+
+TEST(OsFile, AFullDeviceIsAFailureNamedNoSpace) {
+  os::Fd fd = os::open("/dev/full", O_WRONLY);
+  ASSERT_TRUE(fd);
+  errno = 0;
+  EXPECT_EQ(os::writeAll(fd.get(), "abc", 3), -1);
+  EXPECT_EQ(errno, ENOSPC);
+}
+
+void ignoreSignal(int) {}
+
+TEST(OsFile, InterruptedReadsAndWritesGoOn) {
+  // A handler without SA_RESTART makes a blocked call fail with EINTR.
+  struct sigaction sa {
+  }, old{};
+  sa.sa_handler = ignoreSignal;
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &sa, &old), 0);
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  os::Fd readEnd(p[0]), writeEnd(p[1]);
+  const pthread_t reader = ::pthread_self();
+  std::atomic<bool> done{false};
+  std::thread poker([&] {
+    // Interrupt the blocked read several times before the bytes come.
+    for (int i = 0; i < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ::pthread_kill(reader, SIGUSR1);
+    }
+    EXPECT_EQ(os::writeAll(writeEnd.get(), "hello", 5), 5);
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!done) ::pthread_kill(reader, SIGUSR1);
+    }
+  });
+  char buf[5];
+  const ssize_t got = os::readAll(readEnd.get(), buf, 5);
+  done = true;
+  poker.join();
+  ::sigaction(SIGUSR1, &old, nullptr);
+  ASSERT_EQ(got, 5) << std::strerror(errno);
+  EXPECT_EQ(std::string(buf, 5), "hello");
+}
+
+TEST(OsFile, AnFdClosesWhatItOwnsOnce) {
+  os::Fd a = os::open("/dev/null", O_RDONLY);
+  ASSERT_TRUE(a);
+  const int raw = a.get();
+  EXPECT_TRUE(::fcntl(raw, F_GETFD) & FD_CLOEXEC);
+  os::Fd b = std::move(a);
+  EXPECT_FALSE(a);
+  EXPECT_EQ(b.get(), raw);
+  b = os::Fd();  // the move-assigned-over descriptor is closed
+  EXPECT_FALSE(isOpen(raw));
+  EXPECT_EQ(b.close(), 0);  // nothing left to close
+
+  os::Fd c = os::open("/dev/null", O_RDONLY);
+  const int kept = c.release();
+  { os::Fd gone = std::move(c); }
+  EXPECT_TRUE(isOpen(kept));
+  EXPECT_EQ(os::close(kept), 0);
+}
+
+TEST(OsFile, FailuresKeepTheSystemsReason) {
+  errno = 0;
+  os::Fd missing = os::open("/nonexistent/dir/file", O_RDONLY);
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(errno, ENOENT);
+  os::Fd dir = os::open("/tmp", O_RDONLY | O_DIRECTORY);
+  ASSERT_TRUE(dir);
+  char c;
+  EXPECT_EQ(os::readAll(dir.get(), &c, 1), -1);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(os::syncDir(dir.get()));
+  EXPECT_FALSE(os::dataSync(-1));
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST(OsFile, CallsAndSyncsAreCounted) {
+  const uint64_t calls = os::Calls, syncs = os::Syncs;
+  os::Fd fd = os::open("/dev/null", O_WRONLY);
+  EXPECT_EQ(os::writeAll(fd.get(), "x", 1), 1);
+  os::SyncOff = true;
+  EXPECT_TRUE(os::dataSync(-1));  // a no-op that succeeds
+  os::SyncOff = false;
+  EXPECT_EQ(os::Calls - calls,
+            2u);  // open and write; the skipped sync made none
+  EXPECT_EQ(os::Syncs - syncs, 1u);
+}
+
+}  // namespace
