@@ -33,27 +33,28 @@ inline void storeBenchConferences(int first, int last, bool everyLayout) {
 // Items 1..perConference of conferences first..last, in a news table
 // opened (and created when missing) here and closed again.
 inline void storeBenchItems(int first, int last, int perConference, NewsFatal fatal) {
-  if (OPENNEWSTEXT(fatal) != 0) fatal("open");
+  NewsTable news;
+  if (OPENNEWSTEXT(news, fatal) != 0) fatal("open");
   const std::string memo = MEMOTEXTOF({"A line of news text, of a usual length for a bulletin.",
                                        "A second line, and a third after it.", "The end."});
   for (int s = 1; s <= perConference; ++s) {
     for (int c = first; c <= last; ++c) {
-      std::memset(&NewsRec, 0, sizeof NewsRec);
-      NUMTEXT4(c, NewsRec.ConfNr);
-      NUMTEXT4(s, NewsRec.SeqNr);
-      std::strcpy(NewsRec.FmtDate, "December 3, 1988");
-      std::snprintf(NewsRec.Title, sizeof NewsRec.Title, "News item %d of conference %d", s, c);
-      std::strcpy(NewsRec.Time, "16:30:57");
-      NewsRec.Incl = 1;
-      const int32_t r = TFDNEWREC(ntdf);
+      news.rec = NewsRecT{};
+      NUMTEXT4(c, news.rec.ConfNr);
+      NUMTEXT4(s, news.rec.SeqNr);
+      std::strcpy(news.rec.FmtDate, "December 3, 1988");
+      std::snprintf(news.rec.Title, sizeof NewsRecT::Title, "News item %d of conference %d", s, c);
+      std::strcpy(news.rec.Time, "16:30:57");
+      news.rec.Incl = 1;
+      const int32_t r = TFDNEWREC(news.dbf);
       int32_t block = 0;
-      if (TFDMEMOWRITE(ntdf, &block, memo.c_str()) < 0) fatal("memo");
-      NewsRec.Memo = block;
+      if (TFDMEMOWRITE(news.dbf, &block, memo.c_str()) < 0) fatal("memo");
+      news.rec.Memo = block;
       char key[9];
-      NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-      if (TFIPUTKEY(ntnf, key, r) < 0) fatal("key");
-      if (TFDWRITE(ntdf, r, &NewsRec) < 0) fatal("write");
+      NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
+      if (TFIPUTKEY(news.ndx, key, r) < 0) fatal("key");
+      if (TFDWRITE(news.dbf, r, &news.rec) < 0) fatal("write");
     }
   }
-  CLOSENEWSTEXT();
+  CLOSENEWSTEXT(news);
 }

@@ -68,7 +68,6 @@ void closeNews(EXPORTJOB& job) {
   if (job.Dbf >= 0) TFDCLOSE(job.Dbf);
   if (job.Ndx >= 0) TFICLOSE(job.Ndx);
   job.Dbf = job.Ndx = -1;
-  ntdf = ntnf = -1;
 }
 
 // Closes the job's news table and index on every way out of the export.
@@ -297,9 +296,13 @@ void applyAction(const EXPORTJOB& job, int32_t recNo, char action) {
   switch (action) {
     case 'A': case 'a': setInclude(job, recNo, true); break;
     case 'I': case 'i': setInclude(job, recNo, false); break;
-    case 'D': case 'd':
-      if (REMOVENEWS(recNo) != 0) TFFATAL(MSG_NEWS_REMOVE);
+    case 'D': case 'd': {
+      NewsTable news;
+      news.dbf = job.Dbf;
+      news.ndx = job.Ndx;
+      if (REMOVENEWS(news, recNo) != 0) TFFATAL(MSG_NEWS_REMOVE);
       break;
+    }
     default: break;
   }
 }
@@ -538,8 +541,6 @@ bool openJob(EXPORTJOB& job, int16_t confNumber, ExportOutcome& refused, bool re
   }
   job.Ndx = TFIOPEN(NEWS_TABLE);
   if (job.Ndx < 0 && TfErr == TFE_LKIND) TFFATAL(MSG_NEWS_INDEX_OPEN);
-  ntdf = job.Dbf;
-  ntnf = job.Ndx;
   CONFKEY(confNumber, job.ConfKey);
   if (!readConf) return true;
   ConfFiles conf;

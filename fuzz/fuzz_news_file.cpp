@@ -38,28 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  if (CREATENEWSTEXT(fatal) != 0) std::abort();
+  NewsTable news;
+  if (CREATENEWSTEXT(news, fatal) != 0) std::abort();
   FindEntry entry;
   entry.name = "7-5.nws";
   entry.attrib = FA_ARCH;
   KvSkipped = 0;
-  PROCFILE(entry);
+  PROCFILE(news, entry);
   if (KvSkipped != 0) {
-    if (TFDRECCOUNT(ntdf) != 0) std::abort();
-    if (CLOSENEWSTEXT() != 0) std::abort();
+    if (TFDRECCOUNT(news.dbf) != 0) std::abort();
+    if (CLOSENEWSTEXT(news) != 0) std::abort();
     return 0;
   }
 
   NewsRecT rec;
-  if (TFDREAD(ntdf, 1, &rec) != 0) std::abort();
+  if (TFDREAD(news.dbf, 1, &rec) != 0) std::abort();
   if (std::strlen(rec.Title) != 50 || std::strlen(rec.Time) != 11 || std::strlen(rec.FmtDate) != 20)
     std::abort();
   if (rec.Memo != 0) {
     static char text[30001];
-    if (TFDMEMOREAD(ntdf, rec.Memo, text) != 0) std::abort();
+    if (TFDMEMOREAD(news.dbf, rec.Memo, text) != 0) std::abort();
   }
   char key[9];
-  if (TFIFIRST(ntnf, key) != 1 || std::strcmp(key, "   7   5") != 0) std::abort();
-  if (CLOSENEWSTEXT() != 0) std::abort();
+  if (TFIFIRST(news.ndx, key) != 1 || std::strcmp(key, "   7   5") != 0) std::abort();
+  if (CLOSENEWSTEXT(news) != 0) std::abort();
   return 0;
 }

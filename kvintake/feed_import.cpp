@@ -97,29 +97,30 @@ std::string keyOf(const FeedEntry& e) {
 }
 
 // The highest sequence number conference conf holds (0 for none).
-int32_t highestSeq(int32_t conf) {
+int32_t highestSeq(NewsTable& news, int32_t conf) {
   int32_t highest = 0;
-  const int32_t n = WALKNEWS(conf, [&highest](int32_t) {
-    highest = std::max(highest, static_cast<int32_t>(std::atoi(std::string(NewsRec.SeqNr, 4).c_str())));
+  const int32_t n = WALKNEWS(news, conf, [&](int32_t) {
+    const int32_t seq = std::atoi(std::string(news.rec.SeqNr, 4).c_str());
+    highest = std::max(highest, seq);
     return true;
   });
   if (n < 0) DIE(MSG_NEWS_KEY_FIND);
   return highest;
 }
 
-// Stores NewsRec with its text as a new item, as a news file's is.
-void storeItem(const std::string& text) {
+// Stores the table's record with its text as a new item, as a news file's is.
+void storeItem(NewsTable& news, const std::string& text) {
   char key[NEWS_KEYLEN + 1];
-  NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-  const int32_t recno = TFDNEWREC(ntdf);
+  NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
+  const int32_t recno = TFDNEWREC(news.dbf);
   if (recno <= 0) DIE(MSG_NEWS_REC_WRITE);
   if (!text.empty()) {
     int32_t block = 0;
-    if (TFDMEMOWRITE(ntdf, &block, text.c_str()) == -1) DIE(MSG_NEWS_MEMO_WRITE);
-    NewsRec.Memo = block;
+    if (TFDMEMOWRITE(news.dbf, &block, text.c_str()) == -1) DIE(MSG_NEWS_MEMO_WRITE);
+    news.rec.Memo = block;
   }
-  if (TFIPUTKEY(ntnf, key, recno) == -1) DIE(MSG_NEWS_KEY_ADD);
-  if (TFDWRITEREC(ntdf, recno, NewsRec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (TFIPUTKEY(news.ndx, key, recno) == -1) DIE(MSG_NEWS_KEY_ADD);
+  if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
 }
 
 }  // namespace
@@ -158,7 +159,8 @@ int KVFEED(const FeedOptions& options) {
   const NewsMoment now = NEWSNOW();
 
   if (const int code = KVBEGINSESSION(); code >= 0) return code;
-  OPENNEWSTEXT(DIE);
+  NewsTable news;
+  OPENNEWSTEXT(news, DIE);
   FeedLedger ledger;
   if (!ledger.load()) {
     std::fprintf(stderr, "kvintake: cannot read %s: %s (check its permissions)\n", kLedgerName,
@@ -170,7 +172,7 @@ int KVFEED(const FeedOptions& options) {
   for (const FeedEntry* e : entries) {
     const std::string key = keyOf(*e);
     if (ledger.has(options.conf, key)) continue;
-    if (next == 0) next = highestSeq(options.conf) + 1;
+    if (next == 0) next = highestSeq(news, options.conf) + 1;
     if (next > kMaxSeq) {
       std::fprintf(stderr,
                    "kvintake: conference %ld has no sequence number left above %d: the entries "
@@ -180,18 +182,19 @@ int KVFEED(const FeedOptions& options) {
       break;
     }
     int32_t unmapped = 0;
-    std::memset(&NewsRec, 0, sizeof NewsRec);
-    NUMTEXT4(options.conf, NewsRec.ConfNr);
-    NUMTEXT4(next, NewsRec.SeqNr);
-    put(NewsRec.Title, sizeof NewsRec.Title - 1, toCp437(FEEDTITLE(e->title, e->titleMarkup), unmapped));
+    std::memset(&news.rec, 0, sizeof news.rec);
+    NUMTEXT4(options.conf, news.rec.ConfNr);
+    NUMTEXT4(next, news.rec.SeqNr);
+    put(news.rec.Title, sizeof NewsRecT::Title - 1,
+        toCp437(FEEDTITLE(e->title, e->titleMarkup), unmapped));
     const NewsMoment when = e->when ? momentOf(*e->when) : now;
-    put(NewsRec.FmtDate, sizeof NewsRec.FmtDate - 1, DATETEXTOF(formats.date, when));
-    put(NewsRec.Time, sizeof NewsRec.Time - 1,
+    put(news.rec.FmtDate, sizeof NewsRecT::FmtDate - 1, DATETEXTOF(formats.date, when));
+    put(news.rec.Time, sizeof NewsRecT::Time - 1,
         TIMETEXTOF(formats.time, when, TIMESEPARATOR(), DECIMALSIGN()));
     std::string text = toCp437(FEEDTEXT(e->text, e->textMarkup), unmapped);
     if (text.size() > NEWS_TEXT_LIMIT + 1) text.resize(NEWS_TEXT_LIMIT + 1);
     if (!text.empty()) text += '\x1A';
-    storeItem(text);
+    storeItem(news, text);
     if (!ledger.add(options.conf, next, key)) DIE("Error writing the feed entries stored");
     if (unmapped > 0)
       std::fprintf(stderr, "kvintake: %s: entry %s: %ld character%s no CP437 form\n", file,
@@ -199,10 +202,10 @@ int KVFEED(const FeedOptions& options) {
     ++next;
   }
   if (!ledger.close()) DIE("Error closing the feed entries stored");
-  if (TFDCLOSE(ntdf) == -1) DIE("Error closing news file");
-  ntdf = -1;
-  if (ntnf != -1 && TFICLOSE(ntnf) == -1) DIE("Error closing news index");
-  ntnf = -1;
+  if (TFDCLOSE(news.dbf) == -1) DIE("Error closing news file");
+  news.dbf = -1;
+  if (news.ndx != -1 && TFICLOSE(news.ndx) == -1) DIE("Error closing news index");
+  news.ndx = -1;
   if (TFSCOMMIT() != 0) DIE("Error storing the import");
   return rc;
 }

@@ -62,7 +62,8 @@ int KVINTAKE(const IntakeOptions& options) {
   const std::string table = TFLFIXF(NEWS_TABLE, "dbf");
   const bool here = NEWSDIRISCURRENT();
   const SearchList news = SEARCHLIST("*.nws", here ? table.c_str() : nullptr);
-  OPENNEWSTEXT(DIE, here && !news.sawLookFor);
+  NewsTable newsTable;
+  OPENNEWSTEXT(newsTable, DIE, here && !news.sawLookFor);
   {
     // The files are read ahead on other threads while the import stores
     // them in order here.
@@ -83,14 +84,14 @@ int KVINTAKE(const IntakeOptions& options) {
       entry.path = pick.path;
       entry.attrib = FA_ARCH;
       entry.index = k;
-      PROCFILE(entry);
+      PROCFILE(newsTable, entry);
     }
     ReadAhead::current = nullptr;
   }
-  if (TFDCLOSE(ntdf) == -1) DIE("Error closing news file");
-  ntdf = -1;
-  if (ntnf != -1 && TFICLOSE(ntnf) == -1) DIE("Error closing news index");
-  ntnf = -1;
+  if (TFDCLOSE(newsTable.dbf) == -1) DIE("Error closing news file");
+  newsTable.dbf = -1;
+  if (newsTable.ndx != -1 && TFICLOSE(newsTable.ndx) == -1) DIE("Error closing news index");
+  newsTable.ndx = -1;
   if (TFSCOMMIT() != 0) DIE("Error storing the import");
   // Only once the items are stored: a kill before this leaves the files,
   // which the next run passes over as stored and moves.

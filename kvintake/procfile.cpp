@@ -90,11 +90,11 @@ constexpr const char* kNameRemedy =
 
 // A record taken by TFDNEWREC but not completed: store it deleted, so the
 // table stays whole and the slot is handed out again.
-void abandon(int32_t recno) {
+void abandon(NewsTable& news, int32_t recno) {
   if (recno <= 0) return;
   const int16_t err = TfErr;
-  TFDWRITEREC(ntdf, recno, NewsRec);
-  TFDDELREC(ntdf, recno);
+  TFDWRITEREC(news.dbf, recno, news.rec);
+  TFDDELREC(news.dbf, recno);
   TfErr = err;
 }
 
@@ -108,12 +108,13 @@ std::string trimmed(const char* number) {
 // --replace: the stored item at recno takes the file's title and text; its
 // date, time and Include flag stay. The old text's blocks stay unreferenced,
 // as after an edit.
-void replaceItem(int32_t recno, const NewsRecT& fromFile, const std::string& text) {
-  std::memcpy(NewsRec.Title, fromFile.Title, sizeof NewsRec.Title);
+void replaceItem(NewsTable& news, int32_t recno, const NewsRecT& fromFile,
+                 const std::string& text) {
+  std::memcpy(news.rec.Title, fromFile.Title, sizeof NewsRecT::Title);
   int32_t block = 0;
-  if (!text.empty() && TFDMEMOWRITE(ntdf, &block, text.c_str()) == -1) DIE(MSG_NEWS_MEMO_WRITE);
-  NewsRec.Memo = block;
-  if (TFDWRITEREC(ntdf, recno, NewsRec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (!text.empty() && TFDMEMOWRITE(news.dbf, &block, text.c_str()) == -1) DIE(MSG_NEWS_MEMO_WRITE);
+  news.rec.Memo = block;
+  if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ void SKIPFILE(const std::string& name, const std::string& reason) {
 
 bool NEWSNAMEOK(const char* name) { return NEWSNAMEPROBLEM(name).empty(); }
 
-void PROCFILE(const FindEntry& entry) {
+void PROCFILE(NewsTable& news, const FindEntry& entry) {
   const char* name = entry.name.c_str();
   if (const std::string why = NEWSNAMEPROBLEM(name); !why.empty()) {
     refuse(entry, why);
@@ -162,21 +163,21 @@ void PROCFILE(const FindEntry& entry) {
   // Every file fills the record anew. Title, time and date are one line
   // each, cut to their fields; a file that ends before its date line is no
   // news item.
-  std::memset(&NewsRec, 0, sizeof NewsRec);
+  std::memset(&news.rec, 0, sizeof news.rec);
   static std::string line, piece, text;  // their room serves every file
   std::string cuts;
   int lines = 0;
   if (wholeLine(file, line, piece)) {
     ++lines;
-    put(NewsRec.Title, sizeof NewsRec.Title - 1, line, "title", cuts);
+    put(news.rec.Title, sizeof NewsRecT::Title - 1, line, "title", cuts);
   }
   if (lines == 1 && wholeLine(file, line, piece)) {
     ++lines;
-    put(NewsRec.Time, sizeof NewsRec.Time - 1, line, "time", cuts);
+    put(news.rec.Time, sizeof NewsRecT::Time - 1, line, "time", cuts);
   }
   if (lines == 2 && wholeLine(file, line, piece)) {
     ++lines;
-    put(NewsRec.FmtDate, sizeof NewsRec.FmtDate - 1, line, "date", cuts);
+    put(news.rec.FmtDate, sizeof NewsRecT::FmtDate - 1, line, "date", cuts);
   }
   if (lines < 3) {
     file.close();
@@ -186,8 +187,8 @@ void PROCFILE(const FindEntry& entry) {
                       "line, then the text");
     return;
   }
-  NAMENUMBER(name, dash, NewsRec.ConfNr);
-  NAMENUMBER(dash + 1, dot, NewsRec.SeqNr);
+  NAMENUMBER(name, dash, news.rec.ConfNr);
+  NAMENUMBER(dash + 1, dot, news.rec.SeqNr);
 
   text.clear();
   while (text.size() <= NEWS_TEXT_LIMIT && file.piece(line)) {
@@ -218,14 +219,14 @@ void PROCFILE(const FindEntry& entry) {
   // The numbers name the item: a file met again (a second run, a run
   // killed before it moved its files, two names of one number) is stored
   // once.
-  const NewsRecT fromFile = NewsRec;
-  const int32_t stored = FINDNEWS(fromFile.ConfNr, fromFile.SeqNr);
+  const NewsRecT fromFile = news.rec;
+  const int32_t stored = FINDNEWS(news, fromFile.ConfNr, fromFile.SeqNr);
   if (stored < 0) DIE(MSG_NEWS_KEY_FIND);
   if (stored > 0) {
     if (KvReplace) {
-      replaceItem(stored, fromFile, text);
+      replaceItem(news, stored, fromFile, text);
     } else {
-      NewsRec = fromFile;
+      news.rec = fromFile;
       std::fprintf(stderr, "kvintake: %s already stored (conference %s, item %s): passed over\n",
                    name, trimmed(fromFile.ConfNr).c_str(), trimmed(fromFile.SeqNr).c_str());
     }
@@ -234,21 +235,21 @@ void PROCFILE(const FindEntry& entry) {
   }
 
   char key[NEWS_KEYLEN + 1];
-  NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
+  NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
 
-  const int32_t recno = TFDNEWREC(ntdf);
+  const int32_t recno = TFDNEWREC(news.dbf);
   if (!text.empty()) {
     int32_t block = 0;
-    if (TFDMEMOWRITE(ntdf, &block, text.c_str()) == -1) {
-      abandon(recno);
+    if (TFDMEMOWRITE(news.dbf, &block, text.c_str()) == -1) {
+      abandon(news, recno);
       DIE(MSG_NEWS_MEMO_WRITE);
     }
-    NewsRec.Memo = block;
+    news.rec.Memo = block;
   }
-  if (TFIPUTKEY(ntnf, key, recno) == -1) {
-    abandon(recno);
+  if (TFIPUTKEY(news.ndx, key, recno) == -1) {
+    abandon(news, recno);
     DIE(MSG_NEWS_KEY_ADD);
   }
-  if (TFDWRITEREC(ntdf, recno, NewsRec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
   KvDone.push_back(path);
 }

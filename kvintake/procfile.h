@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kvintake/search.h"
+#include "news/news_table.h"
 
 // Files skipped or refused by PROCFILE in this run (unreadable, a name that
 // is not conference-sequence.nws with numbers of at most 4 digits, no date
@@ -24,7 +25,7 @@ extern std::vector<std::string> KvDone;
 // one character past it so that the memo layer makes the cut.
 inline constexpr std::size_t NEWS_TEXT_LIMIT = 30000;
 
-// Imports the file of entry into the open news table ntdf and index ntnf
+// Imports the file of entry into the open news table and index of news
 // (a UTF-8 file converted to CP437, its characters without a CP437 form
 // counted in one warning line on standard error):
 // title, time and date from lines 1 to 3, each line whole and cut to its
@@ -36,7 +37,7 @@ inline constexpr std::size_t NEWS_TEXT_LIMIT = 30000;
 // stored item takes the file's title and text). A database failure ends
 // the program through DIE.
 // Its bytes come from ReadAhead::current when that read them.
-void PROCFILE(const FindEntry& entry);
+void PROCFILE(NewsTable& news, const FindEntry& entry);
 
 // What keeps a file name from giving a news key, with the remedy: no "-"
 // before the ".", a conference or sequence part that is empty, not all

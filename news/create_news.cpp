@@ -72,34 +72,34 @@ int checkSequenceRoom(const char* key, NewsFatal fatal) {
 
 // Takes the conference's Seqnc into seq, passed over the numbers the
 // conference holds already (kvintake stores whatever number a file names),
-// and writes back the number after it. The news table is open; NewsRec is
-// kept. 1 after fatal, 2 when no number is left (nothing written), else 0.
-int advanceSequence(const char* key, char seq[5], NewsFatal fatal) {
+// and writes back the number after it. The news table is open; its record
+// is kept. 1 after fatal, 2 when no number is left (nothing written), else 0.
+int advanceSequence(NewsTable& news, const char* key, char seq[5], NewsFatal fatal) {
   ConfFiles files;
   ConfRec rec{};
   int32_t recno = readConference(files, key, rec, fatal);
   if (recno == 0) return 1;
   std::memcpy(seq, rec.Seqnc, 5);
   seq[4] = '\0';
-  const NewsRecT item = NewsRec;
+  const NewsRecT item = news.rec;
   int n = SEQNCVALUE(seq);
   for (;;) {
-    const int32_t held = FINDNEWS(key, seq);
+    const int32_t held = FINDNEWS(news, key, seq);
     if (held < 0) {
-      NewsRec = item;
+      news.rec = item;
       NEWSFATAL(fatal, MSG_NEWS_KEY_FIND);
       CLOSECONF(files);
       return 1;
     }
     if (held == 0) break;
     if (++n >= kLastSequence) {
-      NewsRec = item;
+      news.rec = item;
       CLOSECONF(files);
       return 2;
     }
     NUMTEXT4(n, seq);
   }
-  NewsRec = item;
+  news.rec = item;
   NUMTEXT4(n + 1, rec.Seqnc);
   if (TFDWRITEREC(files.dbf, recno, rec) != 0) {
     confFatal(fatal, MSG_CONF_WRITE);
@@ -119,32 +119,33 @@ int ASKTITLE(char* title, scr::PromptStart start) {
   layout.border = scheme::formBorder;
   layout.attr = scheme::formWindow;
   scr::checked(scr::openWindow(layout));
-  int rc = scr::checked(scr::runPromptAt(0, 0, TITLE_PICTURE, title, sizeof NewsRec.Title, start));
+  int rc = scr::checked(
+      scr::runPromptAt(0, 0, TITLE_PICTURE, title, sizeof NewsRecT::Title, start));
   scr::checked(scr::closeWindow());
   return rc;
 }
 
 namespace {
 
-// The news table is open; stores NewsRec with text and key. False after
+// The news table is open; stores its record with text and key. False after
 // fatal.
-bool storeItem(const std::string& text, const char* key, NewsFatal fatal) {
-  int32_t recno = TFDNEWREC(ntdf);
+bool storeItem(NewsTable& news, const std::string& text, const char* key, NewsFatal fatal) {
+  int32_t recno = TFDNEWREC(news.dbf);
   if (recno <= 0) {
     NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
     return false;
   }
   int32_t block = 0;
-  if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
+  if (TFDMEMOWRITE(news.dbf, &block, text.c_str()) != 0) {
     NEWSFATAL(fatal, MSG_NEWS_MEMO_WRITE);
     return false;
   }
-  std::memcpy(&NewsRec.Memo, &block, sizeof block);
-  if (TFIPUTKEY(ntnf, key, recno) != 0) {
+  std::memcpy(&news.rec.Memo, &block, sizeof block);
+  if (TFIPUTKEY(news.ndx, key, recno) != 0) {
     NEWSFATAL(fatal, MSG_NEWS_KEY_ADD);
     return false;
   }
-  if (TFDWRITEREC(ntdf, recno, NewsRec) != 0) {
+  if (TFDWRITEREC(news.dbf, recno, news.rec) != 0) {
     NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
     return false;
   }
@@ -174,10 +175,10 @@ int SEQNCVALUE(const char* seqnc) {
   return value;
 }
 
-std::string KEEPTYPEDTEXT(const std::string& name) {
+std::string KEEPTYPEDTEXT(const NewsRecT& item, const std::string& name) {
   const std::vector<std::string> lines = EDITORLINES();
-  std::string bytes = std::string(NewsRec.Title) + "\n" + NewsRec.Time + "\n" + NewsRec.FmtDate +
-                      "\n";
+  std::string bytes =
+      std::string(item.Title) + "\n" + item.Time + "\n" + item.FmtDate + "\n";
   for (const std::string& line : lines) bytes += line + "\n";
   std::vector<std::string> dirs = {"."};
   if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(home);
@@ -207,6 +208,7 @@ namespace {
 // program first keeps the text in a file and shows its name: what was typed
 // is never lost with the store.
 NewsFatal outerFatal = nullptr;
+const NewsRecT* keptItem = nullptr;  // title, time and date of the text kept
 std::string keepName;  // the file's name to use; empty: nothing to keep
 bool kept = false;
 
@@ -214,7 +216,7 @@ void keepBeforeTheEnd() {
   if (keepName.empty() || kept) return;
   kept = true;
   const int16_t err = TfErr;
-  const std::string path = KEEPTYPEDTEXT(keepName);
+  const std::string path = KEEPTYPEDTEXT(*keptItem, keepName);
   const std::string note = path.empty() ? std::string("Your text could not be kept in a file")
                                         : "Your text is kept in " + path;
   TFFATALNOTE(note.c_str());
@@ -250,8 +252,9 @@ bool newsTableOpens(NewsFatal fatal) {
 
 // Keeping the text is wanted from the editor's start to its end.
 struct KeptWhileEditing {
-  KeptWhileEditing(NewsFatal fatal, const char* confKey) {
+  KeptWhileEditing(NewsFatal fatal, const NewsRecT& item, const char* confKey) {
     outerFatal = fatal;
+    keptItem = &item;
     kept = false;
     keepName = "unstored-" + std::to_string(SEQNCVALUE(confKey)) + "-" +
                std::to_string(static_cast<long>(::getpid())) + ".txt";
@@ -261,6 +264,7 @@ struct KeptWhileEditing {
     TFFATALBEFORE(nullptr);
     TFFATALNOTE(nullptr);
     keepName.clear();
+    keptItem = nullptr;
   }
 };
 
@@ -279,55 +283,55 @@ void CREATENEWS(NewsFatal outer) {
   if (checkSequenceRoom(confKey, fatal) != 0) return;
   if (!newsTableOpens(fatal)) return;
 
-  std::memset(&NewsRec, 0, sizeof NewsRec);
-  if (ASKTITLE(NewsRec.Title, scr::PromptStart::Empty) != 0) return;
+  NewsTable news;
+  if (ASKTITLE(news.rec.Title, scr::PromptStart::Empty) != 0) return;
 
   EDITOPEN(kEditTop, kEditLeft, kEditBottom, kEditRight);
-  const KeptWhileEditing keeping(outer, confKey);
+  const KeptWhileEditing keeping(outer, news.rec, confKey);
   fatal = keepingFatal;
   while (EDITRUN() == 1) {
     // The store is one session over both tables (Seqnc and the item). While
     // another program holds them the operator is back in the editor, the
     // text as typed.
     if (!BEGINSTORE()) continue;
-    if (OPENNEWSTEXT(fatal) != 0) {
-      CLOSENEWSQUIETLY();
+    if (OPENNEWSTEXT(news, fatal) != 0) {
+      CLOSENEWSQUIETLY(news);
       TFSROLLBACK();
       EDITCLOSE();
       return;
     }
-    std::memcpy(NewsRec.ConfNr, confKey, 5);
+    std::memcpy(news.rec.ConfNr, confKey, 5);
     // The moment of saving, not of starting.
-    std::strncpy(NewsRec.FmtDate, DATETEXT(BoardOptions.Date_Fmt).c_str(), 20);
-    NewsRec.FmtDate[20] = '\0';
-    std::strncpy(NewsRec.Time, TIMETEXT(BoardOptions.Time_Fmt).c_str(), 11);
-    NewsRec.Time[11] = '\0';
-    NewsRec.Incl = 1;
+    std::strncpy(news.rec.FmtDate, DATETEXT(BoardOptions.Date_Fmt).c_str(), 20);
+    news.rec.FmtDate[20] = '\0';
+    std::strncpy(news.rec.Time, TIMETEXT(BoardOptions.Time_Fmt).c_str(), 11);
+    news.rec.Time[11] = '\0';
+    news.rec.Incl = 1;
 
     char seq[5];
-    const int taken = advanceSequence(confKey, seq, fatal);
+    const int taken = advanceSequence(news, confKey, seq, fatal);
     if (taken == 2) {
       // Every number left is held: nothing stored, the text stays typed.
-      CLOSENEWSQUIETLY();
+      CLOSENEWSQUIETLY(news);
       TFSROLLBACK();
       scr::checked(scr::showError(MSG_NO_SEQUENCE));
       continue;
     }
     bool ok = taken == 0;
     if (ok) {
-      std::memcpy(NewsRec.SeqNr, seq, 5);
+      std::memcpy(news.rec.SeqNr, seq, 5);
       std::string text = MEMOTEXTOF(EDITORLINES());
       char key[9];
       NEWSKEY(confKey, seq, key);
-      ok = storeItem(text, key, fatal);
+      ok = storeItem(news, text, key, fatal);
     }
     if (ok) {
-      CLOSENEWSTEXT();
+      CLOSENEWSTEXT(news);
       ENDSTORE();
-      scr::tellStatus(ITEMSTOREDTEXT(NewsRec.SeqNr, confKey));
+      scr::tellStatus(ITEMSTOREDTEXT(news.rec.SeqNr, confKey));
     } else {
       TFSROLLBACK();
-      CLOSENEWSQUIETLY();
+      CLOSENEWSQUIETLY(news);
     }
     break;
   }

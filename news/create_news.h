@@ -37,12 +37,12 @@ int ASKTITLE(char* title, scr::PromptStart start);
 // last one included (shared with Edit news).
 std::vector<std::string> EDITORLINES();
 
-// Writes the title, time and date lines of NewsRec and the editor's lines
+// Writes the title, time and date lines of item and the editor's lines
 // (EDITORLINES) to a new file `name` in the current directory, else in
 // $HOME, else in /tmp, each line ended by a line feed: the news file layout,
 // so that a renamed copy can be imported. Returns its path, "" when no
 // directory took it.
-std::string KEEPTYPEDTEXT(const std::string& name);
+std::string KEEPTYPEDTEXT(const NewsRecT& item, const std::string& name);
 
 // Runs the action; database failures end the program through TFFATAL. A
 // news table that is there and does not open is fatal before the title is

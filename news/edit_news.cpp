@@ -87,17 +87,17 @@ int32_t pickItem(const std::vector<std::string>& titles, const std::vector<int32
 }
 
 // The item's text as stored; false after fatal.
-bool readText(std::string& text, NewsFatal fatal) {
+bool readText(const NewsTable& news, std::string& text, NewsFatal fatal) {
   int32_t block;
-  std::memcpy(&block, &NewsRec.Memo, sizeof block);
+  std::memcpy(&block, &news.rec.Memo, sizeof block);
   int16_t len = 0;
-  if (TFDMEMOLEN(ntdf, block, &len) != 0 || len < 0) {
+  if (TFDMEMOLEN(news.dbf, block, &len) != 0 || len < 0) {
     NEWSFATAL(fatal, MSG_NEWS_MEMO_READ);
     return false;
   }
   std::unique_ptr<char[]> buf(new char[static_cast<size_t>(len) + 1]);
   buf[0] = '\0';
-  if (TFDMEMOREAD(ntdf, block, buf.get()) != 0) {
+  if (TFDMEMOREAD(news.dbf, block, buf.get()) != 0) {
     NEWSFATAL(fatal, MSG_NEWS_MEMO_READ);
     return false;
   }
@@ -117,8 +117,8 @@ bool unchanged(const NewsRecT& now, const NewsRecT& read) {
 // What the store's session found at the item's record.
 enum class Found { Same, Changed, Gone };
 
-Found lookAt(int32_t recno, const NewsRecT& base, NewsRecT& now) {
-  if (TFDREADREC(ntdf, recno, now) != 0) return Found::Gone;
+Found lookAt(const NewsTable& news, int32_t recno, const NewsRecT& base, NewsRecT& now) {
+  if (TFDREADREC(news.dbf, recno, now) != 0) return Found::Gone;
   if (unchanged(now, base)) return Found::Same;
   const bool sameItem = std::memcmp(now.ConfNr, base.ConfNr, sizeof now.ConfNr) == 0 &&
                         std::memcmp(now.SeqNr, base.SeqNr, sizeof now.SeqNr) == 0;
@@ -130,14 +130,16 @@ Found lookAt(int32_t recno, const NewsRecT& base, NewsRecT& now) {
 void EDITNEWS(int16_t conf) { EDITNEWS(conf, dbFatal); }
 
 void EDITNEWS(int16_t conf, NewsFatal fatal) {
-  if (OPENNEWSREAD(showMessage, fatal) != 0) return;
+  NewsTable news;
+  if (OPENNEWSREAD(news, showMessage, fatal) != 0) return;
 
   // Every item is listed, however many the conference holds, with its
   // number and date: two items of one title are told apart.
   std::vector<Listed> listed;
   std::vector<int32_t> recnos;
-  const int32_t walked = WALKNEWS(conf, [&](int32_t recno) {
-    listed.push_back({trimmedSlot(NewsRec.Title), trimmedSlot(NewsRec.SeqNr), trimmedSlot(NewsRec.FmtDate)});
+  const int32_t walked = WALKNEWS(news, conf, [&](int32_t recno) {
+    listed.push_back({trimmedSlot(news.rec.Title), trimmedSlot(news.rec.SeqNr),
+                      trimmedSlot(news.rec.FmtDate)});
     recnos.push_back(recno);
     return true;
   });
@@ -145,11 +147,11 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
   listed.clear();
   if (walked < 0) {
     NEWSFATAL(fatal, MSG_NEWS_INDEX_OPEN);
-    CLOSENEWSQUIETLY();
+    CLOSENEWSQUIETLY(news);
     return;
   }
   if (titles.empty()) {
-    CLOSENEWSTEXT();
+    CLOSENEWSTEXT(news);
     showMessage(MSG_NO_NEWS_TO_EDIT);
     return;
   }
@@ -158,33 +160,33 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
   titles.clear();
   recnos.clear();
   if (recno == 0) {
-    CLOSENEWSTEXT();
+    CLOSENEWSTEXT(news);
     return;
   }
-  if (TFDREADREC(ntdf, recno, NewsRec) != 0) {
+  if (TFDREADREC(news.dbf, recno, news.rec) != 0) {
     NEWSFATAL(fatal, MSG_NEWS_REC_READ);
-    CLOSENEWSQUIETLY();
+    CLOSENEWSQUIETLY(news);
     return;
   }
-  const NewsRecT read = NewsRec;
+  const NewsRecT read = news.rec;
 
   // The field shows the title without its padding, so that End reaches the
   // end of the words; it is padded again when the record is written.
-  for (int i = static_cast<int>(std::strlen(NewsRec.Title)) - 1; i >= 0 && NewsRec.Title[i] == ' ';
-       --i)
-    NewsRec.Title[i] = '\0';
-  if (ASKTITLE(NewsRec.Title, scr::PromptStart::Present) != 0) {
-    CLOSENEWSTEXT();
+  for (int i = static_cast<int>(std::strlen(news.rec.Title)) - 1;
+       i >= 0 && news.rec.Title[i] == ' '; --i)
+    news.rec.Title[i] = '\0';
+  if (ASKTITLE(news.rec.Title, scr::PromptStart::Present) != 0) {
+    CLOSENEWSTEXT(news);
     return;
   }
 
   std::string stored;
-  if (!readText(stored, fatal)) {
-    CLOSENEWSQUIETLY();
+  if (!readText(news, stored, fatal)) {
+    CLOSENEWSQUIETLY(news);
     return;
   }
   // Nothing is held while the operator types.
-  if (CLOSENEWSTEXT() != 0) {
+  if (CLOSENEWSTEXT(news) != 0) {
     NEWSFATAL(fatal, MSG_NEWS_REC_READ);
     return;
   }
@@ -201,16 +203,16 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
     // operator is back in the editor, the text as typed. No question is
     // asked while the session holds the lock.
     if (!BEGINSTORE()) continue;
-    if (OPENNEWSREAD(nullptr, fatal) != 0) {
+    if (OPENNEWSREAD(news, nullptr, fatal) != 0) {
       TFSROLLBACK();
       showMessage(MSG_ITEM_GONE);
       continue;
     }
     NewsRecT now;
-    const Found found = lookAt(recno, base, now);
+    const Found found = lookAt(news, recno, base, now);
     if (found != Found::Same) {
       TFSROLLBACK();
-      CLOSENEWSQUIETLY();
+      CLOSENEWSQUIETLY(news);
       if (found == Found::Gone) {
         showMessage(MSG_ITEM_GONE);
         continue;
@@ -224,27 +226,27 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
       }
       continue;
     }
-    NewsRec.Incl = now.Incl;  // as the export left it meanwhile
+    news.rec.Incl = now.Incl;  // as the export left it meanwhile
     std::string text = MEMOTEXTOF(EDITORLINES());
     int32_t block = 0;
-    if (TFDMEMOWRITE(ntdf, &block, text.c_str()) != 0) {
+    if (TFDMEMOWRITE(news.dbf, &block, text.c_str()) != 0) {
       NEWSFATAL(fatal, MSG_NEWS_MEMO_WRITE);
       TFSROLLBACK();
-      CLOSENEWSQUIETLY();
+      CLOSENEWSQUIETLY(news);
       EDITCLOSE();
       return;
     }
-    std::memcpy(&NewsRec.Memo, &block, sizeof block);
-    if (TFDWRITEREC(ntdf, recno, NewsRec) != 0) {
+    std::memcpy(&news.rec.Memo, &block, sizeof block);
+    if (TFDWRITEREC(news.dbf, recno, news.rec) != 0) {
       NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
       TFSROLLBACK();
-      CLOSENEWSQUIETLY();
+      CLOSENEWSQUIETLY(news);
       EDITCLOSE();
       return;
     }
-    CLOSENEWSTEXT();
+    CLOSENEWSTEXT(news);
     ENDSTORE();
-    scr::tellStatus(ITEMSTOREDTEXT(NewsRec.SeqNr, NewsRec.ConfNr));
+    scr::tellStatus(ITEMSTOREDTEXT(news.rec.SeqNr, news.rec.ConfNr));
     EDITCLOSE();
     return;
   }

@@ -18,10 +18,6 @@ const TvarT TextDef[NEWS_NFIELDS] = {
     {"Text", 'M', 8, 0},
 };
 
-NewsRecT NewsRec;
-int16_t ntdf = -1;
-int16_t ntnf = -1;
-
 void RIGHTJUST4(const char* decimal, char out[5]) {
   std::size_t len = std::strlen(decimal);
   if (len > 4) len = 4;
@@ -66,8 +62,8 @@ const char* NEWSORPHANERROR() {
   return nullptr;
 }
 
-int16_t CREATENEWSTEXT(NewsFatal fatal) {
-  ntdf = ntnf = -1;
+int16_t CREATENEWSTEXT(NewsTable& news, NewsFatal fatal) {
+  news.dbf = news.ndx = -1;
   // A memo file or index without its table is what is left of a set: a new
   // set over it would wipe the texts it still holds, or stand for the lost
   // table as an empty one.
@@ -84,13 +80,13 @@ int16_t CREATENEWSTEXT(NewsFatal fatal) {
     NEWSFATAL(fatal, MSG_NEWS_INDEX_CREATE);
     return -1;
   }
-  ntdf = TFDOPEN(NEWS_TABLE);
-  if (ntdf == -1) {
+  news.dbf = TFDOPEN(NEWS_TABLE);
+  if (news.dbf == -1) {
     NEWSFATAL(fatal, MSG_NEWS_OPEN);
     return -1;
   }
-  ntnf = TFIOPEN(NEWS_TABLE);
-  if (ntnf == -1) {
+  news.ndx = TFIOPEN(NEWS_TABLE);
+  if (news.ndx == -1) {
     NEWSFATAL(fatal, MSG_NEWS_INDEX_OPEN);
     return -1;
   }
@@ -158,35 +154,35 @@ int16_t openChecked(const char** why) {
 
 }  // namespace
 
-int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent) {
-  ntnf = -1;
+int16_t OPENNEWSTEXT(NewsTable& news, NewsFatal fatal, bool seenAbsent) {
+  news.ndx = -1;
   // Asked first, so that a new table costs at most one look through the
   // directory for a name in another letter case, not a failed open's look
   // and then this one's (the directory may hold many news files). Only a
   // missing table is created; an existing one that will not open keeps its
   // items for a repair.
-  if (seenAbsent || !NEWSTEXTEXISTS()) return CREATENEWSTEXT(fatal);
+  if (seenAbsent || !NEWSTEXTEXISTS()) return CREATENEWSTEXT(news, fatal);
   const char* why = nullptr;
-  ntdf = openChecked(&why);
-  if (ntdf == -1) {
+  news.dbf = openChecked(&why);
+  if (news.dbf == -1) {
     NEWSFATAL(fatal, why ? why : MSG_NEWS_OPEN);
     return -1;
   }
-  ntnf = TFIOPEN(NEWS_TABLE);
-  if (ntnf == -1 && TfErr == TFE_LKIND) {  // not a missing index: something in its place
+  news.ndx = TFIOPEN(NEWS_TABLE);
+  if (news.ndx == -1 && TfErr == TFE_LKIND) {  // not a missing index: something in its place
     fatal(MSG_NEWS_INDEX_OPEN);
     return -1;
   }
   return 0;
 }
 
-int16_t OPENNEWSREAD(void (*show)(const char* message), NewsFatal fatal) {
-  ntnf = -1;
+int16_t OPENNEWSREAD(NewsTable& news, void (*show)(const char* message), NewsFatal fatal) {
+  news.ndx = -1;
   // Readers too see no half-done change of a program that died.
   TFSRECOVER(".");
   const char* why = nullptr;
-  ntdf = openChecked(&why);
-  if (ntdf == -1) {
+  news.dbf = openChecked(&why);
+  if (news.dbf == -1) {
     // A table that is there and does not open is no "no news", nor is
     // one of another layout or with numbers other tools stored.
     if (!why && NEWSTEXTEXISTS()) why = MSG_NEWS_OPEN;
@@ -198,26 +194,27 @@ int16_t OPENNEWSREAD(void (*show)(const char* message), NewsFatal fatal) {
     if (show != nullptr) show(MSG_NO_NEWS);
     return -1;
   }
-  ntnf = TFIOPEN(NEWS_TABLE);
+  news.ndx = TFIOPEN(NEWS_TABLE);
   return 0;
 }
 
-int16_t CLOSENEWSTEXT() {
+int16_t CLOSENEWSTEXT(NewsTable& news) {
   int16_t result = 0;
-  if (TFDCLOSE(ntdf) == -1) result = -1;
-  if (TFICLOSE(ntnf) == -1) result = -1;
-  ntdf = -1;
-  ntnf = -1;
+  if (TFDCLOSE(news.dbf) == -1) result = -1;
+  if (TFICLOSE(news.ndx) == -1) result = -1;
+  news.dbf = -1;
+  news.ndx = -1;
   return result;
 }
 
-void CLOSENEWSQUIETLY() {
-  if (ntdf >= 0) TFDCLOSE(ntdf);
-  if (ntnf >= 0) TFICLOSE(ntnf);
-  ntdf = ntnf = -1;
+void CLOSENEWSQUIETLY(NewsTable& news) {
+  if (news.dbf >= 0) TFDCLOSE(news.dbf);
+  if (news.ndx >= 0) TFICLOSE(news.ndx);
+  news.dbf = news.ndx = -1;
 }
 
-int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) {
+int32_t WALKNEWS(NewsTable& news, int32_t conf,
+                 const std::function<bool(int32_t recno)>& visit) {
   // TFIFINDKEY and TFINEXT overwrite their buffer with the key they reach,
   // so the conference text lives apart from it.
   char confText[5];
@@ -226,23 +223,23 @@ int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit) 
   std::memcpy(key, confText, 5);
 
   int32_t visited = 0;
-  int32_t recno = TFIFINDKEY(ntnf, key);
+  int32_t recno = TFIFINDKEY(news.ndx, key);
   while (recno > 0) {
-    int16_t flag = TFDREADREC(ntdf, recno, NewsRec);
+    int16_t flag = TFDREADREC(news.dbf, recno, news.rec);
     if (flag == 0) {
-      if (std::memcmp(NewsRec.ConfNr, confText, 4) != 0) break;
+      if (std::memcmp(news.rec.ConfNr, confText, 4) != 0) break;
       ++visited;
       if (!visit(recno)) break;
     } else if (std::memcmp(key, confText, 4) != 0) {
       // A stale key (deleted or unreadable record) of another conference.
       break;
     }
-    recno = TFINEXT(ntnf, key);
+    recno = TFINEXT(news.ndx, key);
   }
   return TFIWALK(recno) == TfWalk::Failed ? -1 : visited;
 }
 
-int32_t FINDNEWS(const char* confNr, const char* seqNr) {
+int32_t FINDNEWS(NewsTable& news, const char* confNr, const char* seqNr) {
   char want[NEWS_KEYLEN + 1];
   NEWSKEY(confNr, seqNr, want);
   const size_t len = std::strlen(want);
@@ -250,20 +247,20 @@ int32_t FINDNEWS(const char* confNr, const char* seqNr) {
   std::memcpy(key, want, len + 1);
   // Keys are not unique: a key may name deleted records, or records that
   // hold other numbers, before the live one.
-  int32_t recno = TFIFINDKEY(ntnf, key);
+  int32_t recno = TFIFINDKEY(news.ndx, key);
   while (recno > 0 && std::strncmp(key, want, len) == 0 && key[len] <= ' ') {
-    if (TFDREADREC(ntdf, recno, NewsRec) == 0 && std::memcmp(NewsRec.ConfNr, confNr, 4) == 0 &&
-        std::memcmp(NewsRec.SeqNr, seqNr, 4) == 0)
+    if (TFDREADREC(news.dbf, recno, news.rec) == 0 &&
+        std::memcmp(news.rec.ConfNr, confNr, 4) == 0 && std::memcmp(news.rec.SeqNr, seqNr, 4) == 0)
       return recno;
-    recno = TFINEXT(ntnf, key);
+    recno = TFINEXT(news.ndx, key);
   }
   return TFIWALK(recno) == TfWalk::Failed ? -1 : 0;
 }
 
-int16_t REMOVENEWS(int32_t recno) {
-  if (TFDREADREC(ntdf, recno, NewsRec) == -1) return -1;
+int16_t REMOVENEWS(NewsTable& news, int32_t recno) {
+  if (TFDREADREC(news.dbf, recno, news.rec) == -1) return -1;
   char key[NEWS_KEYLEN + 1];
-  NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-  if (TFIDELKEY(ntnf, key, recno) == -1) return -1;
-  return TFDDELREC(ntdf, recno) == -1 ? -1 : 0;
+  NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
+  if (TFIDELKEY(news.ndx, key, recno) == -1) return -1;
+  return TFDDELREC(news.dbf, recno) == -1 ? -1 : 0;
 }

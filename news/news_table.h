@@ -68,12 +68,16 @@ static_assert(offsetof(NewsRecT, Time) == 82);
 static_assert(offsetof(NewsRecT, Incl) == 94);
 static_assert(offsetof(NewsRecT, Memo) == 95);
 
-// The program's one news record, the structure for TFDREAD/TFDWRITE on ntdf.
-extern NewsRecT NewsRec;
-
-// Handles of the open news table and index; -1 when not open.
-extern int16_t ntdf;
-extern int16_t ntnf;
+// The news table as one user has it open: the handles of table and index
+// (-1 when not open) and the record its reads and writes go through. Each
+// action, import or export holds its own and hands it to what it calls;
+// whoever opened it closes it (CLOSENEWSTEXT or CLOSENEWSQUIETLY). A copy
+// names the same open files.
+struct NewsTable {
+  int16_t dbf = -1;
+  int16_t ndx = -1;
+  NewsRecT rec{};
+};
 
 // The program's fatal database error routine (TFFATAL in Korvelan, DIE in
 // KVINTAKE): shows or prints the message with TfErr and ends the program.
@@ -119,10 +123,10 @@ void NEWSKEY(const char* confNr, const char* seqNr, char key[9]);
 bool NEWSTEXTEXISTS();
 
 // Creates NEWSTEXT.dbf, NEWSTEXT.dbt and NEWSTEXT.ndx and opens table and
-// index into ntdf and ntnf. Each failing step calls fatal with its message:
+// index into news. Each failing step calls fatal with its message:
 // MSG_NEWS_CREATE, MSG_NEWS_INDEX_CREATE, MSG_NEWS_OPEN, MSG_NEWS_INDEX_OPEN.
 // Returns 0, or -1 when fatal returned (it normally does not).
-int16_t CREATENEWSTEXT(NewsFatal fatal);
+int16_t CREATENEWSTEXT(NewsTable& news, NewsFatal fatal);
 
 // Opens table and index for storing items. When the table file is missing it
 // calls CREATENEWSTEXT; an existing table that fails to open is fatal with
@@ -131,7 +135,7 @@ int16_t CREATENEWSTEXT(NewsFatal fatal);
 // fatal returned. seenAbsent: the caller has just read the whole directory
 // and found no name of the table in any letter case (NEWSTEXTEXISTS is then
 // not asked).
-int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent = false);
+int16_t OPENNEWSTEXT(NewsTable& news, NewsFatal fatal, bool seenAbsent = false);
 
 // Opens table and index for reading (Edit, Export). When the table does not
 // exist, shows MSG_NO_NEWS through show (when given), creates nothing and
@@ -139,7 +143,8 @@ int16_t OPENNEWSTEXT(NewsFatal fatal, bool seenAbsent = false);
 // (MSG_NEWS_OPEN through TFFATAL, naming NEWSTEXT). Otherwise opens the
 // index and returns 0.
 // fatal: the routine for that (TFFATAL when nullptr); -1 when it returns.
-int16_t OPENNEWSREAD(void (*show)(const char* message), NewsFatal fatal = nullptr);
+int16_t OPENNEWSREAD(NewsTable& news, void (*show)(const char* message),
+                     NewsFatal fatal = nullptr);
 
 // Both opens refuse a table whose fields are not the news table's (name,
 // type, width, decimals of each): fatal or show is given this message then,
@@ -157,34 +162,35 @@ const char* NEWSNUMBERSERROR(int16_t dbf);
 // is then not created (fatal is given the message, TfErr TFE_DOPEN_FILE).
 const char* NEWSORPHANERROR();
 
-// TFDCLOSE(ntdf) then TFICLOSE(ntnf); both handles become -1. Returns 0, or
+// TFDCLOSE(news.dbf) then TFICLOSE(news.ndx); both handles become -1. Returns 0, or
 // -1 when either close failed (TfErr tells which).
-int16_t CLOSENEWSTEXT();
+int16_t CLOSENEWSTEXT(NewsTable& news);
 
 // Closes whatever of the two is open, after a failure: nothing reported.
-void CLOSENEWSQUIETLY();
+void CLOSENEWSQUIETLY(NewsTable& news);
 
 // ---- Items -----------------------------------------------------------------
 
 // Visits the items of conference conf in index order (by sequence number),
-// with the table and index open. Before each call NewsRec holds the item's
+// with the table and index open. Before each call news.rec holds the item's
 // record; visit gets its record number and returns false to stop early.
 // The walk ends at the first record of another conference or the end of the
 // index. Records the index still points to but that are deleted or cannot be
 // read are passed over. visit must not add or delete keys.
 // Returns the number of items visited, or -1 when the index could not be
 // read (TfErr says why): a damaged index never passes for no items.
-int32_t WALKNEWS(int32_t conf, const std::function<bool(int32_t recno)>& visit);
+int32_t WALKNEWS(NewsTable& news, int32_t conf,
+                 const std::function<bool(int32_t recno)>& visit);
 
 // The live item stored under conference confNr and sequence seqNr (number
 // texts as in the record, "   7" and "  12"), with the table and index open:
-// its record number with NewsRec holding it, 0 when the conference holds no
+// its record number with news.rec holding it, 0 when the conference holds no
 // such item, -1 when the index could not be read (TfErr says why).
-int32_t FINDNEWS(const char* confNr, const char* seqNr);
+int32_t FINDNEWS(NewsTable& news, const char* confNr, const char* seqNr);
 
-// Removes one item for good: reads it into NewsRec, deletes its key (with
+// Removes one item for good: reads it into news.rec, deletes its key (with
 // this record number) from the index and marks the record deleted, so that
 // the next new record may reuse its slot. Its memo text stays unreferenced.
 // 0, or -1 with TfErr when a step failed (the steps after it not tried; the
 // session's commit then rolls all of them back).
-int16_t REMOVENEWS(int32_t recno);
+int16_t REMOVENEWS(NewsTable& news, int32_t recno);

@@ -94,6 +94,7 @@ inline bool onScreen(const std::vector<std::string>& rows, const std::string& te
 class ExportBoard : public ::testing::Test {
  protected:
   kvtest::TempDir dir;
+  NewsTable news;  // the tests' own opening of the news table
   scr::HeadlessBackend backend{25};
   std::vector<std::vector<std::string>> idleScreens;  // rows shown each time the keys ran out
   std::vector<scr::CellScreen> idleCells;             // and the cells of those screens
@@ -125,40 +126,40 @@ class ExportBoard : public ::testing::Test {
   }
 
   void addItems(const std::vector<Item>& items) {
-    ASSERT_EQ(OPENNEWSTEXT(failOnFatal), 0);
+    ASSERT_EQ(OPENNEWSTEXT(news, failOnFatal), 0);
     for (const Item& it : items) {
-      std::memset(&NewsRec, 0, sizeof NewsRec);
-      NUMTEXT4(it.conf, NewsRec.ConfNr);
-      NUMTEXT4(it.seq, NewsRec.SeqNr);
-      std::strcpy(NewsRec.FmtDate, it.date.c_str());
-      std::strcpy(NewsRec.Title, it.title.c_str());
-      std::strcpy(NewsRec.Time, it.time.c_str());
-      NewsRec.Incl = 0;  // the export marks them itself
-      int32_t r = TFDNEWREC(ntdf);
+      std::memset(&news.rec, 0, sizeof news.rec);
+      NUMTEXT4(it.conf, news.rec.ConfNr);
+      NUMTEXT4(it.seq, news.rec.SeqNr);
+      std::strcpy(news.rec.FmtDate, it.date.c_str());
+      std::strcpy(news.rec.Title, it.title.c_str());
+      std::strcpy(news.rec.Time, it.time.c_str());
+      news.rec.Incl = 0;  // the export marks them itself
+      int32_t r = TFDNEWREC(news.dbf);
       ASSERT_GT(r, 0);
       int32_t block = 0;
       std::string memo = MEMOTEXTOF(it.lines);
       if (!memo.empty()) {
-        ASSERT_EQ(TFDMEMOWRITE(ntdf, &block, memo.c_str()), 0);
+        ASSERT_EQ(TFDMEMOWRITE(news.dbf, &block, memo.c_str()), 0);
       }
-      NewsRec.Memo = block;
+      news.rec.Memo = block;
       char key[9];
-      NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-      ASSERT_EQ(TFIPUTKEY(ntnf, key, r), 0);
-      ASSERT_EQ(TFDWRITE(ntdf, r, &NewsRec), 0);
+      NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
+      ASSERT_EQ(TFIPUTKEY(news.ndx, key, r), 0);
+      ASSERT_EQ(TFDWRITE(news.dbf, r, &news.rec), 0);
     }
-    ASSERT_EQ(CLOSENEWSTEXT(), 0);
+    ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   }
 
   // The items of a conference as the index holds them now.
   std::vector<Stored> stored(int conf) {
     std::vector<Stored> out;
-    if (OPENNEWSREAD(nullptr) != 0) return out;
-    WALKNEWS(conf, [&](int32_t r) {
-      out.push_back({r, NewsRec.SeqNr, trimmed(NewsRec.Title), NewsRec.Incl != 0});
+    if (OPENNEWSREAD(news, nullptr) != 0) return out;
+    WALKNEWS(news, conf, [&](int32_t r) {
+      out.push_back({r, news.rec.SeqNr, trimmed(news.rec.Title), news.rec.Incl != 0});
       return true;
     });
-    CLOSENEWSTEXT();
+    CLOSENEWSTEXT(news);
     return out;
   }
 

@@ -48,12 +48,13 @@ class ExportInclude : public ExportBoard {
 
   // Moves record `recno`'s key from `from` to `to` ("" drops it).
   static void rekey(int32_t recno, const char* from, const char* to) {
-    ASSERT_EQ(OPENNEWSTEXT(failOnFatal), 0);
-    ASSERT_NE(TFIDELKEY(ntnf, from, recno), -1);
+    NewsTable news;
+    ASSERT_EQ(OPENNEWSTEXT(news, failOnFatal), 0);
+    ASSERT_NE(TFIDELKEY(news.ndx, from, recno), -1);
     if (*to) {
-      ASSERT_EQ(TFIPUTKEY(ntnf, to, recno), 0);
+      ASSERT_EQ(TFIPUTKEY(news.ndx, to, recno), 0);
     }
-    ASSERT_EQ(CLOSENEWSTEXT(), 0);
+    ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   }
 
   static std::vector<std::string> bulletin(int conf) {
@@ -78,9 +79,9 @@ TEST_F(ExportInclude, EveryIndexedRecordEndsIncludedWhicheverConferenceIsExporte
     addItems(numbered(3, 1, 4));
     rekey(25, "   3   2", "   3  99");
     rekey(26, "   3   3", "");
-    ASSERT_EQ(OPENNEWSTEXT(failOnFatal), 0);
-    REMOVENEWS(27);
-    ASSERT_EQ(CLOSENEWSTEXT(), 0);
+    ASSERT_EQ(OPENNEWSTEXT(news, failOnFatal), 0);
+    REMOVENEWS(news, 27);
+    ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
     backend.type("I");
     backend.addKey(key::PgDn);
@@ -120,11 +121,11 @@ TEST_F(ExportInclude, ItemIndexedOutsideItsConferenceIsWrittenInIndexOrder) {
   addItems(numbered(3, 1, 2));
   addItems({{2, 9, "Stray", {"Out of place"}}});
   rekey(6, "   2   9", "   3   9");
-  ASSERT_EQ(OPENNEWSTEXT(failOnFatal), 0);
-  ASSERT_EQ(TFDREAD(ntdf, 6, &NewsRec), 0);
-  NewsRec.Incl = 1;
-  ASSERT_EQ(TFDWRITE(ntdf, 6, &NewsRec), 0);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(OPENNEWSTEXT(news, failOnFatal), 0);
+  ASSERT_EQ(TFDREAD(news.dbf, 6, &news.rec), 0);
+  news.rec.Incl = 1;
+  ASSERT_EQ(TFDWRITE(news.dbf, 6, &news.rec), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
   const ExportOutcome out = EXPORTCONF(2, ExportChoice::All);
   ASSERT_EQ(out.end, ExportEnd::Written);
@@ -140,9 +141,9 @@ TEST_F(ExportInclude, RecordsOutOfKeyOrderAndARecordUnderTwoKeysAreWrittenAsInde
   addItems(numbered(1, 1, 3));
   addItems(numbered(2, 1, 2));
   rekey(1, "   1   1", "   1   7");
-  ASSERT_EQ(OPENNEWSTEXT(failOnFatal), 0);
-  ASSERT_EQ(TFIPUTKEY(ntnf, "   1   8", 2), 0);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(OPENNEWSTEXT(news, failOnFatal), 0);
+  ASSERT_EQ(TFIPUTKEY(news.ndx, "   1   8", 2), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
   const ExportOutcome out = EXPORTCONF(1, ExportChoice::All);
   ASSERT_EQ(out.end, ExportEnd::Written);

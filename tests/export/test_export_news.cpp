@@ -202,10 +202,10 @@ TEST_F(Export, DeletedItemLeavesTableAndIndexBeforeAnythingIsWritten) {
   EXPECT_EQ(fileText("out/NEWSA"), "old colour");
 
   // The record itself is marked deleted.
-  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+  ASSERT_EQ(OPENNEWSREAD(news, nullptr), 0);
   NewsRecT rec;
-  EXPECT_EQ(TFDREAD(ntdf, 2, &rec), 1);
-  CLOSENEWSTEXT();
+  EXPECT_EQ(TFDREAD(news.dbf, 2, &rec), 1);
+  CLOSENEWSTEXT(news);
 
   runExport(1, {key::F10});
   std::vector<std::string> want = titlesNewestFirst(1, 20);

@@ -42,13 +42,13 @@ TEST_F(ExportDamagedIndex, LostNodesEndFatallyAndChangeNothing) {
 // An index that is whole but holds nothing of the conference is no failure.
 TEST_F(ExportDamagedIndex, EmptyIndexStillGivesTheMessage) {
   addItems({{2, 1, "Gone", {"x"}}});
-  ASSERT_EQ(OPENNEWSTEXT(failOnFatal), 0);
+  ASSERT_EQ(OPENNEWSTEXT(news, failOnFatal), 0);
   char key[9];
   NEWSKEY("   2", "   1", key);
-  ASSERT_NE(TFIDELKEY(ntnf, key, 1), -1);
+  ASSERT_NE(TFIDELKEY(news.ndx, key, 1), -1);
   char first[16] = {};
-  ASSERT_EQ(TFIFIRST(ntnf, first), 0);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(TFIFIRST(news.ndx, first), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   runExport(2, {});
   ASSERT_FALSE(idleScreens.empty());
   EXPECT_TRUE(onScreen(idleScreens[0], "No news to export for selected conference"));

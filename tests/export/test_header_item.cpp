@@ -33,6 +33,7 @@ std::string fileText(const std::string& path) {
 struct HeaderFixture : ::testing::Test {
   kvtest::TempDir dir;
   EXPORTJOB job;
+  NewsTable news;  // where storeText keeps the text
   ExpectBoard board;
   ExpectItem item{"New files online", "16:30:57", "December 3, 1988",
                   {"Two new areas are open.", "Enjoy."}};
@@ -53,16 +54,16 @@ struct HeaderFixture : ::testing::Test {
     for (const std::string& l : it.lines) job.ItemText += l + "\n";
   }
   void TearDown() override {
-    if (ntdf >= 0) CLOSENEWSTEXT();
+    if (news.dbf >= 0) CLOSENEWSTEXT(news);
   }
   static void noFatal(const char* message) { ADD_FAILURE() << message; }
 
   // Stores the item's text in a news memo file, where the writer reads it.
   void storeText() {
-    ASSERT_EQ(OPENNEWSTEXT(noFatal), 0);
+    ASSERT_EQ(OPENNEWSTEXT(news, noFatal), 0);
     int32_t block = 0;
-    ASSERT_EQ(TFDMEMOWRITE(ntdf, &block, (job.ItemText + "\x1a").c_str()), 0);
-    job.Dbf = ntdf;
+    ASSERT_EQ(TFDMEMOWRITE(news.dbf, &block, (job.ItemText + "\x1a").c_str()), 0);
+    job.Dbf = news.dbf;
     job.Item.Memo = block;
     job.ItemText.clear();
   }

@@ -21,10 +21,10 @@ class MemoPrefetchTest : public ExportBoard {
   std::vector<int32_t> blocksOf(int count) {
     addItems(numbered(1, 1, count));
     std::vector<int32_t> blocks;
-    EXPECT_EQ(OPENNEWSREAD(nullptr), 0);
-    for (int32_t r = 1; r <= TFDRECCOUNT(ntdf); ++r) {
+    EXPECT_EQ(OPENNEWSREAD(news, nullptr), 0);
+    for (int32_t r = 1; r <= TFDRECCOUNT(news.dbf); ++r) {
       NewsRecT rec;
-      if (TFDREAD(ntdf, r, &rec) != 0) continue;
+      if (TFDREAD(news.dbf, r, &rec) != 0) continue;
       const int32_t memo = rec.Memo;  // a copy: the member is unaligned
       blocks.push_back(memo);
     }
@@ -41,7 +41,8 @@ TEST_F(MemoPrefetchTest, BatchesHoldTheTextsReadOneByOne) {
   const std::vector<int32_t> blocks = blocksOf(2500);
   std::vector<std::string> want(blocks.size());
   std::vector<int16_t> wantResult(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) wantResult[i] = TFDMEMOTEXT(ntdf, blocks[i], want[i]);
+  for (size_t i = 0; i < blocks.size(); ++i)
+    wantResult[i] = TFDMEMOTEXT(news.dbf, blocks[i], want[i]);
   ASSERT_EQ(want[1], "Text of " + want[1].substr(8));
 
   const struct {
@@ -51,7 +52,7 @@ TEST_F(MemoPrefetchTest, BatchesHoldTheTextsReadOneByOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.batch);
     SCOPED_TRACE(c.taken);
-    MemoPrefetch texts(ntdf, blocks, c.batch);
+    MemoPrefetch texts(news.dbf, blocks, c.batch);
     ASSERT_EQ(texts.batches(), (blocks.size() + c.batch - 1) / c.batch);
     for (size_t k = 0; k < texts.batches() && k < c.taken; ++k) {
       MemoPrefetch::Batch& b = texts.take(k);
@@ -66,7 +67,7 @@ TEST_F(MemoPrefetchTest, BatchesHoldTheTextsReadOneByOne) {
       }
     }
   }
-  EXPECT_EQ(CLOSENEWSTEXT(), 0);
+  EXPECT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const std::string L2 = kCreditLine2;
 struct SimpleFixture : ::testing::Test {
   kvtest::TempDir dir;
   EXPORTJOB job;
+  NewsTable news;  // where storeText keeps the text
 
   void SetUp() override {
     DEFAULTOPTIONS();
@@ -38,17 +39,17 @@ struct SimpleFixture : ::testing::Test {
   }
 
   void TearDown() override {
-    if (ntdf >= 0) CLOSENEWSTEXT();
+    if (news.dbf >= 0) CLOSENEWSTEXT(news);
   }
 
   static void noFatal(const char* message) { ADD_FAILURE() << message; }
 
   // Stores the item's text in a news memo file, where the writer reads it.
   void storeText() {
-    ASSERT_EQ(OPENNEWSTEXT(noFatal), 0);
+    ASSERT_EQ(OPENNEWSTEXT(news, noFatal), 0);
     int32_t block = 0;
-    ASSERT_EQ(TFDMEMOWRITE(ntdf, &block, (job.ItemText + "\x1a").c_str()), 0);
-    job.Dbf = ntdf;
+    ASSERT_EQ(TFDMEMOWRITE(news.dbf, &block, (job.ItemText + "\x1a").c_str()), 0);
+    job.Dbf = news.dbf;
     job.Item.Memo = block;
     job.ItemText.clear();
   }

@@ -82,7 +82,8 @@ inline bool hasLine(const std::string& out, const std::string& line) {
 // A news table of conference 1, items 1..n in records 1..n, each with the
 // text "Text of item i", stored as Create stores them.
 inline void makeNews(int n) {
-  ASSERT_EQ(CREATENEWSTEXT([](const char* m) { FAIL() << m; }), 0);
+  NewsTable news;
+  ASSERT_EQ(CREATENEWSTEXT(news, [](const char* m) { FAIL() << m; }), 0);
   for (int i = 1; i <= n; ++i) {
     NewsRecT r{};
     NUMTEXT4(1, r.ConfNr);
@@ -92,16 +93,16 @@ inline void makeNews(int n) {
     std::strcpy(r.Time, "4:30 PM");
     const std::string text = "Text of item " + std::to_string(i) + "\n\x1a";
     int32_t block = 0;
-    ASSERT_EQ(TFDMEMOWRITE(ntdf, &block, text.c_str()), 0);
+    ASSERT_EQ(TFDMEMOWRITE(news.dbf, &block, text.c_str()), 0);
     r.Memo = block;
-    const int32_t recno = TFDNEWREC(ntdf);
+    const int32_t recno = TFDNEWREC(news.dbf);
     ASSERT_EQ(recno, i);
-    ASSERT_EQ(TFDWRITE(ntdf, recno, &r), 0);
+    ASSERT_EQ(TFDWRITE(news.dbf, recno, &r), 0);
     char key[NEWS_KEYLEN + 1];
     NEWSKEY(r.ConfNr, r.SeqNr, key);
-    ASSERT_EQ(TFIPUTKEY(ntnf, key, recno), 0);
+    ASSERT_EQ(TFIPUTKEY(news.ndx, key, recno), 0);
   }
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 // The key of news item i of conference 1.

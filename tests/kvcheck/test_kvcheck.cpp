@@ -31,10 +31,12 @@ void editFile(const std::string& name, const std::function<void(kvtest::Bytes&)>
   kvtest::writeFile(name, b);
 }
 
-void withNews(const std::function<void()>& body) {
-  ASSERT_EQ(OPENNEWSTEXT([](const char* m) { FAIL() << m; }), 0);
-  body();
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+// body gets the news table open.
+void withNews(const std::function<void(NewsTable&)>& body) {
+  NewsTable news;
+  ASSERT_EQ(OPENNEWSTEXT(news, [](const char* m) { FAIL() << m; }), 0);
+  body(news);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 struct Damage {
@@ -47,17 +49,19 @@ struct Damage {
 const Damage kDamages[] = {
     {"a live record without its key", 12, true,
      [] {
-       withNews([] { ASSERT_EQ(TFIDELKEY(ntnf, newsKey(3).c_str(), 3), 0); });
+       withNews([](NewsTable& news) { ASSERT_EQ(TFIDELKEY(news.ndx, newsKey(3).c_str(), 3), 0); });
        return std::string("NEWSTEXT.ndx: record 3 (key \"   1   3\") has no key");
      }},
     {"a key naming a deleted record", 12, true,
      [] {
-       withNews([] { ASSERT_EQ(TFDDELREC(ntdf, 4), 0); });
+       withNews([](NewsTable& news) { ASSERT_EQ(TFDDELREC(news.dbf, 4), 0); });
        return std::string("NEWSTEXT.ndx: key \"   1   4\" names deleted record 4");
      }},
     {"a key naming a record past the end", 12, true,
      [] {
-       withNews([] { ASSERT_EQ(TFIPUTKEY(ntnf, newsKey(99).c_str(), 99), 0); });
+       withNews([](NewsTable& news) {
+         ASSERT_EQ(TFIPUTKEY(news.ndx, newsKey(99).c_str(), 99), 0);
+       });
        return std::string(
            "NEWSTEXT.ndx: key \"   1  99\" names record 99, past the end of the table (12 records)");
      }},
@@ -195,9 +199,9 @@ TEST(Kvcheck, FindsEachDamageAndRepairsTheIndexOnes) {
 TEST(Kvcheck, RepairedIndexHoldsTheLiveRecords) {
   kvtest::TempDir dir;
   kvctest::makeNews(40);
-  withNews([] {
-    ASSERT_EQ(TFDDELREC(ntdf, 7), 0);   // its key stays: a phantom
-    ASSERT_EQ(TFIDELKEY(ntnf, newsKey(20).c_str(), 20), 0);  // a live record loses its key
+  withNews([](NewsTable& news) {
+    ASSERT_EQ(TFDDELREC(news.dbf, 7), 0);   // its key stays: a phantom
+    ASSERT_EQ(TFIDELKEY(news.ndx, newsKey(20).c_str(), 20), 0);  // a live record loses its key
   });
   const kvctest::Run r = runKvcheck({"--repair"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;

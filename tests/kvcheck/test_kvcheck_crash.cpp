@@ -22,10 +22,11 @@ TEST(KvcheckCrash, RepairKilledAnywhereIsAllOrNothing) {
   kvtest::TempDir dir;
   kvctest::makeNews(200);
   kvctest::makeConferences(5);
-  ASSERT_EQ(OPENNEWSTEXT([](const char* m) { FAIL() << m; }), 0);
-  ASSERT_EQ(TFIDELKEY(ntnf, kvctest::newsKey(50).c_str(), 50), 0);
-  ASSERT_EQ(TFDDELREC(ntdf, 120), 0);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  NewsTable news;
+  ASSERT_EQ(OPENNEWSTEXT(news, [](const char* m) { FAIL() << m; }), 0);
+  ASSERT_EQ(TFIDELKEY(news.ndx, kvctest::newsKey(50).c_str(), 50), 0);
+  ASSERT_EQ(TFDDELREC(news.dbf, 120), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   const int16_t conf = TFIOPEN(CONF_TABLE);
   ASSERT_EQ(TFIDELKEY(conf, "   3", 3), 0);
   ASSERT_EQ(TFICLOSE(conf), 0);

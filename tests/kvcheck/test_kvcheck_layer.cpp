@@ -15,28 +15,28 @@
 
 namespace {
 
-void putItem(std::mt19937& rng, std::vector<int32_t>& live) {
+void putItem(NewsTable& news, std::mt19937& rng, std::vector<int32_t>& live) {
   NewsRecT r{};
   NUMTEXT4(static_cast<int32_t>(rng() % 5), r.ConfNr);
   NUMTEXT4(static_cast<int32_t>(rng() % 30), r.SeqNr);
   std::strcpy(r.Title, "T");
-  const int32_t recno = TFDNEWREC(ntdf);
+  const int32_t recno = TFDNEWREC(news.dbf);
   ASSERT_GT(recno, 0);
-  ASSERT_EQ(TFDWRITE(ntdf, recno, &r), 0);
+  ASSERT_EQ(TFDWRITE(news.dbf, recno, &r), 0);
   char key[NEWS_KEYLEN + 1];
   NEWSKEY(r.ConfNr, r.SeqNr, key);
-  ASSERT_EQ(TFIPUTKEY(ntnf, key, recno), 0);
+  ASSERT_EQ(TFIPUTKEY(news.ndx, key, recno), 0);
   live.push_back(recno);
 }
 
-void removeItem(std::vector<int32_t>& live, std::size_t i) {
+void removeItem(NewsTable& news, std::vector<int32_t>& live, std::size_t i) {
   const int32_t recno = live[i];
   live.erase(live.begin() + static_cast<long>(i));
-  ASSERT_EQ(TFDREAD(ntdf, recno, &NewsRec), 0);
+  ASSERT_EQ(TFDREAD(news.dbf, recno, &news.rec), 0);
   char key[NEWS_KEYLEN + 1];
-  NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-  ASSERT_EQ(TFIDELKEY(ntnf, key, recno), 0);
-  ASSERT_EQ(TFDDELREC(ntdf, recno), 0);
+  NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
+  ASSERT_EQ(TFIDELKEY(news.ndx, key, recno), 0);
+  ASSERT_EQ(TFDDELREC(news.dbf, recno), 0);
 }
 
 TEST(KvcheckLayer, WhatTheLayerWritesIsSound) {
@@ -45,21 +45,22 @@ TEST(KvcheckLayer, WhatTheLayerWritesIsSound) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     kvtest::TempDir dir;
     std::mt19937 rng(seed);
-    ASSERT_EQ(CREATENEWSTEXT([](const char* m) { FAIL() << m; }), 0);
+    NewsTable news;
+    ASSERT_EQ(CREATENEWSTEXT(news, [](const char* m) { FAIL() << m; }), 0);
     std::vector<int32_t> live;
     for (int step = 0; step < 20000; ++step) {
       if (live.empty() || rng() % 10 < 6)
-        putItem(rng, live);
+        putItem(news, rng, live);
       else
-        removeItem(live, rng() % live.size());
+        removeItem(news, live, rng() % live.size());
       if (step == 15000)
-        while (live.size() > 50) removeItem(live, live.size() - 1);
+        while (live.size() > 50) removeItem(news, live, live.size() - 1);
       if (step % 997 == 0) {
-        ASSERT_EQ(CLOSENEWSTEXT(), 0);
-        ASSERT_EQ(OPENNEWSTEXT([](const char* m) { FAIL() << m; }), 0);
+        ASSERT_EQ(CLOSENEWSTEXT(news), 0);
+        ASSERT_EQ(OPENNEWSTEXT(news, [](const char* m) { FAIL() << m; }), 0);
       }
     }
-    ASSERT_EQ(CLOSENEWSTEXT(), 0);
+    ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
     const kvc::TableReport r = kvc::CHECKTABLE(kvc::EXPECTEDNEWS());
     EXPECT_TRUE(r.findings.empty()) << r.findings.front();

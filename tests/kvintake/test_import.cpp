@@ -323,9 +323,10 @@ TEST(Import, RemovedItemIsStoredAgain) {
   kvtest::writeFile("4-9.nws", std::string("Nine\n9\nD\nnine\n"));
   ASSERT_EQ(runIntake().code, 0);
   ASSERT_EQ(TFSBEGIN("."), 0);
-  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
-  REMOVENEWS(1);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  NewsTable news;
+  ASSERT_EQ(OPENNEWSREAD(news, nullptr), 0);
+  REMOVENEWS(news, 1);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   ASSERT_EQ(TFSCOMMIT(), 0);
   const Outcome again = runIntake();
   EXPECT_EQ(again.code, 0);
@@ -400,22 +401,23 @@ TEST(Import, RemovedItemLeavesTheWalkAndFreesItsSlot) {
   }
   ASSERT_EQ(runIntake().code, 0);
 
-  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+  NewsTable news;
+  ASSERT_EQ(OPENNEWSREAD(news, nullptr), 0);
   std::map<std::string, int32_t> bySeq;
-  WALKNEWS(5, [&](int32_t r) {
-    bySeq[NewsRec.SeqNr] = r;
+  WALKNEWS(news, 5, [&](int32_t r) {
+    bySeq[news.rec.SeqNr] = r;
     return true;
   });
   ASSERT_EQ(bySeq.size(), 3u);
   const int32_t victim = bySeq["   2"];
-  REMOVENEWS(victim);
+  REMOVENEWS(news, victim);
   std::vector<std::string> seqs;
-  WALKNEWS(5, [&](int32_t) {
-    seqs.emplace_back(NewsRec.SeqNr);
+  WALKNEWS(news, 5, [&](int32_t) {
+    seqs.emplace_back(news.rec.SeqNr);
     return true;
   });
   EXPECT_EQ(seqs, (std::vector<std::string>{"   1", "   3"}));
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
   // The next import takes the freed slot for its new item.
   for (const char* name : {"5-1.nws", "5-2.nws", "5-3.nws"}) ASSERT_EQ(::unlink(name), 0);

@@ -258,9 +258,10 @@ TEST_F(CreateNews, PassesOverNumbersTheConferenceHolds) {
   addItem(4, 9, "Imported nine", {"c"});
   const int32_t ten = addItem(4, 10, "Removed ten", {"d"});
   addItem(5, 8, "Other conference", {"e"});
-  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
-  REMOVENEWS(ten);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  NewsTable news;
+  ASSERT_EQ(OPENNEWSREAD(news, nullptr), 0);
+  REMOVENEWS(news, ten);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   create(4, "Typed eight", {"x"});
   EXPECT_EQ(seqncOf(4), "   9");
   create(4, "Typed ten", {"y"});

@@ -20,6 +20,7 @@
 #include "settings/conf_table.h"
 #include "settings/options.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/open_handles.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvnews {
@@ -54,13 +55,12 @@ class NewsBoard : public ::testing::Test {
   void SetUp() override {
     fatals.clear();
     DEFAULTOPTIONS();
-    ntdf = ntnf = -1;
     ASSERT_EQ(scr::start(backend), 0);
   }
   void TearDown() override {
     scr::end();
-    EXPECT_EQ(ntdf, -1);
-    EXPECT_EQ(ntnf, -1);
+    // Whatever the action opened it closed again.
+    EXPECT_EQ(kvtest::openHandles(), 0);
   }
 
   void addConference(int number, const char* seqnc) {
@@ -95,27 +95,28 @@ class NewsBoard : public ::testing::Test {
 
   // Adds an item as KVINTAKE would; returns its record number.
   int32_t addItem(int conf, int seq, const std::string& title, const std::vector<std::string>& lines) {
-    EXPECT_EQ(OPENNEWSTEXT(recordFatal), 0);
-    std::memset(&NewsRec, 0, sizeof NewsRec);
-    NUMTEXT4(conf, NewsRec.ConfNr);
-    NUMTEXT4(seq, NewsRec.SeqNr);
-    std::strcpy(NewsRec.FmtDate, "May 2, 1993");
-    std::strcpy(NewsRec.Title, title.c_str());
-    std::strcpy(NewsRec.Time, "08:15");
-    NewsRec.Incl = 1;
-    int32_t r = TFDNEWREC(ntdf);
+    NewsTable news;
+    EXPECT_EQ(OPENNEWSTEXT(news, recordFatal), 0);
+    std::memset(&news.rec, 0, sizeof news.rec);
+    NUMTEXT4(conf, news.rec.ConfNr);
+    NUMTEXT4(seq, news.rec.SeqNr);
+    std::strcpy(news.rec.FmtDate, "May 2, 1993");
+    std::strcpy(news.rec.Title, title.c_str());
+    std::strcpy(news.rec.Time, "08:15");
+    news.rec.Incl = 1;
+    int32_t r = TFDNEWREC(news.dbf);
     EXPECT_GT(r, 0);
     int32_t block = 0;
     std::string memo = MEMOTEXTOF(lines);
     if (!memo.empty()) {
-      EXPECT_EQ(TFDMEMOWRITE(ntdf, &block, memo.c_str()), 0);
+      EXPECT_EQ(TFDMEMOWRITE(news.dbf, &block, memo.c_str()), 0);
     }
-    std::memcpy(&NewsRec.Memo, &block, sizeof block);
+    std::memcpy(&news.rec.Memo, &block, sizeof block);
     char key[9];
-    NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-    EXPECT_EQ(TFIPUTKEY(ntnf, key, r), 0);
-    EXPECT_EQ(TFDWRITE(ntdf, r, &NewsRec), 0);
-    EXPECT_EQ(CLOSENEWSTEXT(), 0);
+    NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
+    EXPECT_EQ(TFIPUTKEY(news.ndx, key, r), 0);
+    EXPECT_EQ(TFDWRITE(news.dbf, r, &news.rec), 0);
+    EXPECT_EQ(CLOSENEWSTEXT(news), 0);
     return r;
   }
 

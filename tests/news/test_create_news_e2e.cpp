@@ -29,18 +29,19 @@ struct Read {
 
 std::vector<Read> itemsOf(int conf) {
   std::vector<Read> out;
-  if (OPENNEWSREAD(nullptr) != 0) return out;
-  WALKNEWS(conf, [&](int32_t) {
+  NewsTable news;
+  if (OPENNEWSREAD(news, nullptr) != 0) return out;
+  WALKNEWS(news, conf, [&](int32_t) {
     int32_t block;
-    std::memcpy(&block, &NewsRec.Memo, sizeof block);
+    std::memcpy(&block, &news.rec.Memo, sizeof block);
     int16_t len = 0;
-    EXPECT_EQ(TFDMEMOLEN(ntdf, block, &len), 0);
+    EXPECT_EQ(TFDMEMOLEN(news.dbf, block, &len), 0);
     std::string text(static_cast<size_t>(len) + 1, '\0');
-    EXPECT_EQ(TFDMEMOREAD(ntdf, block, text.data()), 0);
-    out.push_back({NewsRec.SeqNr, trimmed(NewsRec.Title), text.c_str()});
+    EXPECT_EQ(TFDMEMOREAD(news.dbf, block, text.data()), 0);
+    out.push_back({news.rec.SeqNr, trimmed(news.rec.Title), text.c_str()});
     return true;
   });
-  CLOSENEWSTEXT();
+  CLOSENEWSTEXT(news);
   return out;
 }
 

@@ -314,17 +314,18 @@ TEST_P(EditMeanwhile, StoresOnlyWhatTheOperatorChose) {
     if (++idle == 1) {
       // In the editor: the other program's change, then the operator saves.
       ASSERT_EQ(TFSBEGIN("."), 0);
-      ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
+      NewsTable news;
+      ASSERT_EQ(OPENNEWSREAD(news, nullptr), 0);
       if (c.remove) {
-        REMOVENEWS(recno);
+        REMOVENEWS(news, recno);
       } else {
         NewsRecT rec;
-        ASSERT_EQ(TFDREADREC(ntdf, recno, rec), 0);
+        ASSERT_EQ(TFDREADREC(news.dbf, recno, rec), 0);
         std::memcpy(rec.Title, "Theirs", 6);
         rec.Incl = 0;
-        ASSERT_EQ(TFDWRITEREC(ntdf, recno, rec), 0);
+        ASSERT_EQ(TFDWRITEREC(news.dbf, recno, rec), 0);
       }
-      ASSERT_EQ(CLOSENEWSTEXT(), 0);
+      ASSERT_EQ(CLOSENEWSTEXT(news), 0);
       ASSERT_EQ(TFSCOMMIT(), 0);
       b.type("new ");
       for (uint16_t k : kSave) b.addKey(k);

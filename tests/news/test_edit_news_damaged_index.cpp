@@ -42,13 +42,14 @@ TEST_F(EditDamagedIndex, FailureOrMessageByWhatTheIndexHolds) {
        true},
       {"index empty", [this] {
          const int32_t r = addItem(3, 1, "Gone", {"x"});
-         ASSERT_EQ(OPENNEWSTEXT(recordFatal), 0);
+         NewsTable news;
+         ASSERT_EQ(OPENNEWSTEXT(news, recordFatal), 0);
          char key[9];
          NEWSKEY("   3", "   1", key);
-         ASSERT_NE(TFIDELKEY(ntnf, key, r), -1);
+         ASSERT_NE(TFIDELKEY(news.ndx, key, r), -1);
          char first[16] = {};
-         ASSERT_EQ(TFIFIRST(ntnf, first), 0);
-         ASSERT_EQ(CLOSENEWSTEXT(), 0);
+         ASSERT_EQ(TFIFIRST(news.ndx, first), 0);
+         ASSERT_EQ(CLOSENEWSTEXT(news), 0);
        },
        false},
       {"only earlier conferences",
@@ -73,8 +74,7 @@ TEST_F(EditDamagedIndex, FailureOrMessageByWhatTheIndexHolds) {
       EXPECT_TRUE(fatals.empty());
       EXPECT_TRUE(shownOnIdle(MSG_NO_NEWS_TO_EDIT));
     }
-    EXPECT_EQ(ntdf, -1);
-    EXPECT_EQ(ntnf, -1);
+    EXPECT_EQ(kvtest::openHandles(), 0);
   }
 }
 

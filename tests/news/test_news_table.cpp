@@ -19,32 +19,32 @@ std::vector<std::string> messages;
 void record(const char* message) { messages.emplace_back(message); }
 
 // Stores one item the way Korvelan's Create does; returns its record number.
-int32_t store(int conf, int seq, const char* title, const char* text) {
-  std::memset(&NewsRec, 0, sizeof NewsRec);
-  NUMTEXT4(conf, NewsRec.ConfNr);
-  NUMTEXT4(seq, NewsRec.SeqNr);
-  std::snprintf(NewsRec.Title, sizeof NewsRec.Title, "%s", title);
-  std::snprintf(NewsRec.Time, sizeof NewsRec.Time, "16:30");
-  std::snprintf(NewsRec.FmtDate, sizeof NewsRec.FmtDate, "12/03/88");
+int32_t store(NewsTable& news, int conf, int seq, const char* title, const char* text) {
+  std::memset(&news.rec, 0, sizeof news.rec);
+  NUMTEXT4(conf, news.rec.ConfNr);
+  NUMTEXT4(seq, news.rec.SeqNr);
+  std::snprintf(news.rec.Title, sizeof NewsRecT::Title, "%s", title);
+  std::snprintf(news.rec.Time, sizeof NewsRecT::Time, "16:30");
+  std::snprintf(news.rec.FmtDate, sizeof NewsRecT::FmtDate, "12/03/88");
   char key[9];
-  NEWSKEY(NewsRec.ConfNr, NewsRec.SeqNr, key);
-  const int32_t r = TFDNEWREC(ntdf);
+  NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
+  const int32_t r = TFDNEWREC(news.dbf);
   int32_t block = 0;
-  EXPECT_EQ(TFDMEMOWRITE(ntdf, &block, text), 0);
-  NewsRec.Memo = block;
-  EXPECT_EQ(TFIPUTKEY(ntnf, key, r), 0);
-  EXPECT_EQ(TFDWRITE(ntdf, r, &NewsRec), 0);
+  EXPECT_EQ(TFDMEMOWRITE(news.dbf, &block, text), 0);
+  news.rec.Memo = block;
+  EXPECT_EQ(TFIPUTKEY(news.ndx, key, r), 0);
+  EXPECT_EQ(TFDWRITE(news.dbf, r, &news.rec), 0);
   return r;
 }
 
 // (sequence text, title) of each item the walk of conf meets.
-std::vector<std::pair<std::string, std::string>> walk(int conf) {
+std::vector<std::pair<std::string, std::string>> walk(NewsTable& news, int conf) {
   std::vector<std::pair<std::string, std::string>> seen;
-  const int32_t n = WALKNEWS(conf, [&](int32_t recno) {
+  const int32_t n = WALKNEWS(news, conf, [&](int32_t recno) {
     EXPECT_GT(recno, 0);
-    std::string title(NewsRec.Title);
+    std::string title(news.rec.Title);
     title.erase(title.find_last_not_of(' ') + 1);
-    seen.emplace_back(NewsRec.SeqNr, title);
+    seen.emplace_back(news.rec.SeqNr, title);
     return true;
   });
   EXPECT_EQ(n, static_cast<int32_t>(seen.size()));
@@ -108,16 +108,17 @@ TEST(TextDef, FieldTableByteForByte) {
 }
 
 TEST(NewsTable, CreateMakesThreeFilesOfTheLayout) {
+  NewsTable news;
   kvtest::TempDir dir;
   messages.clear();
-  ASSERT_EQ(CREATENEWSTEXT(record), 0);
+  ASSERT_EQ(CREATENEWSTEXT(news, record), 0);
   EXPECT_TRUE(messages.empty());
-  EXPECT_GT(ntdf, 0);
-  EXPECT_GT(ntnf, 0);
-  EXPECT_EQ(TFDRECCOUNT(ntdf), 0);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
-  EXPECT_EQ(ntdf, -1);
-  EXPECT_EQ(ntnf, -1);
+  EXPECT_GT(news.dbf, 0);
+  EXPECT_GT(news.ndx, 0);
+  EXPECT_EQ(TFDRECCOUNT(news.dbf), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
+  EXPECT_EQ(news.dbf, -1);
+  EXPECT_EQ(news.ndx, -1);
 
   const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
   ASSERT_EQ(dbf.size(), 32u + 7 * 32 + 1);
@@ -136,6 +137,7 @@ TEST(NewsTable, CreateMakesThreeFilesOfTheLayout) {
 }
 
 TEST(NewsTable, CreateReportsEachFailingStep) {
+  NewsTable news;
   // A directory in the way of a file, or every handle slot taken, makes one
   // step fail; the message names that step.
   struct Case {
@@ -165,43 +167,45 @@ TEST(NewsTable, CreateReportsEachFailingStep) {
       ASSERT_GT(held.back(), 0);
     }
     messages.clear();
-    EXPECT_EQ(CREATENEWSTEXT(record), -1) << c.what;
+    EXPECT_EQ(CREATENEWSTEXT(news, record), -1) << c.what;
     EXPECT_EQ(messages, std::vector<std::string>{c.want}) << c.what;
     TFCLOSEALL();
-    ntdf = ntnf = -1;
+    news.dbf = news.ndx = -1;
   }
 }
 
 TEST(NewsTable, OpenCreatesOnlyAMissingTable) {
+  NewsTable news;
   kvtest::TempDir dir;
   messages.clear();
-  ASSERT_EQ(OPENNEWSTEXT(record), 0);
+  ASSERT_EQ(OPENNEWSTEXT(news, record), 0);
   EXPECT_TRUE(kvtest::fileExists("NEWSTEXT.dbf"));
-  store(7, 1, "First", "a\n\x1A");
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  store(news, 7, 1, "First", "a\n\x1A");
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
   // Open again: the item is still there.
-  ASSERT_EQ(OPENNEWSTEXT(record), 0);
-  EXPECT_EQ(TFDRECCOUNT(ntdf), 1);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(OPENNEWSTEXT(news, record), 0);
+  EXPECT_EQ(TFDRECCOUNT(news.dbf), 1);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   EXPECT_TRUE(messages.empty());
 
   // A table the layer refuses is reported and left as it is.
   kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
   dbf[0] = 0x30;
   kvtest::writeFile("NEWSTEXT.dbf", dbf);
-  EXPECT_EQ(OPENNEWSTEXT(record), -1);
+  EXPECT_EQ(OPENNEWSTEXT(news, record), -1);
   EXPECT_EQ(messages, std::vector<std::string>{"Conference database open failure"});
   EXPECT_EQ(TfErr, 703);
   EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
 }
 
 TEST(NewsTable, OpenFindsATableNamedInUpperCase) {
+  NewsTable news;
   kvtest::TempDir dir;
   messages.clear();
-  ASSERT_EQ(OPENNEWSTEXT(record), 0);
-  store(3, 4, "Kept", "k\n\x1A");
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(OPENNEWSTEXT(news, record), 0);
+  store(news, 3, 4, "Kept", "k\n\x1A");
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   for (const char* ext : {"dbf", "dbt", "ndx"}) {
     const std::string from = std::string("NEWSTEXT.") + ext;
     std::string to = from;
@@ -209,123 +213,129 @@ TEST(NewsTable, OpenFindsATableNamedInUpperCase) {
     ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0);
   }
   EXPECT_TRUE(NEWSTEXTEXISTS());
-  ASSERT_EQ(OPENNEWSTEXT(record), 0);
-  EXPECT_EQ(TFDRECCOUNT(ntdf), 1);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(OPENNEWSTEXT(news, record), 0);
+  EXPECT_EQ(TFDRECCOUNT(news.dbf), 1);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbf"));
 }
 
 TEST(NewsTable, OpenForReadingCreatesNothing) {
+  NewsTable news;
   kvtest::TempDir dir;
   messages.clear();
-  EXPECT_EQ(OPENNEWSREAD(record), -1);
+  EXPECT_EQ(OPENNEWSREAD(news, record), -1);
   EXPECT_EQ(messages, std::vector<std::string>{"No news text has been created"});
   EXPECT_FALSE(NEWSTEXTEXISTS());
   EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.dbt"));
   EXPECT_FALSE(kvtest::fileExists("NEWSTEXT.ndx"));
-  EXPECT_EQ(OPENNEWSREAD(nullptr), -1);
+  EXPECT_EQ(OPENNEWSREAD(news, nullptr), -1);
 
-  ASSERT_EQ(CREATENEWSTEXT(record), 0);
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(CREATENEWSTEXT(news, record), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   messages.clear();
-  EXPECT_EQ(OPENNEWSREAD(record), 0);
-  EXPECT_GT(ntdf, 0);
-  EXPECT_GT(ntnf, 0);
+  EXPECT_EQ(OPENNEWSREAD(news, record), 0);
+  EXPECT_GT(news.dbf, 0);
+  EXPECT_GT(news.ndx, 0);
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(CLOSENEWSTEXT(), 0);
+  EXPECT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 TEST(NewsTable, WalkMeetsOneConferenceInSequenceOrder) {
+  NewsTable news;
   kvtest::TempDir dir;
-  ASSERT_EQ(CREATENEWSTEXT(record), 0);
+  ASSERT_EQ(CREATENEWSTEXT(news, record), 0);
   // Stored out of order; sequence 10 must follow 9, conference 10 follow 9.
-  store(10, 1, "ten-1", "x\n\x1A");
-  store(9, 10, "nine-10", "x\n\x1A");
-  store(7, 2, "seven-2", "x\n\x1A");
-  store(9, 9, "nine-9", "x\n\x1A");
-  store(9, 1, "nine-1", "x\n\x1A");
-  store(90, 1, "ninety-1", "x\n\x1A");
+  store(news, 10, 1, "ten-1", "x\n\x1A");
+  store(news, 9, 10, "nine-10", "x\n\x1A");
+  store(news, 7, 2, "seven-2", "x\n\x1A");
+  store(news, 9, 9, "nine-9", "x\n\x1A");
+  store(news, 9, 1, "nine-1", "x\n\x1A");
+  store(news, 90, 1, "ninety-1", "x\n\x1A");
 
   using Seen = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(walk(9), (Seen{{"   1", "nine-1"}, {"   9", "nine-9"}, {"  10", "nine-10"}}));
-  EXPECT_EQ(walk(10), (Seen{{"   1", "ten-1"}}));
-  EXPECT_EQ(walk(7), (Seen{{"   2", "seven-2"}}));
-  EXPECT_EQ(walk(90), (Seen{{"   1", "ninety-1"}}));
-  EXPECT_TRUE(walk(8).empty());    // between conferences
-  EXPECT_TRUE(walk(1).empty());    // before all
-  EXPECT_TRUE(walk(999).empty());  // after all
+  EXPECT_EQ(walk(news, 9), (Seen{{"   1", "nine-1"}, {"   9", "nine-9"}, {"  10", "nine-10"}}));
+  EXPECT_EQ(walk(news, 10), (Seen{{"   1", "ten-1"}}));
+  EXPECT_EQ(walk(news, 7), (Seen{{"   2", "seven-2"}}));
+  EXPECT_EQ(walk(news, 90), (Seen{{"   1", "ninety-1"}}));
+  EXPECT_TRUE(walk(news, 8).empty());    // between conferences
+  EXPECT_TRUE(walk(news, 1).empty());    // before all
+  EXPECT_TRUE(walk(news, 999).empty());  // after all
 
   // The visitor may stop early.
   int calls = 0;
-  EXPECT_EQ(WALKNEWS(9, [&](int32_t) { return ++calls < 2; }), 2);
+  EXPECT_EQ(WALKNEWS(news, 9, [&](int32_t) { return ++calls < 2; }), 2);
   EXPECT_EQ(calls, 2);
 
   // A title read back holds all 50 characters.
-  WALKNEWS(7, [](int32_t) {
-    EXPECT_EQ(std::string(NewsRec.Title), "seven-2" + std::string(43, ' '));
+  WALKNEWS(news, 7, [&](int32_t) {
+    EXPECT_EQ(std::string(news.rec.Title), "seven-2" + std::string(43, ' '));
     return true;
   });
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 TEST(NewsTable, WalkOfAnEmptyTableMeetsNothing) {
+  NewsTable news;
   kvtest::TempDir dir;
-  ASSERT_EQ(CREATENEWSTEXT(record), 0);
-  EXPECT_TRUE(walk(7).empty());
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(CREATENEWSTEXT(news, record), 0);
+  EXPECT_TRUE(walk(news, 7).empty());
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 TEST(NewsTable, RemoveTakesTheItemOutAndFreesItsSlot) {
+  NewsTable news;
   kvtest::TempDir dir;
-  ASSERT_EQ(CREATENEWSTEXT(record), 0);
-  store(5, 1, "one", "1\n\x1A");
-  const int32_t two = store(5, 2, "two", "2\n\x1A");
-  store(5, 3, "three", "3\n\x1A");
-  store(6, 1, "other", "o\n\x1A");
-  const int32_t count = TFDRECCOUNT(ntdf);
+  ASSERT_EQ(CREATENEWSTEXT(news, record), 0);
+  store(news, 5, 1, "one", "1\n\x1A");
+  const int32_t two = store(news, 5, 2, "two", "2\n\x1A");
+  store(news, 5, 3, "three", "3\n\x1A");
+  store(news, 6, 1, "other", "o\n\x1A");
+  const int32_t count = TFDRECCOUNT(news.dbf);
 
-  REMOVENEWS(two);
+  REMOVENEWS(news, two);
   using Seen = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(walk(5), (Seen{{"   1", "one"}, {"   3", "three"}}));
-  EXPECT_EQ(walk(6), (Seen{{"   1", "other"}}));
-  EXPECT_EQ(TFDREAD(ntdf, two, nullptr), 1);  // marked deleted
+  EXPECT_EQ(walk(news, 5), (Seen{{"   1", "one"}, {"   3", "three"}}));
+  EXPECT_EQ(walk(news, 6), (Seen{{"   1", "other"}}));
+  EXPECT_EQ(TFDREAD(news.dbf, two, nullptr), 1);  // marked deleted
 
   // The next new item takes the freed slot; the table does not grow.
-  EXPECT_EQ(store(5, 4, "four", "4\n\x1A"), two);
-  EXPECT_EQ(TFDRECCOUNT(ntdf), count);
-  EXPECT_EQ(walk(5), (Seen{{"   1", "one"}, {"   3", "three"}, {"   4", "four"}}));
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  EXPECT_EQ(store(news, 5, 4, "four", "4\n\x1A"), two);
+  EXPECT_EQ(TFDRECCOUNT(news.dbf), count);
+  EXPECT_EQ(walk(news, 5), (Seen{{"   1", "one"}, {"   3", "three"}, {"   4", "four"}}));
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
   // Survives closing.
-  ASSERT_EQ(OPENNEWSREAD(nullptr), 0);
-  EXPECT_EQ(walk(5), (Seen{{"   1", "one"}, {"   3", "three"}, {"   4", "four"}}));
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  ASSERT_EQ(OPENNEWSREAD(news, nullptr), 0);
+  EXPECT_EQ(walk(news, 5), (Seen{{"   1", "one"}, {"   3", "three"}, {"   4", "four"}}));
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 TEST(NewsTable, WalkPassesOverADeletedRecordStillKeyed) {
+  NewsTable news;
   // When removing the key failed, the deleted record must not end the walk
   // nor be shown.
   kvtest::TempDir dir;
-  ASSERT_EQ(CREATENEWSTEXT(record), 0);
-  store(5, 1, "one", "1\n\x1A");
-  const int32_t two = store(5, 2, "two", "2\n\x1A");
-  store(5, 3, "three", "3\n\x1A");
-  ASSERT_EQ(TFDDELREC(ntdf, two), 0);
+  ASSERT_EQ(CREATENEWSTEXT(news, record), 0);
+  store(news, 5, 1, "one", "1\n\x1A");
+  const int32_t two = store(news, 5, 2, "two", "2\n\x1A");
+  store(news, 5, 3, "three", "3\n\x1A");
+  ASSERT_EQ(TFDDELREC(news.dbf, two), 0);
   using Seen = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(walk(5), (Seen{{"   1", "one"}, {"   3", "three"}}));
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  EXPECT_EQ(walk(news, 5), (Seen{{"   1", "one"}, {"   3", "three"}}));
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 TEST(NewsTable, RemoveOfAnUnknownRecordChangesNoItem) {
+  NewsTable news;
   kvtest::TempDir dir;
-  ASSERT_EQ(CREATENEWSTEXT(record), 0);
-  store(5, 1, "one", "1\n\x1A");
-  REMOVENEWS(42);
-  REMOVENEWS(-1);
+  ASSERT_EQ(CREATENEWSTEXT(news, record), 0);
+  store(news, 5, 1, "one", "1\n\x1A");
+  REMOVENEWS(news, 42);
+  REMOVENEWS(news, -1);
   using Seen = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(walk(5), (Seen{{"   1", "one"}}));
-  ASSERT_EQ(CLOSENEWSTEXT(), 0);
+  EXPECT_EQ(walk(news, 5), (Seen{{"   1", "one"}}));
+  ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 }
 
 }  // namespace
