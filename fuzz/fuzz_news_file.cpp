@@ -38,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  NewsTable news;
+  const IntakeOptions options;
+  IntakeRun run(options);
+  NewsTable& news = run.news;
   if (CREATENEWSTEXT(news, fatal) != 0) std::abort();
   FindEntry entry;
   entry.name = "7-5.nws";
   entry.attrib = FA_ARCH;
-  KvSkipped = 0;
-  PROCFILE(news, entry);
-  if (KvSkipped != 0) {
+  PROCFILE(run, entry);
+  if (run.skipped != 0) {
     if (TFDRECCOUNT(news.dbf) != 0) std::abort();
     if (CLOSENEWSTEXT(news) != 0) std::abort();
     return 0;

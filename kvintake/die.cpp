@@ -13,13 +13,28 @@
 #include "db/tfile.h"
 #include "kvintake/read_ahead.h"
 
+namespace {
+
+// What StoppedByDie names; null: nothing runs beside the import.
+ReadAhead* stopOnDie = nullptr;
+
+void stopReaders() {
+  if (stopOnDie) stopOnDie->stop();
+}
+
+}  // namespace
+
+StoppedByDie::StoppedByDie(ReadAhead* ahead) : outer_(stopOnDie) { stopOnDie = ahead; }
+
+StoppedByDie::~StoppedByDie() { stopOnDie = outer_; }
+
 void DIE(const char* message) {
   // Closing may set TfErr again; the code reported is the one that
   // brought us here.
   const int sysErr = errno;
   const int16_t err = TfErr;
   // No file is read behind the program's back while it ends.
-  if (ReadAhead::current) ReadAhead::current->stop();
+  stopReaders();
   // Looked at while the files are as the failure left them.
   const std::string why = TFWHYTEXT(err, TFFATALTABLENOW(), sysErr);
   // The run's session did not finish: closing rolls it back, so the table
@@ -34,7 +49,7 @@ void DIE(const char* message) {
 }
 
 void DIEREADING(const char* path, int err) {
-  if (ReadAhead::current) ReadAhead::current->stop();
+  stopReaders();
   TFCLOSEALL();
   std::fprintf(stderr, "kvintake: cannot read %s: %s; nothing imported\n", path,
                std::strerror(err));

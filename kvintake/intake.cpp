@@ -14,6 +14,7 @@
 #include "db/tfsession.h"
 #include "kvintake/die.h"
 #include "kvintake/done_dir.h"
+#include "kvintake/intake_run.h"
 #include "kvintake/news_dir_lock.h"
 #include "kvintake/news_pick.h"
 #include "kvintake/procfile.h"
@@ -38,19 +39,18 @@ int KVBEGINSESSION() {
 }
 
 int KVINTAKE(const IntakeOptions& options) {
-  KvSkipped = 0;
-  KvReplace = options.replace;
-  KvDone.clear();
+  IntakeRun run(options);
+  const std::string& newsDir = options.newsDir;
   // Taken before the data files and held until the files are moved: a
   // second import over this directory starts when the first has ended.
-  const NewsDirLock dirLock(KvNewsDir, NEWSDIRISCURRENT() ? TfLockWaitMs : -1);
+  const NewsDirLock dirLock(newsDir, NEWSDIRISCURRENT(newsDir) ? TfLockWaitMs : -1);
   if (dirLock.busy()) {
     std::fputs("kvintake: the news files are in use by another program\n", stderr);
     return 3;
   }
   if (!dirLock.ok()) {
     std::fprintf(stderr, "kvintake: cannot lock news directory %s: %s\n",
-                 KvNewsDir.empty() ? "." : KvNewsDir.c_str(), std::strerror(errno));
+                 newsDir.empty() ? "." : newsDir.c_str(), std::strerror(errno));
     return kExitNoDir;
   }
   // The whole run is one session: killed at any moment, it leaves the news
@@ -60,45 +60,46 @@ int KVINTAKE(const IntakeOptions& options) {
   // the same pass tells whether the table is there under any letter case,
   // so that a new table costs no second look through many news files.
   const std::string table = TFLFIXF(NEWS_TABLE, "dbf");
-  const bool here = NEWSDIRISCURRENT();
-  const SearchList news = SEARCHLIST("*.nws", here ? table.c_str() : nullptr);
-  NewsTable newsTable;
-  OPENNEWSTEXT(newsTable, DIE, here && !news.sawLookFor);
+  const bool here = NEWSDIRISCURRENT(newsDir);
+  const SearchList news = SEARCHLIST(newsDir, "*.nws", here ? table.c_str() : nullptr);
+  OPENNEWSTEXT(run.news, DIE, here && !news.sawLookFor);
   {
     // The files are read ahead on other threads while the import stores
     // them in order here.
+    const bool links = options.followLinks;
     const unsigned threads = news.names.size() >= ReadAhead::kFrom ? ReadAhead::threadsHere() : 0;
     ReadAhead ahead(
         news.names.size(),
-        [&news](std::size_t k) { return NEWSTOREAD(news.names[k]); }, threads);
-    ReadAhead::current = threads > 0 ? &ahead : nullptr;
+        [&news, links](std::size_t k) { return NEWSTOREAD(news.dir, news.names[k], links); },
+        threads, ReadAhead::kWindow, links);
+    run.ahead = threads > 0 ? &ahead : nullptr;
+    const StoppedByDie stopped(run.ahead);
     FindEntry entry;
     for (std::size_t k = 0; k < news.names.size(); ++k) {
-      const NewsPick pick = PICKNEWS(news.names[k]);
+      const NewsPick pick = PICKNEWS(news.dir, news.names[k], links);
       if (pick.kind == NewsPick::Pass) continue;
       if (pick.kind == NewsPick::Skip) {
-        SKIPFILE(news.names[k].name, pick.why);
+        SKIPFILE(run, news.names[k].name, pick.why);
         continue;
       }
       entry.name = news.names[k].name;
       entry.path = pick.path;
       entry.attrib = FA_ARCH;
       entry.index = k;
-      PROCFILE(newsTable, entry);
+      PROCFILE(run, entry);
     }
-    ReadAhead::current = nullptr;
+    run.ahead = nullptr;
   }
-  if (TFDCLOSE(newsTable.dbf) == -1) DIE("Error closing news file");
-  newsTable.dbf = -1;
-  if (newsTable.ndx != -1 && TFICLOSE(newsTable.ndx) == -1) DIE("Error closing news index");
-  newsTable.ndx = -1;
+  if (TFDCLOSE(run.news.dbf) == -1) DIE("Error closing news file");
+  run.news.dbf = -1;
+  if (run.news.ndx != -1 && TFICLOSE(run.news.ndx) == -1) DIE("Error closing news index");
+  run.news.ndx = -1;
   if (TFSCOMMIT() != 0) DIE("Error storing the import");
   // Only once the items are stored: a kill before this leaves the files,
   // which the next run passes over as stored and moves.
   int unmoved = 0;
   if (!options.doneDir.empty())
-    for (const std::string& path : KvDone)
+    for (const std::string& path : run.done)
       if (!MOVEDONE(path, options.doneDir)) ++unmoved;
-  KvDone.clear();
-  return KvSkipped > 0 || unmoved > 0 ? kExitPartial : kExitOk;
+  return run.skipped > 0 || unmoved > 0 ? kExitPartial : kExitOk;
 }

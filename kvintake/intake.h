@@ -5,8 +5,10 @@
 #include <string>
 
 struct IntakeOptions {
-  bool replace = false;  // --replace: a stored item takes the file's title and text
-  std::string doneDir;   // --done-dir: where stored files go after the commit
+  bool replace = false;      // --replace: a stored item takes the file's title and text
+  bool followLinks = false;  // --follow-links: a link to a regular file is taken
+  std::string doneDir;       // --done-dir: where stored files go after the commit
+  std::string newsDir;       // --from, absolute: where the news files are; empty: here
 };
 
 // Runs the import. Returns the exit code: 0 when every file was imported

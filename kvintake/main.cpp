@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   std::string dataDir, fromDir, doneDir, feedFile;
   const char* confText = nullptr;
   const char* newestText = nullptr;
-  bool help = false, version = false, replace = false;
+  bool help = false, version = false, replace = false, followLinks = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* value = nullptr;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       if (missing) return usage("--from needs a directory");
       fromDir = value;
     } else if (std::strcmp(a, "--follow-links") == 0) {
-      KvFollowLinks = true;
+      followLinks = true;
     } else if (std::strcmp(a, "--replace") == 0) {
       replace = true;
     } else if (valueOption(argc, argv, i, "--done-dir", value, missing)) {
@@ -193,10 +193,11 @@ int main(int argc, char** argv) {
       return kExitNoDir;
     }
     ::closedir(d);
-    KvNewsDir = absolute(fromDir);
   }
   IntakeOptions options;
+  if (!fromDir.empty()) options.newsDir = absolute(fromDir);
   options.replace = replace;
+  options.followLinks = followLinks;
   if (!doneDir.empty()) {
     struct stat st;
     int err = 0;

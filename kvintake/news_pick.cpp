@@ -9,8 +9,6 @@
 #include "kvintake/news_file.h"
 #include "kvintake/procfile.h"
 
-bool KvFollowLinks = false;
-
 namespace {
 
 const char* kindOf(mode_t mode) {
@@ -30,9 +28,9 @@ NewsPick skipped(std::string why) {
 
 }  // namespace
 
-NewsPick PICKNEWS(const SearchName& f) {
+NewsPick PICKNEWS(const std::string& dir, const SearchName& f, bool followLinks) {
   if (f.name.empty() || f.name[0] == '.') return {};
-  const std::string path = NEWSDIRPATH(f.name);
+  const std::string path = NEWSDIRPATH(dir, f.name);
   mode_t mode = 0;
   switch (f.type) {
     case DT_REG: mode = S_IFREG; break;
@@ -50,7 +48,7 @@ NewsPick PICKNEWS(const SearchName& f) {
     }
   }
   if (S_ISLNK(mode)) {
-    if (!KvFollowLinks) return skipped(NEWSOPENWHY(ELOOP));
+    if (!followLinks) return skipped(NEWSOPENWHY(ELOOP));
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return skipped(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return skipped(std::string("a link to ") + kindOf(st.st_mode));
@@ -63,7 +61,7 @@ NewsPick PICKNEWS(const SearchName& f) {
   return p;
 }
 
-std::string NEWSTOREAD(const SearchName& f) {
-  const NewsPick p = PICKNEWS(f);
+std::string NEWSTOREAD(const std::string& dir, const SearchName& f, bool followLinks) {
+  const NewsPick p = PICKNEWS(dir, f, followLinks);
   return p.kind == NewsPick::Take && NEWSNAMEOK(f.name.c_str()) ? p.path : std::string();
 }

@@ -14,17 +14,16 @@
 
 #include "kvintake/search.h"
 
-// --follow-links.
-extern bool KvFollowLinks;
-
 struct NewsPick {
   enum Kind { Take, Skip, Pass } kind = Pass;
   std::string path;  // Take: the path to open
   std::string why;   // Skip: the reason to name
 };
 
-NewsPick PICKNEWS(const SearchName& f);
+// f is a name of the news directory dir ("" the current one); followLinks:
+// --follow-links.
+NewsPick PICKNEWS(const std::string& dir, const SearchName& f, bool followLinks);
 
 // The path the read-ahead reads for a name: what the import will read, or
 // empty.
-std::string NEWSTOREAD(const SearchName& f);
+std::string NEWSTOREAD(const std::string& dir, const SearchName& f, bool followLinks);

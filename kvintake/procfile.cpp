@@ -14,10 +14,6 @@
 #include "kvintake/read_ahead.h"
 #include "news/news_table.h"
 
-int32_t KvSkipped = 0;
-bool KvReplace = false;
-std::vector<std::string> KvDone;
-
 void NAMENUMBER(const char* p, const char* end, char out[5]) {
   while (p < end && *p == ' ') ++p;
   bool negative = false;
@@ -38,11 +34,13 @@ void NAMENUMBER(const char* p, const char* end, char out[5]) {
 
 namespace {
 
-void skip(const FindEntry& entry, const std::string& reason) { SKIPFILE(entry.name, reason); }
+void skip(IntakeRun& run, const FindEntry& entry, const std::string& reason) {
+  SKIPFILE(run, entry.name, reason);
+}
 
-void refuse(const FindEntry& entry, const std::string& reason) {
+void refuse(IntakeRun& run, const FindEntry& entry, const std::string& reason) {
   std::fprintf(stderr, "kvintake: %s refused: %s\n", entry.name.c_str(), reason.c_str());
-  ++KvSkipped;
+  ++run.skipped;
 }
 
 // One whole line of the file: its pieces joined, as a line longer than a
@@ -129,26 +127,27 @@ std::string NEWSNAMEPROBLEM(const char* name) {
   return why.empty() ? why : why + kNameRemedy;
 }
 
-void SKIPFILE(const std::string& name, const std::string& reason) {
+void SKIPFILE(IntakeRun& run, const std::string& name, const std::string& reason) {
   std::fprintf(stderr, "kvintake: %s skipped: %s\n", name.c_str(), reason.c_str());
-  ++KvSkipped;
+  ++run.skipped;
 }
 
 bool NEWSNAMEOK(const char* name) { return NEWSNAMEPROBLEM(name).empty(); }
 
-void PROCFILE(NewsTable& news, const FindEntry& entry) {
+void PROCFILE(IntakeRun& run, const FindEntry& entry) {
+  NewsTable& news = run.news;
   const char* name = entry.name.c_str();
   if (const std::string why = NEWSNAMEPROBLEM(name); !why.empty()) {
-    refuse(entry, why);
+    refuse(run, entry, why);
     return;
   }
   const char* dash = std::strchr(name, '-');
   const char* dot = std::strchr(name, '.');
-  static NewsFile file;  // its buffer serves every file
+  NewsFile& file = run.file;
   ReadAhead::Taken got = ReadAhead::Taken::NotRead;
-  if (ReadAhead::current) got = ReadAhead::current->take(entry.index, file);
+  if (run.ahead) got = run.ahead->take(entry.index, file);
   if (got == ReadAhead::Taken::NotRead)
-    got = file.open(entry.path.empty() ? name : entry.path.c_str(), KvFollowLinks)
+    got = file.open(entry.path.empty() ? name : entry.path.c_str(), run.options.followLinks)
               ? ReadAhead::Taken::Opened
               : ReadAhead::Taken::CannotOpen;
   // A file that opened but could not be read is a failing device, not a
@@ -156,7 +155,7 @@ void PROCFILE(NewsTable& news, const FindEntry& entry) {
   if (got == ReadAhead::Taken::CannotOpen && file.readFailed())
     DIEREADING(entry.path.empty() ? name : entry.path.c_str(), errno);
   if (got == ReadAhead::Taken::CannotOpen) {
-    skip(entry, NEWSOPENWHY(errno));
+    skip(run, entry, NEWSOPENWHY(errno));
     return;
   }
 
@@ -164,7 +163,9 @@ void PROCFILE(NewsTable& news, const FindEntry& entry) {
   // each, cut to their fields; a file that ends before its date line is no
   // news item.
   std::memset(&news.rec, 0, sizeof news.rec);
-  static std::string line, piece, text;  // their room serves every file
+  std::string& line = run.line;
+  std::string& piece = run.piece;
+  std::string& text = run.text;
   std::string cuts;
   int lines = 0;
   if (wholeLine(file, line, piece)) {
@@ -182,7 +183,7 @@ void PROCFILE(NewsTable& news, const FindEntry& entry) {
   if (lines < 3) {
     file.close();
     const char* last = lines == 0 ? "no line" : lines == 1 ? "line 1" : "line 2";
-    refuse(entry, std::string("it ends after ") + last +
+    refuse(run, entry, std::string("it ends after ") + last +
                       ", before its date line; a news file holds a title, a time and a date "
                       "line, then the text");
     return;
@@ -223,14 +224,14 @@ void PROCFILE(NewsTable& news, const FindEntry& entry) {
   const int32_t stored = FINDNEWS(news, fromFile.ConfNr, fromFile.SeqNr);
   if (stored < 0) DIE(MSG_NEWS_KEY_FIND);
   if (stored > 0) {
-    if (KvReplace) {
+    if (run.options.replace) {
       replaceItem(news, stored, fromFile, text);
     } else {
       news.rec = fromFile;
       std::fprintf(stderr, "kvintake: %s already stored (conference %s, item %s): passed over\n",
                    name, trimmed(fromFile.ConfNr).c_str(), trimmed(fromFile.SeqNr).c_str());
     }
-    KvDone.push_back(path);
+    run.done.push_back(path);
     return;
   }
 
@@ -251,5 +252,5 @@ void PROCFILE(NewsTable& news, const FindEntry& entry) {
     DIE(MSG_NEWS_KEY_ADD);
   }
   if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
-  KvDone.push_back(path);
+  run.done.push_back(path);
 }

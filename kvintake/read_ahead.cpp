@@ -28,16 +28,18 @@
 #include "db/tfthread.h"
 #include "kvintake/news_pick.h"
 
-ReadAhead* ReadAhead::current = nullptr;
-
 unsigned ReadAhead::threadsHere() {
   // Beyond four the kernel's own work on the directory stops gaining.
   const unsigned cores = TFCPUS();
   return cores <= 1 ? 0 : std::min(cores, 4u);
 }
 
-ReadAhead::ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::size_t window)
-    : count_(count), pathOf_(std::move(pathOf)), slots_(std::max<std::size_t>(window, 1)) {
+ReadAhead::ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::size_t window,
+                     bool followLinks)
+    : count_(count),
+      pathOf_(std::move(pathOf)),
+      followLinks_(followLinks),
+      slots_(std::max<std::size_t>(window, 1)) {
   for (unsigned i = 0; i < threads; ++i) {
     try {
       threads_.push_back(TFTHREAD([this] { work(); }));
@@ -88,7 +90,7 @@ void ReadAhead::work() {
         try {
           const std::string path = pathOf_(k);
           if (!path.empty()) {
-            NEWSREADFILE(path.c_str(), slot.bytes, KvFollowLinks);
+            NEWSREADFILE(path.c_str(), slot.bytes, followLinks_);
             read = true;
           }
         } catch (...) {

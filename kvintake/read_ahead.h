@@ -7,7 +7,8 @@
 //
 // Items are numbered 0..count-1 in import order; pathOf(k) names the file
 // of item k, or is empty for an item that is not to be read. The window
-// holds at most `window` files' bytes at a time.
+// holds at most `window` files' bytes at a time. A link is read only with
+// followLinks (--follow-links), as the import itself reads it.
 #pragma once
 
 #include <atomic>
@@ -30,7 +31,10 @@ class ReadAhead {
   // gain from about a thousand.
   static constexpr std::size_t kFrom = 1000;
 
-  ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::size_t window = 128);
+  static constexpr std::size_t kWindow = 128;
+
+  ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::size_t window = kWindow,
+            bool followLinks = false);
   ~ReadAhead();  // stops the threads and waits for them
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -47,15 +51,11 @@ class ReadAhead {
   Taken take(std::size_t k, NewsFile& file);
 
   // Stops the threads and waits for them (before the program ends in the
-  // middle of a run).
+  // middle of a run: see StoppedByDie in die.h).
   void stop();
 
   // The number of threads worth starting on this machine.
   static unsigned threadsHere();
-
-  // The run's read-ahead, used by PROCFILE; null: each file is read when
-  // its turn comes.
-  static ReadAhead* current;
 
  private:
   // A line of its own, so a reader filling one slot does not take the
@@ -74,6 +74,7 @@ class ReadAhead {
 
   const std::size_t count_;
   const PathOf pathOf_;
+  const bool followLinks_;
   std::vector<Slot> slots_;  // item k lives in slots_[k % size]
   NewsBytes spare_;          // exchanged with a slot's bytes, then the file's
 

@@ -51,11 +51,9 @@ bool MASKMATCH(const char* mask, const char* name) {
   return *mask == '\0';
 }
 
-std::string KvNewsDir;
-
-std::string NEWSDIRPATH(const std::string& name) {
-  if (KvNewsDir.empty()) return name;
-  std::string path = KvNewsDir;
+std::string NEWSDIRPATH(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  std::string path = dir;
   if (path.back() != '/') path += '/';
   return path += name;
 }
@@ -67,10 +65,10 @@ bool SEARCHMAYYIELDFILE(const SearchName& f) {
 namespace {
 
 // The entry for a name when it is one the search yields.
-bool entryOf(const SearchName& f, uint8_t attrib, FindEntry& entry) {
+bool entryOf(const std::string& dir, const SearchName& f, uint8_t attrib, FindEntry& entry) {
   const char* name = f.name.c_str();
   if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
-  entry.path = NEWSDIRPATH(f.name);
+  entry.path = NEWSDIRPATH(dir, f.name);
   entry.knownSize = -1;
   switch (f.type) {
     case DT_REG:
@@ -164,9 +162,10 @@ int64_t FindEntry::size() const {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
-SearchList SEARCHLIST(const char* mask, const char* lookFor) {
+SearchList SEARCHLIST(const std::string& from, const char* mask, const char* lookFor) {
   SearchList list;
-  DIR* dir = ::opendir(KvNewsDir.empty() ? "." : KvNewsDir.c_str());
+  list.dir = from;
+  DIR* dir = ::opendir(from.empty() ? "." : from.c_str());
   if (dir == nullptr) return list;
   // Folding the case keeps a name's length, so only names as long as
   // lookFor can be it.
@@ -185,17 +184,17 @@ void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindE
   FindEntry entry;
   for (std::size_t i = 0; i < list.names.size(); ++i) {
     entry.index = i;
-    if (entryOf(list.names[i], attrib, entry)) proc(entry);
+    if (entryOf(list.dir, list.names[i], attrib, entry)) proc(entry);
   }
 }
 
 void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry& entry)) {
-  SEARCHEACH(SEARCHLIST(mask, nullptr), attrib, proc);
+  SEARCHEACH(SEARCHLIST("", mask, nullptr), attrib, proc);
 }
 
-bool NEWSDIRISCURRENT() {
-  if (KvNewsDir.empty()) return true;
+bool NEWSDIRISCURRENT(const std::string& dir) {
+  if (dir.empty()) return true;
   struct stat news, here;
-  return ::stat(KvNewsDir.c_str(), &news) == 0 && ::stat(".", &here) == 0 &&
+  return ::stat(dir.c_str(), &news) == 0 && ::stat(".", &here) == 0 &&
          news.st_dev == here.st_dev && news.st_ino == here.st_ino;
 }

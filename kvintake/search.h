@@ -28,10 +28,7 @@ inline constexpr uint8_t FA_ARCH = 0x20;    // ordinary file
 // ignored.
 bool MASKMATCH(const char* mask, const char* name);
 
-// The directory SEARCHENGINE reads; empty: the current one.
-extern std::string KvNewsDir;
-
-// Calls proc once for every entry of KvNewsDir whose name
+// Calls proc once for every entry of the current directory whose name
 // matches mask: ordinary files always, directories when attrib holds
 // FA_DIREC, hidden entries when it holds FA_HIDDEN. Entries come in byte
 // order of their names, so an import is repeatable. The directory is read
@@ -51,19 +48,21 @@ struct SearchName {
   bool operator<(const SearchName& o) const { return name < o.name; }
 };
 struct SearchList {
+  std::string dir;                // the directory read; empty: the current one
   std::vector<SearchName> names;  // those matching the mask, in byte order
   bool sawLookFor = false;
 };
-SearchList SEARCHLIST(const char* mask, const char* lookFor);
+SearchList SEARCHLIST(const std::string& dir, const char* mask, const char* lookFor);
 void SEARCHEACH(const SearchList& list, uint8_t attrib, void (*proc)(const FindEntry& entry));
 
-// The path a name of the news directory is opened by.
-std::string NEWSDIRPATH(const std::string& name);
+// The path a name of the news directory dir ("" the current one) is opened
+// by.
+std::string NEWSDIRPATH(const std::string& dir, const std::string& name);
 
 // True when the search may yield the entry of a list's name with attrib
 // FA_ARCH: an ordinary file, a link or an entry of unknown type (those are
 // looked up when their turn comes), not hidden.
 bool SEARCHMAYYIELDFILE(const SearchName& f);
 
-// True when KvNewsDir is the current directory.
-bool NEWSDIRISCURRENT();
+// True when dir is the current directory ("" is).
+bool NEWSDIRISCURRENT(const std::string& dir);

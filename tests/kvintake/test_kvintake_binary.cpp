@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kvintake/read_ahead.h"
 #include "stored_items.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -230,37 +231,42 @@ TEST(KvintakeProgram, MissingIndexFailsAtTheFirstKey) {
 
 TEST(KvintakeProgram, FatalErrorLeavesTheTableAsBeforeTheRun) {
   // The memo file may grow to 4 blocks: three short texts fit, the fourth
-  // cannot be written, and the run's session is rolled back whole.
-  kvtest::TempDir dir;
-  ASSERT_EQ(runKvintake().code, 0);
-  for (const char* name : {"1-1.nws", "1-2.nws", "1-3.nws", "1-4.nws", "1-5.nws"}) {
-    kvtest::writeFile(name, std::string("Title ") + name + "\n1\nD\nText of " + name + "\n");
-  }
-  const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
-  const kvtest::Bytes dbt = kvtest::readFile("NEWSTEXT.dbt");
-  const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
-  const Result r = runKvintake(4 * 512);
-  EXPECT_EQ(r.code, 1);
-  const std::string prefix = "kvintake: Error writing News memo TFile Error ";
-  ASSERT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << r.err;
-  const int code = std::stoi(r.err.substr(prefix.size()));
-  EXPECT_GE(code, 1806);
-  EXPECT_LE(code, 1812);
-  const std::string line = r.err.substr(10, r.err.find('\n') - 10);
-  EXPECT_EQ(fileText("database.err"), line + "\r\n");
-  // The system's reason for the write, with its remedy.
-  EXPECT_NE(r.err.find("\nkvintake: NEWSTEXT.dbt: File too large"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("raise the limit"), std::string::npos) << r.err;
-  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
-  EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), dbt);
-  EXPECT_EQ(kvtest::readFile("NEWSTEXT.ndx"), ndx);
-  EXPECT_FALSE(kvtest::fileExists("KORVELAN.JNL"));
+  // cannot be written, and the run's session is rolled back whole. In the
+  // larger run the read-ahead is still reading when the import ends.
+  for (const int files : {5, static_cast<int>(ReadAhead::kFrom) + 5}) {
+    SCOPED_TRACE(files);
+    kvtest::TempDir dir;
+    ASSERT_EQ(runKvintake().code, 0);
+    for (int k = 1; k <= files; ++k) {
+      const std::string name = "1-" + std::to_string(k) + ".nws";
+      kvtest::writeFile(name, "Title " + name + "\n1\nD\nText of " + name + "\n");
+    }
+    const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+    const kvtest::Bytes dbt = kvtest::readFile("NEWSTEXT.dbt");
+    const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
+    const Result r = runKvintake(4 * 512);
+    EXPECT_EQ(r.code, 1);
+    const std::string prefix = "kvintake: Error writing News memo TFile Error ";
+    ASSERT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << r.err;
+    const int code = std::stoi(r.err.substr(prefix.size()));
+    EXPECT_GE(code, 1806);
+    EXPECT_LE(code, 1812);
+    const std::string line = r.err.substr(10, r.err.find('\n') - 10);
+    EXPECT_EQ(fileText("database.err"), line + "\r\n");
+    // The system's reason for the write, with its remedy.
+    EXPECT_NE(r.err.find("\nkvintake: NEWSTEXT.dbt: File too large"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("raise the limit"), std::string::npos) << r.err;
+    EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), dbf);
+    EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), dbt);
+    EXPECT_EQ(kvtest::readFile("NEWSTEXT.ndx"), ndx);
+    EXPECT_FALSE(kvtest::fileExists("KORVELAN.JNL"));
 
-  // Once there is room again, a new run imports all five once.
-  ASSERT_EQ(runKvintake().code, 0);
-  const kvtest::Stored s = kvtest::readBack();
-  EXPECT_EQ(s.items.size(), 5u);
-  EXPECT_EQ(s.keys, kvtest::keysOf(s));
+    // Once there is room again, a new run imports all of them once.
+    ASSERT_EQ(runKvintake().code, 0);
+    const kvtest::Stored s = kvtest::readBack();
+    EXPECT_EQ(s.items.size(), static_cast<size_t>(files));
+    EXPECT_EQ(s.keys, kvtest::keysOf(s));
+  }
 }
 
 TEST(KvintakeProgram, TableNamedInAnotherLetterCaseIsUsedNotMadeAnew) {
