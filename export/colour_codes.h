@@ -30,6 +30,9 @@ inline constexpr char kDialectLetters[] = "APWRS";
 constexpr bool KNOWNCODES(char codes) {
   return codes == 'A' || codes == 'P' || codes == 'W' || codes == 'R' || codes == 'S';
 }
+// What Export and View show, before anything is touched, when the board
+// settings name no dialect.
+inline constexpr const char* MSG_NO_DIALECT = "Codes must be A, P, W, R or S: see File, BBS";
 
 // Switches to `attr`; a complete code every time, never shortened.
 void PUTCOLOR(BulletinText& out, char codes, uint8_t attr);

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// Shown, before anything is touched, when the board settings name no
-// colour-code dialect.
-inline constexpr const char* MSG_NO_DIALECT = "Codes must be A, P, W, R or S: see File, BBS";
 // Shown when the conference has no items; its bulletins stay as they are.
 inline constexpr const char* MSG_NO_ITEMS = "No news to export for selected conference";
 // Shown when, at the end of the selection window, the conference's items

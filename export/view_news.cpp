@@ -8,7 +8,6 @@
 #include "db/tffatal.h"
 #include "export/bulletin_names.h"
 #include "export/colour_codes.h"
-#include "export/export_news.h"
 #include "export/layout_rules.h"
 #include "screen/core/fatal.h"
 #include "screen/core/input.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/colour_codes.h"
 #include "export/export_news.h"
 #include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
