@@ -65,7 +65,7 @@ test-asan:
 # the export's texts read ahead), under ThreadSanitizer: their own tests,
 # the workers' start, and the imports and exports that use them.
 THREADED := kvintake_test_read_ahead kvintake_test_import db_test_thread \
-  export_test_memo_prefetch export_test_step_thread export_test_export_news
+  export_run_test_memo_prefetch export_run_test_step_thread export_run_test_export_news
 test-threads:
 	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DKV_TSAN=ON -DKV_BENCH=OFF \
 	  -DKV_REQUIRE_TESTS=ON -DKV_WERROR=$(WERROR) >/dev/null
@@ -77,7 +77,7 @@ test-threads:
 # many more of them than make test builds (prefixes and random subsets at
 # every sync point: about 1,400 states, under a minute here).
 test-power: all
-	KV_POWER_ALL=1 $(BUILD)/tests/export_test_power_loss
+	KV_POWER_ALL=1 $(BUILD)/tests/export_run_test_power_loss
 
 # The same suite built by clang (not part of make test: clang is not among
 # the packages a fresh machine is given).

@@ -12,7 +12,7 @@
 #include "app/db_fatal.h"
 #include "db/tffatal.h"
 #include "db/tfwhy.h"
-#include "export/export_news.h"
+#include "export/run/export_news.h"
 #include "settings/conf_pick.h"
 #include "settings/conf_table.h"
 #include "settings/options.h"

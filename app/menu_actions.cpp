@@ -1,7 +1,7 @@
 #include "app/menu_actions.h"
 
-#include "export/export_news.h"
-#include "export/view_news.h"
+#include "export/run/export_news.h"
+#include "export/view/view_news.h"
 #include "news/create_news.h"
 #include "news/date_time_text.h"
 #include "news/edit_news.h"

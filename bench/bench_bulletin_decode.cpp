@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "export/bulletin_decode.h"
-#include "export/simple_item.h"
+#include "export/layouts/bulletin_decode.h"
+#include "export/layouts/simple_item.h"
 #include "settings/options.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "db/tfile.h"
-#include "export/bulletin_file.h"
-#include "export/export_news.h"
+#include "export/layouts/bulletin_file.h"
+#include "export/run/export_news.h"
 #include "news/memo_text.h"
 #include "news/news_table.h"
 #include "screen/core/screen.h"

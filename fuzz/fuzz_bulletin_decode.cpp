@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "export/bulletin_decode.h"
+#include "export/layouts/bulletin_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "export/colour_codes.h"
-#include "export/simple_item.h"
+#include "export/layouts/colour_codes.h"
+#include "export/layouts/simple_item.h"
 #include "settings/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,9 +3,9 @@
 // means off, so bulletins stay byte for byte as they were):
 //
 //   KORVELAN.UTF  "Y": every export of an ANSI board also writes a UTF-8
-//                 copy of the colour bulletin (export/utf8_copy.h)
+//                 copy of the colour bulletin (export/layouts/utf8_copy.h)
 //   KORVELAN.SAU  "Y": the ANSI colour bulletin ends with a SAUCE record
-//                 (export/sauce.h)
+//                 (export/layouts/sauce.h)
 #pragma once
 
 inline constexpr const char* Utf8CopyFileName = "KORVELAN.UTF";

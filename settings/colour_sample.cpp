@@ -69,7 +69,7 @@ void SHOWSIMPLE(std::string_view dateText, std::string_view timeText) {
   const uint8_t text = c[CLR_TEXT];
   line(1, {{"Bulletin Board News from: ", text},
            {field(BoardOptions.Bbs_Name, sizeof BoardOptions.Bbs_Name), c[CLR_BBS_NAME]}});
-  // In the bulletin's own words (export/simple_item).
+  // In the bulletin's own words (export/layouts/simple_item).
   line(2, {{"Brought to you by your SysOp: ", text},
            {field(BoardOptions.Sysop_Name, sizeof BoardOptions.Sysop_Name), c[CLR_SYSOP_NAME]}});
   line(3, {{"at ", text},

@@ -119,7 +119,7 @@ TEST(ExitCodes, SameSituationSameCodeInEveryProgram) {
 
 // A data directory that is not writable: the lock file cannot be made.
 // Said with the file, the system's reason and the remedy; code 66 in each
-// program (korvelan --export: tests/export/test_batch_failures.cpp).
+// program (korvelan --export: tests/export/run/test_batch_failures.cpp).
 TEST(ExitCodes, DataDirectoryNotWritableIsSixtySix) {
   kvtest::TempDir dir;
   ASSERT_EQ(::mkdir("data", 0755), 0);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/help_file.h"
-#include "export/bulletin_decode.h"
+#include "export/layouts/bulletin_decode.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 

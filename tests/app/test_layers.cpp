@@ -30,12 +30,18 @@ const std::map<std::string, std::set<std::string>> kEdges = {
     {"news",
      {"news", "settings", "look", "screen/widgets", "screen/core", "screen/platform", "db",
       "os", "text"}},
-    {"export",
-     {"export", "news", "settings", "look", "screen/widgets", "screen/core", "screen/platform", "db",
-      "os", "text"}},
+    // The bulletins and the web files are written without a screen.
+    {"export/layouts", {"export/layouts", "news", "settings", "db", "os", "text"}},
+    {"export/web", {"export/web", "export/layouts", "news", "settings", "db", "os", "text"}},
+    {"export/view",
+     {"export/view", "export/layouts", "news", "settings", "look", "screen/widgets",
+      "screen/core", "screen/platform", "db", "os", "text"}},
+    {"export/run",
+     {"export/run", "export/web", "export/layouts", "news", "settings", "look",
+      "screen/widgets", "screen/core", "screen/platform", "db", "os", "text"}},
     {"app",
-     {"app", "export", "news", "settings", "look", "screen/widgets", "screen/core",
-      "screen/platform", "db", "os", "text"}},
+     {"app", "export/run", "export/view", "export/web", "export/layouts", "news", "settings",
+      "look", "screen/widgets", "screen/core", "screen/platform", "db", "os", "text"}},
     {"kvintake", {"kvintake", "db", "os", "text"}},
     {"kvcheck", {"kvcheck", "db", "os", "text"}},
 };
@@ -86,12 +92,11 @@ TEST(Layers, IncludesGoDownTheFolderEdges) {
     if (!entry.is_directory() || name[0] == '.' || name == "build" || name == "tests" ||
         name == "bench" || name == "fuzz")
       continue;
-    if (name == "screen") {
-      for (const auto& sub : fs::directory_iterator(entry.path())) {
-        if (!sub.is_directory()) continue;
-        EXPECT_TRUE(kEdges.count("screen/" + sub.path().filename().string())) << sub.path();
-      }
-      continue;
+    // A folder of layers (screen/, export/) holds its sources in sub-folders.
+    for (const auto& sub : fs::directory_iterator(entry.path())) {
+      if (!sub.is_directory() || !holdsSources(sub.path())) continue;
+      const std::string inner = name + "/" + sub.path().filename().string();
+      EXPECT_TRUE(kEdges.count(inner)) << "a source folder without its edges: " << inner;
     }
     if (!holdsSources(entry.path())) continue;
     EXPECT_TRUE(kEdges.count(name)) << "a source folder without its edges: " << name;

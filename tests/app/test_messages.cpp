@@ -158,7 +158,7 @@ const std::regex kLiteral(R"re("((?:[^"\\]|\\.)*)")re");
 std::vector<std::pair<std::string, std::string>> messagesInSources() {
   std::vector<std::pair<std::string, std::string>> found;  // file, text
   for (const char* folder : {"app", "kvintake", "kvcheck", "export", "news", "settings"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KV_SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension();
       if (ext != ".cpp" && ext != ".h") continue;
       std::ifstream in(entry.path());

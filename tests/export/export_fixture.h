@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/tfile.h"
-#include "export/export_news.h"
+#include "export/run/export_news.h"
 #include "news/memo_text.h"
 #include "news/news_table.h"
 #include "screen/core/screen.h"

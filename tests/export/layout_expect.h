@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/credit_footer.h"
+#include "export/layouts/credit_footer.h"
 #include "tests/export/simple_expect.h"
 
 namespace kvexport {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "export/bulletin_decode.h"
+#include "export/layouts/bulletin_decode.h"
 #include "tests/support/tmux_session.h"
 
 namespace kvexport {

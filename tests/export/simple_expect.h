@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "export/credit_footer.h"
+#include "export/layouts/credit_footer.h"
 
 namespace kvexport {
 
