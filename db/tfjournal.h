@@ -31,29 +31,11 @@
 //           of the old one (8 bytes each; zeros for none)
 //     .  4  CRC-32 of the salt (4 bytes) and the record up to here
 //
-// Invariants kept by the session (db/tfsession.cpp):
-// 1. A file's length record is written before any byte is appended to it,
-//    and a created record before the file is created.
-// 2. No original byte of a file is overwritten before its kind 2 record has
-//    been synced to the disk.
-// 3. A file is truncated to its recorded length only after its original
-//    bytes are back, and the journal is removed only after every restored
-//    file is synced.
-// 4. A file's length record is synced before any byte is appended to it,
-//    and a created record before the file is created: after a power cut no
-//    byte or file of the session is left that the journal does not undo.
-// 5. After each sync a synced record (kind 4) is queued with the journal's
-//    length then on the disk; it goes out with the next records.
-// 6. The journal's first 512 bytes (the header's sector) are synced before
-//    any byte after them is written.
-// 7. A replacement (kind 5) is recorded (and the journal synced) before the
-//    old file is linked to its backup name and the new one renamed over it;
-//    an undo renames the backup back, and only names still holding the
-//    recorded inodes are renamed or removed. The backups go once the
-//    journal has.
+// The order in which the records and the files' bytes reach the disk is
+// kept by the pager (db/tfpager.h, P1-P8).
 // So after any crash the records that pass their checksum undo the session.
 // A record that fails it ends the part that counts: what follows was never
-// synced (invariant 2: its ranges were never overwritten; a power cut may
+// synced (P2: its ranges were never overwritten; a power cut may
 // keep later unsynced writes and lose earlier ones) and is passed over,
 // unless a sound synced record after it says the failing bytes had been
 // synced: then the synced part itself is damaged, and nothing is touched.

@@ -7,6 +7,7 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tflkind.h"
+#include "db/tfpager.h"
 #include "db/tfsys.h"
 
 int TFLCREATE(const char* name) {
@@ -15,14 +16,14 @@ int TFLCREATE(const char* name) {
     return -1;
   }
   // In a session the file's present bytes go to the journal first.
-  if (TfSessionOpen && !tfSessionBeforeCreate(name)) return -1;
+  if (!tfPager().beforeCreate(name)) return -1;
   int fd;
   do {
     ++TfSysCalls;
     fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | TF_OPEN_NOWAIT, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    tfSessionFail(TFE_LCREATE);
+    tfPager().fail(TFE_LCREATE);
     TfErr = TFE_LCREATE;
     return -1;
   }

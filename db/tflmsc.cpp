@@ -6,6 +6,7 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tfpager.h"
 #include "db/tfsys.h"
 
 namespace {
@@ -18,7 +19,7 @@ int32_t TFLSEEK(int fd, int32_t offset, int origin) {
     return -1;
   }
   // The file's end as the kernel knows it includes what is held back.
-  if (TfSessionOpen && !tfSessionFlush(fd)) return -1;
+  if (!tfPager().flush(fd)) return -1;
   int64_t target;
   if (origin == SEEK_SET) {
     target = offset;
@@ -29,7 +30,7 @@ int32_t TFLSEEK(int fd, int32_t offset, int origin) {
     target = lseek(fd, offset, origin);
   }
   if (target < 0 || target > INT32_MAX) {
-    tfSessionFail(TFE_LSEEK);
+    tfPager().fail(TFE_LSEEK);
     TfErr = TFE_LSEEK;
     return -1;
   }

@@ -16,6 +16,7 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tflkind.h"
+#include "db/tfpager.h"
 #include "db/tfsys.h"
 
 namespace {
@@ -62,14 +63,13 @@ int TFLOPEN(const char* name) {
 int16_t TFLCLOSE(int fd) {
   // What the session holds back for the file reaches it first; the handle
   // is released either way.
-  const bool flushed = !TfSessionOpen || tfSessionFlush(fd);
-  if (TfSessionOpen) tfSessionForget(fd);
+  const bool flushed = tfPager().release(fd);
   TFLPOSFORGET(fd);
   TFLNAMESET(fd, "");
   ++TfSysCalls;
   // A close interrupted by a signal has still released the handle on Linux.
   if (fd < 0 || (close(fd) != 0 && errno != EINTR) || !flushed) {
-    tfSessionFail(TFE_LCLOSE);
+    tfPager().fail(TFE_LCLOSE);
     TfErr = TFE_LCLOSE;
     return -1;
   }

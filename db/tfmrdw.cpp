@@ -19,7 +19,7 @@
 #include "db/tferr.h"
 #include "db/tfmemo.h"
 #include "db/tfslot.h"
-#include "db/tfsys.h"
+#include "db/tfpager.h"
 
 namespace {
 
@@ -111,7 +111,8 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
   const int64_t start = static_cast<int64_t>(n) * TF_BLOCK;
   // Within a session no other program changes the file, so its end is
   // asked once and then kept; outside one it is asked every time.
-  const bool endKnown = TfSessionOpen && s->memoEndSession == TfSessionCount && s->memoEnd >= 0;
+  const uint64_t session = tfPager().session();
+  const bool endKnown = session != 0 && s->memoEndSession == session && s->memoEnd >= 0;
   int64_t end = s->memoEnd;
   if (!endKnown) {
     end = TFLSEEK(s->fd, 0, SEEK_END);
@@ -156,9 +157,9 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
     s->memoEndSession = 0;  // the file's end is not known after a failure
     return -1;
   }
-  if (TfSessionOpen) {
+  if (session != 0) {
     s->memoEnd = std::max(end, at + len);
-    s->memoEndSession = TfSessionCount;
+    s->memoEndSession = session;
   }
   // Both end marks stay the text's own: when the second one spills into the
   // next block, that block is taken too, so that no later text overwrites it

@@ -8,7 +8,7 @@
 #include "db/tfile.h"
 #include "db/tfnode.h"
 #include "db/tfslot.h"
-#include "db/tfsys.h"
+#include "db/tfpager.h"
 
 uint64_t TfNodeReads = 0;
 uint64_t TfNodeWrites = 0;
@@ -142,7 +142,7 @@ bool tfWriteBlocks(TfSlot& s, int32_t block, const uint8_t* buf, int count) {
     for (int i = 0; i < count; ++i)
       if (const int32_t oe = entryOf(o.blocks, block + i); oe >= 0) forget(o.blocks, oe);
   }
-  if (TfSessionOpen) {
+  if (tfPager().session()) {
     for (int i = 0; i < count; ++i) {
       const int32_t e = place(s, block + i);
       if (e < 0) return false;

@@ -3,10 +3,11 @@
 //
 // A session holds an exclusive lock on the directory's data files (a kernel
 // lock on KORVELAN.LCK, so a dead holder releases it) and keeps a rollback
-// journal beside them (db/tfjournal.h). While it is open, every write of the
-// layer's plain-file operations to a file that existed when the session first
-// touched it is held back in memory, its original bytes going to the journal;
-// appends go to the file at once, the journal holding its original length.
+// journal beside them (db/tfjournal.h). While it is open, the pager
+// (db/tfpager.h) holds back in memory every write of the layer's plain-file
+// operations to a file that existed when the session first touched it, its
+// original bytes going to the journal; appends are gathered and go to the
+// file soon after, the journal holding its original length.
 // TFSCOMMIT brings the headers of every open table, memo file and index up to
 // date, syncs the journal, writes the held-back bytes, syncs the data files
 // and removes the journal: one set of syncs per session.

@@ -1,0 +1,194 @@
+// The pager: the one way bytes move between the layer and its data files.
+// Internal to db/.
+//
+// Every transfer of the plain-file layer (TFLREAD, TFLWRITE, TFLSEEK,
+// TFLCREATE, TFLCLOSE) is a call on the pager, which tables, memo files and
+// indexes reach only through that layer. Outside a session it moves the
+// bytes straight to and from the file. Inside one it owns the rollback
+// journal (db/tfjournal.h), the pages of the files held back in memory and
+// the appends gathered for them, and decides when each reaches its file.
+//
+// Within a session every file written gets a file record, keyed by its
+// inode, so that two handles of one file (TFDREOPEN) share what is held.
+// Its bytes are seen in 512-byte pages of the file as it was when the
+// session first touched it (origLen):
+// - a page below origLen that is written for the first time has its original
+//   bytes read and queued for the journal, and is then held in memory;
+// - a held page takes further writes in memory; reads of the file see it;
+// - a page whose original is already in the synced journal and that is no
+//   longer held (after a spill) is written to the file at once;
+// - bytes at or past origLen need no original in the journal: the file's
+//   length record went to it before the first of them. They are gathered in
+//   the file's run (write-behind): a write that starts inside the run or at
+//   its end is laid into it; any other write past origLen first writes the
+//   run to the file and starts a new one, so the file receives the same
+//   bytes in the same order as by one write each, only in fewer calls. The
+//   run is written before the file is read, sought in or closed, before its
+//   originals are read for the journal or it is emptied, when it reaches
+//   kRunBytes, and before any sync (spill, commit); a rollback drops it, as
+//   the journal cuts the file back to origLen anyway. A write that would
+//   reach past the process's file-size limit is made at once, so that its
+//   failure is the operation's own; a full device is met when the run is
+//   written, and the session then fails and rolls back all the same.
+//
+// Write order, kept here and nowhere else:
+// P1. A file's length record is queued before any byte is appended to it,
+//     and a created record before the file is created.
+// P2. No original byte of a file is overwritten before its original-bytes
+//     record has been synced to the disk (spill and commit sync the journal
+//     before any held page reaches its file).
+// P3. A file's length record is synced before any byte is appended to it,
+//     and a created record before the file is created: after a power cut no
+//     byte or file of the session is left that the journal does not undo.
+// P4. After each sync a synced record is queued with the journal's length
+//     then on the disk; it goes out with the next records.
+// P5. The journal's first 512 bytes (the header's sector) are synced before
+//     any byte after them is written.
+// P6. A replacement is recorded (and the journal synced) before the caller
+//     links the old file to its backup name and renames the new one over it.
+// P7. At commit every file written is synced, and the names of created files
+//     with their directory, before the journal is removed: that removal is
+//     the commit point.
+// P8. A rollback puts original bytes back before a file is cut to its
+//     recorded length, and removes the journal only after every restored
+//     file is synced (db/tfjournal.cpp).
+// The failure rule: whatever a caller does with a failed result, the first
+// failed read, write, sync, create or close of a file inside a session is
+// remembered, and the commit then rolls back and returns that failure. A
+// session never stores a change part of which did not reach the disk.
+//
+// What sits above the pager keeps its own order of writes: an index writes
+// children before parents and its header last (db/tfnode.h), a session
+// stores the headers of the open files before the commit (db/tfsession.cpp).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct TfReplace;
+
+// One pager a process: sessions are one at a time.
+class TfPager {
+ public:
+  // ---- Transfers (the plain-file layer) ---------------------------------------
+
+  // count bytes at `at` into buf, with what the session holds for the file
+  // laid over them: the bytes read, short only at the end of the file, or -1
+  // with TfErr set.
+  int32_t read(int fd, int64_t at, void* buf, int32_t count);
+  // count bytes at `at`: the bytes taken (short when the device is full,
+  // TfErr TFE_LWRITE then), or -1 with TfErr. `reached` is set to how far a
+  // failed write got outside a session (the file's position is then there),
+  // -1 when it is left where it was.
+  int32_t write(int fd, int64_t at, const void* buf, int32_t count, int64_t& reached);
+  // Writes the appends gathered for the file of fd, before the file is
+  // sought in or its end asked. False with TfErr.
+  bool flush(int fd);
+  // The handle is being closed: what is gathered for it is written first.
+  // False with TfErr when that failed; the pager forgets the handle either
+  // way.
+  bool release(int fd);
+  // Before name is created or emptied: in a session its present bytes go to
+  // the synced journal, or its creation is recorded. False with TfErr when
+  // that cannot be made safe.
+  bool beforeCreate(const char* name);
+  // Notes a failed transfer of the file layer for the session's commit (the
+  // failure rule); nothing outside a session.
+  void fail(int16_t err);
+
+  // ---- Sessions (db/tfsession.cpp) -------------------------------------------
+
+  // The number of the open session (they count from 1 since start), 0 when
+  // none is open: what a slot learned within one session holds only while
+  // the number stays the same.
+  uint64_t session() const { return open_ ? count_ : 0; }
+  // True when a transfer failed in the open session.
+  bool failed() const { return open_ && s_.failure != 0; }
+  // Opens a session on the files of dir, whose lock the caller holds. False
+  // with TfErr TFE_SESSION_LOCKFILE when the directory cannot be opened.
+  bool begin(const std::string& dir);
+  // Writes everything held, syncs and removes the journal (P7). Committed:
+  // the change stands. RolledBack: a failure (TfErr) made it roll back.
+  // Failed: the journal could not be removed (TfErr); nothing was undone.
+  enum class Commit { Committed, RolledBack, Failed };
+  Commit commit(bool headersStored);
+  // Drops the session's changes and puts the files back (TfErr kept).
+  void rollback();
+  // Records a set of replacements (P6). False with TfErr.
+  bool replaces(const TfReplace* set, size_t count);
+
+  // Rolls back the journal a dead process left in dir, the lock held. 0 when
+  // there was none or it was undone and removed; -1 with TfErr, nothing
+  // touched, when it is unreadable or damaged, or kept when a file could not
+  // be put back. logIt: a line in database.err.
+  static int16_t recover(const std::string& dir, bool logIt);
+
+ private:
+  struct File {
+    std::string name;  // plain name within the data directory
+    int fd = -1;       // the session's own handle, kept to the end
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t origLen = 0;
+    std::unordered_set<uint32_t> journaled;         // pages whose originals are journaled
+    std::map<uint32_t, std::vector<uint8_t>> held;  // pages not yet in the file
+    bool written = false;                           // to be synced at commit
+    int64_t runAt = 0;                              // where the run starts
+    std::vector<uint8_t> run;                       // appends not yet in the file
+    bool lengthSynced = false;                      // its length record is on the disk
+  };
+  struct FdEntry {
+    uint64_t gen = 0;
+    File* file = nullptr;
+  };
+  struct State {
+    std::string dir;
+    int dirFd = -1;
+    dev_t dirDev = 0;
+    ino_t dirIno = 0;
+    int journalFd = -1;
+    bool journalSynced = false;
+    uint32_t salt = 0;
+    std::string pending;        // journal bytes not yet written
+    uint64_t journalLen = 0;    // journal bytes written
+    bool headerSynced = false;  // the journal's first sector is on the disk
+    bool created = false;  // a file was created: its name is synced before the commit point
+    bool unsynced = false;  // original-byte records written or queued since the last sync
+    std::vector<std::unique_ptr<File>> files;
+    std::vector<FdEntry> byFd;
+    uint64_t gen = 1;
+    size_t heldBytes = 0;
+    int64_t sizeLimit = INT64_MAX;  // RLIMIT_FSIZE at begin
+    int16_t failure = 0;  // the first failed file operation, 0 while none
+  };
+
+  bool noteFailure(int16_t err);
+  std::string nameInDir(const char* path) const;
+  bool writePending();
+  bool syncJournal();
+  bool lengthOnDisk(File& f);
+  bool flushRun(File& f);
+  bool flushRuns();
+  bool appendToRun(File& f, int64_t at, const uint8_t* p, size_t n);
+  bool spill();
+  File* findFile(const struct stat& st);
+  File* addFile(int fd, const struct stat& st, const char* path);
+  File* fileFor(int fd, bool forWrite);
+  std::vector<uint8_t>* holdPage(File& f, uint32_t page);
+  int32_t writeInSession(int fd, int64_t at, const void* buf, int32_t count);
+  void overlay(int fd, int64_t at, void* buf, int32_t got);
+  void finish();
+
+  bool open_ = false;
+  uint64_t count_ = 0;  // sessions begun
+  State s_;
+};
+
+TfPager& tfPager();
