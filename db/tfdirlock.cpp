@@ -1,5 +1,6 @@
 // TFDIRLOCK, TFDIRUNLOCK: directory locks shared within the process.
 #include "db/tfdirlock.h"
+#include "os/file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,12 +29,12 @@ std::vector<Held>& held() {
 }  // namespace
 
 int TFDIRLOCK(const std::string& dir, bool wait) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  os::Fd fd = os::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!fd) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (os::stat(fd.get(), st) != 0) {
     const int e = errno;
-    ::close(fd);
+    fd.close();
     errno = e;
     return -1;
   }
@@ -42,22 +43,21 @@ int TFDIRLOCK(const std::string& dir, bool wait) {
     for (Held& h : held())
       if (h.dev == st.st_dev && h.ino == st.st_ino) {
         ++h.uses;
-        ::close(fd);
         return h.fd;
       }
   }
   int rc;
-  do rc = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+  do rc = ::flock(fd.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const int e = errno;
-    ::close(fd);
+    fd.close();
     errno = e;
     return -1;
   }
   const std::lock_guard<std::mutex> lock(mu);
-  held().push_back({st.st_dev, st.st_ino, fd, 1});
-  return fd;
+  held().push_back({st.st_dev, st.st_ino, fd.get(), 1});
+  return fd.release();
 }
 
 void TFDIRUNLOCK(int handle) {
@@ -67,7 +67,7 @@ void TFDIRUNLOCK(int handle) {
   for (auto it = h.begin(); it != h.end(); ++it) {
     if (it->fd != handle) continue;
     if (--it->uses == 0) {
-      ::close(it->fd);  // releases the flock
+      os::close(it->fd);  // releases the flock
       h.erase(it);
     }
     return;

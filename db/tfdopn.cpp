@@ -15,6 +15,7 @@
 
 #include "db/tferr.h"
 #include "db/tftable.h"
+#include "os/file.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ int16_t TFDOPEN(const char* name) {
   // A file cut short is named, never extended: an append after the gap
   // would leave records of NUL bytes in between.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size < hdrLen + static_cast<int64_t>(count) * recLen)
+  if (os::stat(fd, st) != 0 || st.st_size < hdrLen + static_cast<int64_t>(count) * recLen)
     return failOpen(hdl, TFE_DOPEN_SHORT);
   if (s.recCount > 0 && TFDREAD(hdl, 1, nullptr) < 0) return failOpen(hdl, TFE_DOPEN_REC1);
   tfNoteSeen(s);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "db/tfile.h"
+#include "os/file.h"
 
 namespace {
 
@@ -50,21 +51,9 @@ void TFLOGERROR(const char* message, int16_t err) {
   std::string line = logLine(message, err);
   const std::string name = logName();
   // A log that is no regular file (a fifo nobody reads) is passed over.
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return;
+  const os::Fd fd = os::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK, 0666);
+  if (!fd) return;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return;
-  }
-  const char* p = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;  // nothing more can be done for a log
-    p += w;
-    left -= static_cast<size_t>(w);
-  }
-  ::close(fd);
+  if (os::stat(fd.get(), st) != 0 || !S_ISREG(st.st_mode)) return;
+  os::writeAll(fd.get(), line.data(), line.size());  // nothing more can be done for a log
 }

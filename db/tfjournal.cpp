@@ -16,6 +16,7 @@
 #include "db/tferr.h"
 #include "db/tflkind.h"
 #include "db/tfile.h"
+#include "os/file.h"
 
 namespace {
 
@@ -85,17 +86,6 @@ bool plainName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-bool writeAll(int fd, const uint8_t* p, size_t len, off_t at) {
-  while (len > 0) {
-    ssize_t n = pwrite(fd, p, len, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    len -= static_cast<size_t>(n);
-    at += n;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -310,11 +300,7 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
     syncDirs.push_back(rep.dir);
   }
   for (const std::string& d : syncDirs) {
-    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
+    if (const os::Fd fd = os::open(d.c_str(), O_RDONLY | O_DIRECTORY)) os::fullSync(fd.get());
   }
   std::set<std::string> restored;
   // Newest first, so that where a range was taken twice the oldest bytes
@@ -322,18 +308,14 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
   for (auto r = records.rbegin(); r != records.rend(); ++r) {
     if (r->kind != TF_JBYTES) continue;
     const std::string path = base + r->name;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
-    if (fd < 0 && errno == ENOENT) continue;  // removed since: nothing to put back into
-    if (fd >= 0 && !TFLREGULAR(fd, path.c_str())) {
-      ::close(fd);
-      return false;
-    }
-    if (fd < 0 || !writeAll(fd, r->data.data(), r->data.size(), static_cast<off_t>(r->value))) {
-      if (fd >= 0) ::close(fd);
+    const os::Fd fd = os::open(path.c_str(), O_WRONLY | TF_OPEN_NOWAIT);
+    if (!fd && errno == ENOENT) continue;  // removed since: nothing to put back into
+    if (fd && !TFLREGULAR(fd.get(), path.c_str())) return false;
+    if (!fd || os::writeAt(fd.get(), r->value, r->data.data(), r->data.size()) !=
+                   static_cast<ssize_t>(r->data.size())) {
       TfErr = TFE_JOURNAL_UNDO;
       return false;
     }
-    ::close(fd);
     restored.insert(r->name);
   }
   for (const auto& r : records) {
@@ -354,18 +336,13 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
   }
   for (const auto& name : restored) {
     const std::string path = base + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
-    if (fd < 0 && errno == ENOENT) continue;
-    if (fd >= 0 && !TFLREGULAR(fd, path.c_str())) {
-      ::close(fd);
-      return false;
-    }
-    if (fd < 0 || ::fsync(fd) != 0) {
-      if (fd >= 0) ::close(fd);
+    const os::Fd fd = os::open(path.c_str(), O_RDONLY | TF_OPEN_NOWAIT);
+    if (!fd && errno == ENOENT) continue;
+    if (fd && !TFLREGULAR(fd.get(), path.c_str())) return false;
+    if (!fd || !os::fullSync(fd.get())) {
       TfErr = TFE_JOURNAL_UNDO;
       return false;
     }
-    ::close(fd);
   }
   return true;
 }

@@ -6,7 +6,7 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
-#include "db/tfsys.h"
+#include "os/file.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ const char* kindOf(mode_t mode) {
 
 bool TFLREGULAR(int fd, const char* name) {
   struct stat st {};
-  ++TfSysCalls;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (os::stat(fd, st) == 0 && S_ISREG(st.st_mode)) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return true;

@@ -8,6 +8,7 @@
 #include "db/tfile.h"
 #include "db/tfpager.h"
 #include "db/tfsys.h"
+#include "os/file.h"
 
 namespace {
 constexpr size_t TF_FIXF_SIZE = 64;  // formed names: at most 63 characters
@@ -26,8 +27,7 @@ int32_t TFLSEEK(int fd, int32_t offset, int origin) {
   } else if (origin == SEEK_CUR && TFLPOSGET(fd) >= 0) {
     target = TFLPOSGET(fd) + offset;
   } else {
-    ++TfSysCalls;
-    target = lseek(fd, offset, origin);
+    target = os::seek(fd, offset, origin);
   }
   if (target < 0 || target > INT32_MAX) {
     tfPager().fail(TFE_LSEEK);

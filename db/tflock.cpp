@@ -15,23 +15,18 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tflkind.h"
+#include "os/file.h"
 
 namespace {
 
 int openLockFile(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | TF_OPEN_NOWAIT, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  os::Fd fd = os::open(path.c_str(), O_RDWR | O_CREAT | TF_OPEN_NOWAIT, 0666);
+  if (!fd) {
     TfErr = TFE_SESSION_LOCKFILE;
     return -1;
   }
-  if (!TFLREGULAR(fd, path.c_str())) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  if (!TFLREGULAR(fd.get(), path.c_str())) return -1;
+  return fd.release();
 }
 
 // True when the locked file is still the one at path. A lock file removed
@@ -40,7 +35,7 @@ int openLockFile(const std::string& path) {
 // one and lock it too, both changing the data at once.
 bool stillAtPath(int fd, const std::string& path) {
   struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+  return os::stat(fd, held) == 0 && ::stat(path.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -64,7 +59,7 @@ int tfLockTake(const std::string& dir, int waitMs) {
   bool dirHeld = false;
   int fd = -1;
   const auto giveUp = [&](int16_t err) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) os::close(fd);
     TFDIRUNLOCK(dirLock);
     TfErr = err;
     return -1;
@@ -94,7 +89,7 @@ int tfLockTake(const std::string& dir, int waitMs) {
           return fd;
         }
         // The file locked is gone from its name: lock the one there now.
-        ::close(fd);
+        os::close(fd);
         fd = -1;
         continue;
       }
@@ -108,7 +103,7 @@ int tfLockTake(const std::string& dir, int waitMs) {
 void tfLockRelease(int fd) {
   if (fd < 0) return;
   ::flock(fd, LOCK_UN);
-  ::close(fd);
+  os::close(fd);
   const auto it = dirLocks().find(fd);
   if (it == dirLocks().end()) return;
   TFDIRUNLOCK(it->second);

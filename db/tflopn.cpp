@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -18,17 +17,11 @@
 #include "db/tflkind.h"
 #include "db/tfpager.h"
 #include "db/tfsys.h"
+#include "os/file.h"
 
 namespace {
 
-int openExact(const char* name) {
-  int fd;
-  do {
-    ++TfSysCalls;
-    fd = open(name, O_RDWR | O_CLOEXEC | TF_OPEN_NOWAIT);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
+int openExact(const char* name) { return os::open(name, O_RDWR | TF_OPEN_NOWAIT).release(); }
 
 }  // namespace
 
@@ -51,8 +44,7 @@ int TFLOPEN(const char* name) {
     return -1;
   }
   if (!TFLREGULAR(fd, opened.c_str())) {
-    ++TfSysCalls;
-    close(fd);
+    os::close(fd);
     return -1;
   }
   TFLPOSSET(fd, 0);
@@ -66,9 +58,8 @@ int16_t TFLCLOSE(int fd) {
   const bool flushed = tfPager().release(fd);
   TFLPOSFORGET(fd);
   TFLNAMESET(fd, "");
-  ++TfSysCalls;
   // A close interrupted by a signal has still released the handle on Linux.
-  if (fd < 0 || (close(fd) != 0 && errno != EINTR) || !flushed) {
+  if (fd < 0 || (os::close(fd) != 0 && errno != EINTR) || !flushed) {
     tfPager().fail(TFE_LCLOSE);
     TfErr = TFE_LCLOSE;
     return -1;

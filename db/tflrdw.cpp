@@ -11,6 +11,7 @@
 #include "db/tfile.h"
 #include "db/tfpager.h"
 #include "db/tfsys.h"
+#include "os/file.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ int64_t startOf(int fd, int32_t pos) {
   if (pos >= 0) return pos;
   int64_t at = TFLPOSGET(fd);
   if (at >= 0) return at;
-  ++TfSysCalls;
-  at = lseek(fd, 0, SEEK_CUR);  // a handle opened elsewhere
-  return at;
+  return os::seek(fd, 0, SEEK_CUR);  // a handle opened elsewhere
 }
 
 }  // namespace

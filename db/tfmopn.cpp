@@ -10,6 +10,7 @@
 #include "db/tferr.h"
 #include "db/tfmemo.h"
 #include "db/tfslot.h"
+#include "os/file.h"
 
 int16_t tfStoreMemoNext(TfSlot& s) {
   if (s.nextFree == s.nextFreeOpen) return 0;
@@ -46,7 +47,7 @@ int16_t TFMOPEN(const char* name) {
   // The last text starts in the block before the next free one: a file that
   // does not reach it has lost texts, and new ones would land after a gap.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<int64_t>(n - 1) * TF_BLOCK + 1) {
+  if (os::stat(fd, st) != 0 || st.st_size < static_cast<int64_t>(n - 1) * TF_BLOCK + 1) {
     TFLCLOSE(fd);
     TfErr = TFE_MOPEN_SHORT;
     return -1;

@@ -17,11 +17,8 @@
 #include "db/tfile.h"
 #include "db/tfjournal.h"
 #include "db/tflkind.h"
-#include "db/tfsession.h"
 #include "db/tfsys.h"
-
-uint64_t TfSyncs = 0;
-bool TfSyncOff = false;
+#include "os/file.h"
 
 TfPager& tfPager() {
   static TfPager pager;
@@ -38,99 +35,37 @@ std::string inDir(const std::string& dir, const char* name) {
   return dir.empty() || dir == "." ? std::string(name) : dir + "/" + name;
 }
 
-bool syncFd(int fd) {
-  ++TfSyncs;
-  if (TfSyncOff) return true;
-  int rc;
-  do {
-    rc = ::fdatasync(fd);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
+// A directory that could not be opened is not synced.
+bool syncDir(const os::Fd& dir) { return !dir || os::syncDir(dir.get()); }
 
-bool syncDir(int fd) {
-  ++TfSyncs;
-  if (TfSyncOff || fd < 0) return true;
-  // Some file systems cannot sync a directory; the entry is then as safe as
-  // they make it.
-  return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-}
-
+// All of len bytes at `at`, or at the file offset when `at` is -1. A
+// transfer cut short counts as failed: the kernel tells a full device or a
+// file-size limit by an error on the call after the bytes that fit.
 bool writeAll(int fd, const void* buf, size_t len, int64_t at) {
-  const auto* p = static_cast<const char*>(buf);
-  while (len > 0) {
-    ++TfSysCalls;
-    ssize_t n = at < 0 ? ::write(fd, p, len) : ::pwrite(fd, p, len, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    len -= static_cast<size_t>(n);
-    if (at >= 0) at += n;
-  }
-  return true;
+  const ssize_t n = at < 0 ? os::writeAll(fd, buf, len) : os::writeAt(fd, at, buf, len);
+  return n == static_cast<ssize_t>(len);
 }
 
 bool readAll(int fd, void* buf, size_t len, int64_t at) {
-  auto* p = static_cast<char*>(buf);
-  while (len > 0) {
-    ++TfSysCalls;
-    ssize_t n = ::pread(fd, p, len, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    len -= static_cast<size_t>(n);
-    at += n;
-  }
-  return true;
-}
-
-// Short only at the end of the file.
-int32_t readUpTo(int fd, int64_t at, void* buf, int32_t count) {
-  char* p = static_cast<char*>(buf);
-  int32_t done = 0;
-  while (done < count) {
-    ++TfSysCalls;
-    const ssize_t n = ::pread(fd, p + done, static_cast<size_t>(count - done), at + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<int32_t>(n);
-  }
-  return done;
+  return os::readAt(fd, at, buf, len) == static_cast<ssize_t>(len);
 }
 
 // owner: the user the file belongs to (unchanged when it cannot be told).
 bool readFile(const std::string& path, std::string& out, bool& missing, uid_t* owner = nullptr) {
   missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
-  if (fd < 0) {
+  const os::Fd fd = os::open(path.c_str(), O_RDONLY | TF_OPEN_NOWAIT);
+  if (!fd) {
     missing = errno == ENOENT;
     return missing;
   }
-  if (!TFLREGULAR(fd, path.c_str())) {
-    ::close(fd);
-    return false;
-  }
+  if (!TFLREGULAR(fd.get(), path.c_str())) return false;
   struct stat st {};
-  if (owner && ::fstat(fd, &st) == 0) *owner = st.st_uid;
-  out.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
+  if (owner && os::stat(fd.get(), st) == 0) *owner = st.st_uid;
+  return os::readToEnd(fd.get(), out, out.max_size());
 }
 
-int openDir(const std::string& dir) {
-  return ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+os::Fd openDir(const std::string& dir) {
+  return os::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace
@@ -163,12 +98,10 @@ std::string TfPager::nameInDir(const char* path) const {
 // ---- The journal -----------------------------------------------------------------
 
 bool TfPager::writePending() {
-  if (s_.journalFd < 0) {
+  if (!s_.journal) {
     const std::string path = inDir(s_.dir, TF_JOURNAL_NAME);
-    do {
-      s_.journalFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    } while (s_.journalFd < 0 && errno == EINTR);
-    if (s_.journalFd < 0) return noteFailure(TFE_JOURNAL_WRITE);
+    s_.journal = os::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (!s_.journal) return noteFailure(TFE_JOURNAL_WRITE);
     s_.pending.insert(0, tfJournalHeader(s_.salt));
   }
   if (s_.pending.empty()) return true;
@@ -181,14 +114,14 @@ bool TfPager::writePending() {
     const size_t first = s_.journalLen < static_cast<uint64_t>(kPage)
                              ? static_cast<size_t>(static_cast<uint64_t>(kPage) - s_.journalLen)
                              : 0;
-    if (first > 0 && !writeAll(s_.journalFd, s_.pending.data(), first, -1))
+    if (first > 0 && !writeAll(s_.journal.get(), s_.pending.data(), first, -1))
       return noteFailure(TFE_JOURNAL_WRITE);
     s_.journalLen += first;
     from = first;
-    if (!syncFd(s_.journalFd)) return noteFailure(TFE_JOURNAL_SYNC);
+    if (!os::dataSync(s_.journal.get())) return noteFailure(TFE_JOURNAL_SYNC);
     s_.headerSynced = true;
   }
-  if (!writeAll(s_.journalFd, s_.pending.data() + from, s_.pending.size() - from, -1))
+  if (!writeAll(s_.journal.get(), s_.pending.data() + from, s_.pending.size() - from, -1))
     return noteFailure(TFE_JOURNAL_WRITE);
   s_.journalLen += s_.pending.size() - from;
   s_.pending.clear();
@@ -201,7 +134,7 @@ bool TfPager::syncJournal() {
     for (auto& f : s_.files) f->lengthSynced = true;
     return true;
   }
-  if (!syncFd(s_.journalFd)) return noteFailure(TFE_JOURNAL_SYNC);
+  if (!os::dataSync(s_.journal.get())) return noteFailure(TFE_JOURNAL_SYNC);
   // The first time, the journal's name too must be on the disk before any
   // original byte is overwritten.
   if (!s_.journalSynced && !syncDir(s_.dirFd)) return noteFailure(TFE_JOURNAL_SYNC);
@@ -228,7 +161,7 @@ bool TfPager::lengthOnDisk(File& f) { return f.lengthSynced || syncJournal(); }
 bool TfPager::flushRun(File& f) {
   if (f.run.empty()) return true;
   if (!lengthOnDisk(f)) return false;
-  const bool ok = writeAll(f.fd, f.run.data(), f.run.size(), f.runAt);
+  const bool ok = writeAll(f.fd.get(), f.run.data(), f.run.size(), f.runAt);
   f.run.clear();
   if (!ok) noteFailure(TFE_LWRITE);
   return ok;
@@ -262,7 +195,7 @@ bool TfPager::spill() {
   if (!syncJournal()) return false;
   for (auto& f : s_.files) {
     for (auto& [page, bytes] : f->held) {
-      if (!writeAll(f->fd, bytes.data(), bytes.size(), static_cast<int64_t>(page) * kPage))
+      if (!writeAll(f->fd.get(), bytes.data(), bytes.size(), static_cast<int64_t>(page) * kPage))
         return noteFailure(TFE_LWRITE);
       f->written = true;
     }
@@ -291,8 +224,8 @@ TfPager::File* TfPager::addFile(int fd, const struct stat& st, const char* path)
   f->dev = st.st_dev;
   f->ino = st.st_ino;
   f->origLen = st.st_size;
-  f->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (f->fd < 0) {
+  f->fd = os::Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!f->fd) {
     noteFailure(TFE_JOURNAL_WRITE);
     return nullptr;
   }
@@ -300,10 +233,7 @@ TfPager::File* TfPager::addFile(int fd, const struct stat& st, const char* path)
   tfJournalAppend(s_.pending, s_.salt, TF_JLENGTH, f->name, static_cast<uint32_t>(f->origLen),
                   nullptr, 0);
   s_.unsynced = true;
-  if (!writePending()) {
-    ::close(f->fd);
-    return nullptr;
-  }
+  if (!writePending()) return nullptr;
   s_.files.push_back(std::move(f));
   ++s_.gen;  // handles cached as outside the session may now be inside
   return s_.files.back().get();
@@ -316,8 +246,7 @@ TfPager::File* TfPager::fileFor(int fd, bool forWrite) {
     if (s_.byFd[at].file || !forWrite) return s_.byFd[at].file;
   }
   struct stat st {};
-  ++TfSysCalls;
-  if (::fstat(fd, &st) != 0) {
+  if (os::stat(fd, st) != 0) {
     if (forWrite) noteFailure(TFE_LWRITE);
     return nullptr;
   }
@@ -335,7 +264,7 @@ std::vector<uint8_t>* TfPager::holdPage(File& f, uint32_t page) {
   const int64_t start = static_cast<int64_t>(page) * kPage;
   const int64_t len = std::min(kPage, f.origLen - start);
   std::vector<uint8_t> bytes(static_cast<size_t>(len));
-  if (!readAll(f.fd, bytes.data(), bytes.size(), start)) {
+  if (!readAll(f.fd.get(), bytes.data(), bytes.size(), start)) {
     noteFailure(TFE_SESSION_ORIGINAL);
     return nullptr;
   }
@@ -352,7 +281,7 @@ std::vector<uint8_t>* TfPager::holdPage(File& f, uint32_t page) {
 int32_t TfPager::read(int fd, int64_t at, void* buf, int32_t count) {
   // The run reaches the file first, so that the kernel sees the file whole.
   if (open_ && !flush(fd)) return -1;
-  const int32_t done = readUpTo(fd, at, buf, count);
+  const auto done = static_cast<int32_t>(os::readAt(fd, at, buf, static_cast<size_t>(count)));
   if (done < 0) {
     fail(TFE_LREAD);
     TfErr = TFE_LREAD;
@@ -383,37 +312,26 @@ void TfPager::overlay(int fd, int64_t at, void* buf, int32_t got) {
 int32_t TfPager::write(int fd, int64_t at, const void* buf, int32_t count, int64_t& reached) {
   reached = -1;
   if (open_) {
-    const int32_t taken = writeInSession(fd, at, buf, count);
-    if (taken < 0) {
+    if (!writeInSession(fd, at, buf, count)) {
       fail(TfErr);
       return -1;
     }
-    if (taken < count) fail(TFE_LWRITE);  // the device is full
-    return taken;
+    return count;
   }
-  const char* p = static_cast<const char*>(buf);
-  int32_t done = 0;
-  while (done < count) {
-    ++TfSysCalls;
-    ssize_t n = ::pwrite(fd, p + done, static_cast<size_t>(count - done), at + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      TfErr = TFE_LWRITE;
-      reached = at + done;
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<int32_t>(n);
+  const ssize_t done = os::writeAt(fd, at, buf, static_cast<size_t>(count));
+  if (done < count) {  // cut short: see writeAll
+    TfErr = TFE_LWRITE;
+    reached = at + std::max<ssize_t>(done, 0);
+    return -1;
   }
-  if (done < count) TfErr = TFE_LWRITE;  // the device is full
-  return done;
+  return count;
 }
 
 // Held where the bytes would overwrite original ones; past the original
 // end, gathered with the appends they continue.
-int32_t TfPager::writeInSession(int fd, int64_t at, const void* buf, int32_t count) {
+bool TfPager::writeInSession(int fd, int64_t at, const void* buf, int32_t count) {
   File* f = fileFor(fd, true);
-  if (!f) return -1;
+  if (!f) return false;
   const auto* p = static_cast<const uint8_t*>(buf);
   const int64_t end = at + count;
   const int64_t low = std::min(end, f->origLen);
@@ -425,50 +343,31 @@ int32_t TfPager::writeInSession(int fd, int64_t at, const void* buf, int32_t cou
     if (it != f->held.end()) {
       std::copy_n(p + (pos - at), n, it->second.data() + (pos - pageStart));
     } else if (f->journaled.count(page)) {
-      if (!writeAll(f->fd, p + (pos - at), static_cast<size_t>(n), pos)) {
-        noteFailure(TFE_LWRITE);
-        return -1;
-      }
+      if (!writeAll(f->fd.get(), p + (pos - at), static_cast<size_t>(n), pos))
+        return noteFailure(TFE_LWRITE);
       f->written = true;
     } else {
       std::vector<uint8_t>* held = holdPage(*f, page);
-      if (!held) return -1;
+      if (!held) return false;
       std::copy_n(p + (pos - at), n, held->data() + (pos - pageStart));
     }
     pos += n;
   }
   const int64_t appendFrom = std::max(at, f->origLen);
-  int32_t done = static_cast<int32_t>(std::max<int64_t>(0, low - at));
   if (end > appendFrom) {
     const uint8_t* q = p + (appendFrom - at);
+    const auto n = static_cast<size_t>(end - appendFrom);
     if (end <= s_.sizeLimit) {
-      if (!appendToRun(*f, appendFrom, q, static_cast<size_t>(end - appendFrom))) return -1;
-      done += static_cast<int32_t>(end - appendFrom);
+      if (!appendToRun(*f, appendFrom, q, n)) return false;
     } else {
       // Past the process's file-size limit the write fails: it is made now,
       // so that the operation making it is the one that fails.
-      if (!flushRun(*f) || !lengthOnDisk(*f)) return -1;
-      int64_t left = end - appendFrom;
-      int64_t pos = appendFrom;
+      if (!flushRun(*f) || !lengthOnDisk(*f)) return false;
       f->written = true;
-      while (left > 0) {
-        ++TfSysCalls;
-        ssize_t n = ::pwrite(f->fd, q, static_cast<size_t>(left), pos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          noteFailure(TFE_LWRITE);
-          return -1;
-        }
-        if (n == 0) break;  // the device is full
-        q += n;
-        pos += n;
-        left -= n;
-        done += static_cast<int32_t>(n);
-      }
+      if (!writeAll(f->fd.get(), q, n, appendFrom)) return noteFailure(TFE_LWRITE);
     }
   }
-  if (s_.heldBytes > kSpillBytes && !spill()) return -1;
-  return done;
+  return s_.heldBytes <= kSpillBytes || spill();
 }
 
 bool TfPager::flush(int fd) {
@@ -507,10 +406,9 @@ bool TfPager::beforeCreate(const char* name) {
   File* f = findFile(st);
   if (f && !flushRun(*f)) return false;
   if (!f) {
-    int fd = ::open(name, O_RDWR | O_CLOEXEC);  // the session writes through its copy
-    if (fd < 0) return true;
-    f = addFile(fd, st, name);
-    ::close(fd);
+    const os::Fd fd = os::open(name, O_RDWR);  // the session writes through its copy
+    if (!fd) return true;
+    f = addFile(fd.get(), st, name);
     if (!f) return false;
   }
   for (int64_t start = 0; start < f->origLen; start += kPage) {
@@ -529,7 +427,7 @@ bool TfPager::begin(const std::string& dir) {
   s_.dir = dir;
   s_.dirFd = openDir(dir);
   struct stat st {};
-  if (s_.dirFd < 0 || ::fstat(s_.dirFd, &st) != 0) {
+  if (!s_.dirFd || os::stat(s_.dirFd.get(), st) != 0) {
     finish();
     TfErr = TFE_SESSION_LOCKFILE;
     return false;
@@ -547,17 +445,13 @@ bool TfPager::begin(const std::string& dir) {
 }
 
 void TfPager::finish() {
-  for (auto& f : s_.files)
-    if (f->fd >= 0) ::close(f->fd);
   s_.files.clear();
   s_.byFd.clear();
   ++s_.gen;
   s_.heldBytes = 0;
   s_.pending.clear();
-  if (s_.journalFd >= 0) ::close(s_.journalFd);
-  s_.journalFd = -1;
-  if (s_.dirFd >= 0) ::close(s_.dirFd);
-  s_.dirFd = -1;
+  s_.journal.close();
+  s_.dirFd.close();
   open_ = false;
 }
 
@@ -570,9 +464,8 @@ void TfPager::rollback() {
     f->held.clear();
     f->run.clear();
   }
-  if (s_.journalFd >= 0) {
-    ::close(s_.journalFd);
-    s_.journalFd = -1;
+  if (s_.journal) {
+    s_.journal.close();
     recover(s_.dir, false);
   }
   finish();
@@ -586,9 +479,9 @@ TfPager::Commit TfPager::commit(bool headersStored) {
     rollback();
     return Commit::RolledBack;
   }
-  if (s_.journalFd >= 0) {
+  if (s_.journal) {
     for (auto& f : s_.files) {
-      if (f->written && !syncFd(f->fd)) {
+      if (f->written && !os::dataSync(f->fd.get())) {
         noteFailure(TFE_SESSION_SYNC);
         rollback();
         return Commit::RolledBack;
@@ -602,8 +495,7 @@ TfPager::Commit TfPager::commit(bool headersStored) {
       return Commit::RolledBack;
     }
     // The commit point: with the journal gone the change stands.
-    ::close(s_.journalFd);
-    s_.journalFd = -1;
+    s_.journal.close();
     if (::unlink(inDir(s_.dir, TF_JOURNAL_NAME).c_str()) != 0 && errno != ENOENT) {
       TfErr = TFE_JOURNAL_WRITE;
       finish();
@@ -653,9 +545,7 @@ int16_t TfPager::recover(const std::string& dir, bool logIt) {
     TfErr = TFE_JOURNAL_UNDO;
     return -1;
   }
-  int dfd = openDir(dir);
-  syncDir(dfd);
-  if (dfd >= 0) ::close(dfd);
+  syncDir(openDir(dir));
   if (logIt) TFLOGERROR("Unfinished change rolled back from KORVELAN.JNL", TFE_JOURNAL_ROLLEDBACK);
   return 0;
 }

@@ -72,6 +72,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "os/file.h"
+
 struct TfReplace;
 
 // One pager a process: sessions are one at a time.
@@ -83,10 +85,10 @@ class TfPager {
   // laid over them: the bytes read, short only at the end of the file, or -1
   // with TfErr set.
   int32_t read(int fd, int64_t at, void* buf, int32_t count);
-  // count bytes at `at`: the bytes taken (short when the device is full,
-  // TfErr TFE_LWRITE then), or -1 with TfErr. `reached` is set to how far a
-  // failed write got outside a session (the file's position is then there),
-  // -1 when it is left where it was.
+  // count bytes at `at`: count, or -1 with TfErr (a transfer cut short by a
+  // full device or the file-size limit fails too). `reached` is set to how
+  // far a failed write got outside a session (the file's position is then
+  // there), -1 when it is left where it was.
   int32_t write(int fd, int64_t at, const void* buf, int32_t count, int64_t& reached);
   // Writes the appends gathered for the file of fd, before the file is
   // sought in or its end asked. False with TfErr.
@@ -133,7 +135,7 @@ class TfPager {
  private:
   struct File {
     std::string name;  // plain name within the data directory
-    int fd = -1;       // the session's own handle, kept to the end
+    os::Fd fd;         // the session's own handle, kept to the end
     dev_t dev = 0;
     ino_t ino = 0;
     int64_t origLen = 0;
@@ -150,10 +152,10 @@ class TfPager {
   };
   struct State {
     std::string dir;
-    int dirFd = -1;
+    os::Fd dirFd;
     dev_t dirDev = 0;
     ino_t dirIno = 0;
-    int journalFd = -1;
+    os::Fd journal;
     bool journalSynced = false;
     uint32_t salt = 0;
     std::string pending;        // journal bytes not yet written
@@ -182,7 +184,7 @@ class TfPager {
   File* addFile(int fd, const struct stat& st, const char* path);
   File* fileFor(int fd, bool forWrite);
   std::vector<uint8_t>* holdPage(File& f, uint32_t page);
-  int32_t writeInSession(int fd, int64_t at, const void* buf, int32_t count);
+  bool writeInSession(int fd, int64_t at, const void* buf, int32_t count);
   void overlay(int fd, int64_t at, void* buf, int32_t got);
   void finish();
 

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/file.h"
+
 // How long TFSBEGIN waits for another program's session to end, in ms.
 extern int TfLockWaitMs;
 
@@ -88,5 +90,5 @@ int16_t TFSRECOVER(const char* dir);
 // Syncs made by sessions since start (journal, data files, directory): the
 // benchmarks report them. Setting TfSyncOff makes the syncs no-ops, for
 // measuring what they cost; never set by the programs.
-extern uint64_t TfSyncs;
-extern bool TfSyncOff;
+inline uint64_t& TfSyncs = os::Syncs;
+inline bool& TfSyncOff = os::SyncOff;

@@ -14,10 +14,11 @@
 #include "db/tfnode.h"
 #include "db/tfslot.h"
 #include "db/tftable.h"
+#include "os/file.h"
 
 namespace {
 
-bool statOf(int fd, struct stat& st) { return fd >= 0 && ::fstat(fd, &st) == 0; }
+bool statOf(int fd, struct stat& st) { return fd >= 0 && os::stat(fd, st) == 0; }
 
 int64_t nanos(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-uint64_t TfSysCalls = 0;
-
 namespace {
 std::vector<int64_t>& positions() {
   static std::vector<int64_t> pos;

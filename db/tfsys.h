@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Number of system calls made by the plain-file layer since start; the
+#include "os/file.h"
+
+// Number of system calls made for file I/O since start (os/file.h); the
 // benchmarks read it to report calls per operation.
-extern uint64_t TfSysCalls;
+inline uint64_t& TfSysCalls = os::Calls;
 
 // The layer's position of an OS handle, -1 when it is not known yet.
 int64_t TFLPOSGET(int fd);

@@ -13,6 +13,7 @@
 #include "db/tfjournal.h"
 #include "db/tflkind.h"
 #include "db/tflock.h"
+#include "os/file.h"
 
 namespace {
 
@@ -135,12 +136,10 @@ std::string systemReason(const std::string& name, bool forWrite, int* e) {
     *e = EISDIR;
     return "is not a plain file";
   }
-  const int fd = ::open(found.c_str(), (forWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) {
+  if (!os::open(found.c_str(), forWrite ? O_RDWR : O_RDONLY)) {
     *e = errno;
     return std::strerror(*e);
   }
-  ::close(fd);
   if (forWrite) {
     struct statvfs vfs {};
     if (::statvfs(".", &vfs) == 0 && vfs.f_bavail == 0) {
@@ -154,11 +153,7 @@ std::string systemReason(const std::string& name, bool forWrite, int* e) {
 // The lock file is made when missing: it is the directory that must allow it.
 std::string lockReason(int* e) {
   *e = 0;
-  const int fd = ::open(TF_LOCK_NAME, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    ::close(fd);
-    return {};
-  }
+  if (os::open(TF_LOCK_NAME, O_RDWR | O_CREAT, 0666)) return {};
   *e = errno;
   return std::strerror(*e);
 }

@@ -159,7 +159,8 @@ void recordSync(int fd) {
   if (!name.empty()) record(name == "." ? 'D' : 'S', name, "", 0, nullptr, 0);
 }
 
-int openRecorded(int (*real)(const char*, int, ...), const char* path, int flags, mode_t mode) {
+template <typename Open>
+int openRecorded(Open real, const char* path, int flags, mode_t mode) {
   const std::string name = logFd >= 0 && (flags & (O_CREAT | O_TRUNC)) ? logged(path) : "";
   struct stat st {};
   const bool existed = !name.empty() && ::stat(path, &st) == 0;
@@ -301,6 +302,36 @@ int open64(const char* path, int flags, ...) {
     va_end(ap);
   }
   return openRecorded(real, path, flags, mode);
+}
+
+// os::open opens through openat(AT_FDCWD, ...): the same as open. A name
+// relative to another directory is not one the log can place.
+int openat(int dir, const char* path, int flags, ...) {
+  static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  if (dir != AT_FDCWD && path[0] != '/') return real(dir, path, flags, mode);
+  return openRecorded([](const char* p, int f, mode_t m) { return real(AT_FDCWD, p, f, m); },
+                      path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  if (dir != AT_FDCWD && path[0] != '/') return real(dir, path, flags, mode);
+  return openRecorded([](const char* p, int f, mode_t m) { return real(AT_FDCWD, p, f, m); },
+                      path, flags, mode);
 }
 
 }  // extern "C"
