@@ -1,11 +1,21 @@
 // TFLFINDNAME: the name under which a file exists, letter case aside.
+#include "db/tflfind.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "db/tfile.h"
+
+void TfNameMatch::see(const char* entry) {
+  // Folding the case keeps a name's length: most entries are passed over
+  // on that alone.
+  if (std::strlen(entry) != base_.size() || ::strcasecmp(entry, base_.c_str()) != 0) return;
+  if (found_.empty() || found_ > entry) found_ = entry;
+}
 
 std::string TFLFINDNAME(const char* name) {
   if (!name || !*name) return {};
@@ -18,13 +28,9 @@ std::string TFLFINDNAME(const char* name) {
   if (base.empty()) return {};
   DIR* d = ::opendir(dir.c_str());
   if (!d) return {};
-  // The first in byte order, so that every program picks the same one.
-  std::string best;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, base.c_str()) != 0) continue;
-    if (best.empty() || best > e->d_name) best = e->d_name;
-  }
+  TfNameMatch match(base);
+  while (dirent* e = ::readdir(d)) match.see(e->d_name);
   ::closedir(d);
-  if (best.empty()) return {};
-  return slash == std::string::npos ? best : dir + best;
+  if (match.found().empty()) return {};
+  return slash == std::string::npos ? match.found() : dir + match.found();
 }

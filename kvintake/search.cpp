@@ -2,13 +2,14 @@
 #include "kvintake/search.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
+
+#include "db/tflfind.h"
 
 namespace {
 
@@ -167,15 +168,14 @@ SearchList SEARCHLIST(const std::string& from, const char* mask, const char* loo
   list.dir = from;
   DIR* dir = ::opendir(from.empty() ? "." : from.c_str());
   if (dir == nullptr) return list;
-  // Folding the case keeps a name's length, so only names as long as
-  // lookFor can be it.
-  const size_t lookLen = lookFor ? std::strlen(lookFor) : 0;
+  // The table's name is looked for by the layer's own rule, in this pass.
+  TfNameMatch look(lookFor ? lookFor : "");
   while (dirent* e = ::readdir(dir)) {
     if (MASKMATCH(mask, e->d_name)) list.names.push_back({e->d_name, e->d_type});
-    if (lookFor && std::strlen(e->d_name) == lookLen && ::strcasecmp(e->d_name, lookFor) == 0)
-      list.sawLookFor = true;
+    if (lookFor) look.see(e->d_name);
   }
   ::closedir(dir);
+  list.sawLookFor = !look.found().empty();
   sortByName(list.names);
   return list;
 }

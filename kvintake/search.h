@@ -41,7 +41,8 @@ void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry
 
 // SEARCHENGINE in its two steps: the names read in the one pass, then the
 // calls. The pass can also tell whether a name equal to lookFor, letter case
-// ignored, was among all the entries (matching the mask or not).
+// ignored (TFLFINDNAME's rule, db/tflfind.h), was among all the entries
+// (matching the mask or not).
 struct SearchName {
   std::string name;
   unsigned char type;  // d_type of the entry

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tflfind.h"
 #include "db/tfsys.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -151,6 +154,31 @@ TEST(Tfl, OpenFindsANameInAnotherCase) {
   } names[] = {{"exact.dbf", "exact.dbf"}, {"Exact.DBF", "EXACT.dbf"}, {"newstext.DBF", "NEWSTEXT.DBF"},
                {"sub/mixed.NDX", "sub/Mixed.Ndx"}, {"NEWSTEXT.dbt", ""}, {"", ""}};
   for (const auto& n : names) EXPECT_EQ(TFLFINDNAME(n.asked), n.found) << n.asked;
+}
+
+// The rule fed a directory's entries by a caller: whatever order they come
+// in, the same entry is taken as TFLFINDNAME would take.
+TEST(Tfl, NameMatchTakesTheFirstEntryInByteOrder) {
+  const struct {
+    const char* base;
+    std::vector<const char*> entries;
+    const char* found;
+  } cases[] = {
+      {"newstext.dbf", {"x.nws", "NEWSTEXT.DBF", "newstext.dbt", "NewsText.dbf"}, "NEWSTEXT.DBF"},
+      {"NEWSTEXT.DBF", {"newstext.dbf"}, "newstext.dbf"},
+      {"news.dbf", {"news.dbf.", "news.db", "xnews.dbf", "NEWS.DBT"}, ""},
+      {"a.b", {"A.B", "a.b", "A.b"}, "A.B"},
+      {"", {"a"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> order = c.entries;
+    for (int turn = 0; turn < 2; ++turn) {
+      TfNameMatch match(c.base);
+      for (const char* e : order) match.see(e);
+      EXPECT_EQ(match.found(), c.found) << c.base << " turn " << turn;
+      std::reverse(order.begin(), order.end());
+    }
+  }
 }
 
 TEST(Tfl, StoredNumbers) {
