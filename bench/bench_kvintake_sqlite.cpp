@@ -1,19 +1,21 @@
-// KVINTAKE beside the same import into SQLite: 20,000 news files (or the
-// number given as the first argument) read from one directory into a
-// table, once by the kvintake program (its session's syncs included) and
-// once into SQLite in one transaction: a table of the same fields, the text
-// in a column, an index on (conference, sequence). SQLite is measured in its
-// default durable mode (rollback journal, synchronous FULL) and with its
-// journal and syncs off. Medians of 5 runs (or the second argument), files
-// in the page cache for all.
+// KVINTAKE beside the same import into SQLite as it ships (rollback
+// journal, synchronous FULL): 20,000 news files of 300 to 1,500 bytes read
+// from one directory into a fresh table, by the kvintake program and by a
+// child of this program that stores them into SQLite in one transaction (a
+// table of the same fields, the text in a column, an index on conference
+// and sequence). Both as processes, both with every sync they make, files in
+// the page cache for both; on one and two processors (cpus:1, cpus:2),
+// repetitions interleaved, medians, our time over SQLite's at the end.
+// Beside them the floor of both: the same directory pass and reads alone.
+//
+// bench_kvintake_sqlite [Google Benchmark flags]   KV_BENCH_FILES=N for
+// another number of files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "bench/news_files.h"
+#include "bench/peer_bench.h"
 
 #if KV_HAVE_SQLITE
 #include <sqlite3.h>
@@ -32,47 +35,71 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+long fileCount() {
+  const char* n = std::getenv("KV_BENCH_FILES");
+  return n ? std::max(1L, std::atol(n)) : 20000;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// The news files, written once into a directory of their own for the
+// program's life; every iteration imports them into a fresh table there.
+class NewsDir {
+ public:
+  NewsDir() : home_(fs::current_path()) {
+    std::string tmpl = (fs::temp_directory_path() / "kvsqlite.XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    path_ = tmpl;
+    fs::current_path(path_);
+    bytes_ = writeSizedNewsFiles(fileCount(), 300, 1500);
+  }
+  ~NewsDir() {
+    fs::current_path(home_);
+    fs::remove_all(path_);
+  }
+  long bytes() const { return bytes_; }
+
+ private:
+  fs::path home_, path_;
+  long bytes_ = 0;
+};
+
+NewsDir& newsDir() {
+  static NewsDir dir;
+  return dir;
 }
 
 void removeTables() {
   for (const char* f : {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx", "KORVELAN.LCK",
-                        "database.err", "news.sqlite", "news.sqlite-journal"})
+                        "KORVELAN.JNL", "database.err", "news.sqlite", "news.sqlite-journal"})
     ::unlink(f);
 }
 
-double runKvintake() {
+void report(benchmark::State& state, const peer::Child& run) {
+  state.SetIterationTime(run.seconds);
+  state.counters["files"] = static_cast<double>(fileCount());
+  state.counters["news_bytes"] = static_cast<double>(newsDir().bytes());
+}
+
+void BM_Kvintake(benchmark::State& state) {
+  newsDir();
+  if (!peer::holdCpus(state)) return;
   const std::string bin = std::string(KV_BIN_DIR) + "/kvintake";
-  const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl(bin.c_str(), "kvintake", static_cast<char*>(nullptr));
-    ::_exit(127);
+  for (auto _ : state) {
+    removeTables();
+    const peer::Child run = peer::runProgram({bin});
+    if (!run.ok) {
+      state.SkipWithError("kvintake failed");
+      break;
+    }
+    report(state, run);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double ms = millisSince(start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "kvintake failed\n");
-    std::exit(1);
-  }
-  return ms;
 }
 
 #if KV_HAVE_SQLITE
 
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+bool check(int rc, sqlite3* db, const char* what) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
   std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
-  std::exit(1);
+  return false;
 }
 
 // One line of text at p, without its CR LF; p moves past it.
@@ -88,27 +115,25 @@ std::string_view line(const char*& p, const char* end) {
 std::string_view cut(std::string_view s, size_t n) { return s.substr(0, std::min(s.size(), n)); }
 
 // The same work as kvintake: one pass over the directory, the matching names
-// in order, each file read and split into its fields and text.
-double runSqlite(bool durable) {
-  const auto start = Clock::now();
+// in order, each file read and split into its fields and text, stored with
+// its key in one transaction.
+bool importIntoSqlite() {
   sqlite3* db = nullptr;
-  check(sqlite3_open("news.sqlite", &db), db, "open");
-  check(sqlite3_exec(db,
-                     durable ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                             : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
-                     nullptr, nullptr, nullptr),
-        db, "pragma");
-  check(sqlite3_exec(db,
-                     "BEGIN;"
-                     "CREATE TABLE IF NOT EXISTS news(conf TEXT, seq TEXT, fmt_date TEXT,"
-                     " title TEXT, time TEXT, include INTEGER, text TEXT);"
-                     "CREATE INDEX IF NOT EXISTS news_key ON news(conf, seq);",
-                     nullptr, nullptr, nullptr),
-        db, "create");
+  if (!check(sqlite3_open("news.sqlite", &db), db, "open")) return false;
+  if (!check(sqlite3_exec(db,
+                          "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                          "BEGIN;"
+                          "CREATE TABLE news(conf TEXT, seq TEXT, fmt_date TEXT,"
+                          " title TEXT, time TEXT, include INTEGER, text TEXT);"
+                          "CREATE INDEX news_key ON news(conf, seq);",
+                          nullptr, nullptr, nullptr),
+             db, "create"))
+    return false;
   sqlite3_stmt* ins = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO news VALUES(?1, ?2, ?3, ?4, ?5, 0, ?6)", -1, &ins,
-                           nullptr),
-        db, "prepare");
+  if (!check(sqlite3_prepare_v2(db, "INSERT INTO news VALUES(?1, ?2, ?3, ?4, ?5, 0, ?6)", -1,
+                                &ins, nullptr),
+             db, "prepare"))
+    return false;
 
   std::vector<std::string> names;
   DIR* dir = ::opendir(".");
@@ -119,16 +144,16 @@ double runSqlite(bool durable) {
   ::closedir(dir);
   std::sort(names.begin(), names.end());
 
-  static char buf[65536];
+  std::vector<char> buf(65536);
   std::string text;
   for (const std::string& name : names) {
     const int fd = ::open(name.c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, buf.data(), buf.size());
     ::close(fd);
-    if (got < 0) continue;
-    const char* p = buf;
-    const char* end = buf + got;
+    if (got < 0) return false;
+    const char* p = buf.data();
+    const char* end = p + got;
     const std::string_view title = line(p, end), time = line(p, end), date = line(p, end);
     text.clear();
     while (p < end) {
@@ -145,58 +170,73 @@ double runSqlite(bool durable) {
     sqlite3_bind_text(ins, 4, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
     sqlite3_bind_text(ins, 5, h.data(), static_cast<int>(h.size()), SQLITE_STATIC);
     sqlite3_bind_text(ins, 6, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    check(sqlite3_step(ins), db, "insert");
+    if (!check(sqlite3_step(ins), db, "insert")) return false;
     sqlite3_reset(ins);
   }
   sqlite3_finalize(ins);
-  check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
-  check(sqlite3_close(db), db, "close");
-  return millisSince(start);
+  if (!check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit")) return false;
+  return check(sqlite3_close(db), db, "close");
 }
 
+void BM_Sqlite(benchmark::State& state) {
+  newsDir();
+  if (!peer::holdCpus(state)) return;
+  for (auto _ : state) {
+    removeTables();
+    const peer::Child run = peer::runForked(importIntoSqlite);
+    if (!run.ok) {
+      state.SkipWithError("the SQLite import failed");
+      break;
+    }
+    report(state, run);
+  }
+}
+
+BENCHMARK(BM_Sqlite)->ArgName("cpus")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 #endif
+
+// The floor of both: the same directory pass and reads, nothing stored.
+bool readFilesOnly() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  while (dirent* e = ::readdir(dir)) {
+    const size_t len = std::strlen(e->d_name);
+    if (len > 4 && strcasecmp(e->d_name + len - 4, ".nws") == 0) names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  std::vector<char> buf(65536);
+  long bytes = 0;
+  for (const std::string& name : names) {
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bytes += ::read(fd, buf.data(), buf.size());
+    ::close(fd);
+  }
+  return bytes == newsDir().bytes();
+}
+
+void BM_ReadFilesOnly(benchmark::State& state) {
+  newsDir();
+  if (!peer::holdCpus(state)) return;
+  for (auto _ : state) {
+    const peer::Child run = peer::runForked(readFilesOnly);
+    if (!run.ok) {
+      state.SkipWithError("reading the news files failed");
+      break;
+    }
+    report(state, run);
+  }
+}
+
+BENCHMARK(BM_ReadFilesOnly)->ArgName("cpus")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kvintake)->ArgName("cpus")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long n = argc > 1 ? std::atol(argv[1]) : 20000;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  const fs::path home = fs::current_path();
-  std::string tmpl = (fs::temp_directory_path() / "kvsqlite.XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::current_path(tmpl);
-  writeNewsFiles(n);
-
-  std::vector<double> kv, durable, off;
-  for (int r = 0; r < runs; ++r) {
-    removeTables();
-    kv.push_back(runKvintake());
-#if KV_HAVE_SQLITE
-    removeTables();
-    durable.push_back(runSqlite(true));
-    removeTables();
-    off.push_back(runSqlite(false));
-#endif
-  }
+  const int rc = peer::main(argc, argv, {{"BM_Kvintake", "BM_Sqlite", ""}, {"BM_ReadFilesOnly", "BM_Sqlite", ""}}, 9);
   removeTables();
-
-  const double k = median(kv);
-  std::printf("%ld files, median of %d runs\n", n, runs);
-  std::printf("%-36s %10.1f ms %8.2f us/file\n", "kvintake (session syncs included)", k,
-              k * 1000 / static_cast<double>(n));
-#if KV_HAVE_SQLITE
-  const double d = median(durable), o = median(off);
-  std::printf("%-36s %10.1f ms %8.2f us/file   kvintake/SQLite %.2f\n",
-              "SQLite, rollback journal, sync FULL", d, d * 1000 / static_cast<double>(n), k / d);
-  std::printf("%-36s %10.1f ms %8.2f us/file   kvintake/SQLite %.2f\n",
-              "SQLite, journal and sync off", o, o * 1000 / static_cast<double>(n), k / o);
-#else
-  std::printf("SQLite not found at build time: no figures beside it\n");
-#endif
-  fs::current_path(home);
-  fs::remove_all(tmpl);
-  return 0;
+  return rc;
 }
