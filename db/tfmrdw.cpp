@@ -140,7 +140,7 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
   }
 
   // Filler, the characters and the two end marks, written in one call.
-  static unsigned char buf[TF_BLOCK + TF_MEMO_MAXTEXT + 2];
+  unsigned char buf[TF_BLOCK + TF_MEMO_MAXTEXT + 2];
   std::memset(buf, 0, static_cast<size_t>(len));
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   int32_t chars = 0;

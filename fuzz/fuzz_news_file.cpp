@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "db/tfile.h"
 #include "kvintake/procfile.h"
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::strlen(rec.Title) != 50 || std::strlen(rec.Time) != 11 || std::strlen(rec.FmtDate) != 20)
     std::abort();
   if (rec.Memo != 0) {
-    static char text[30001];
-    if (TFDMEMOREAD(news.dbf, rec.Memo, text) != 0) std::abort();
+    std::vector<char> text(30001);
+    if (TFDMEMOREAD(news.dbf, rec.Memo, text.data()) != 0) std::abort();
   }
   char key[9];
   if (TFIFIRST(news.ndx, key) != 1 || std::strcmp(key, "   7   5") != 0) std::abort();

@@ -48,18 +48,16 @@ bool NEWSTEXTEXISTS() {
   return !TFLFINDNAME(TFLFIXF(NEWS_TABLE, "dbf")).empty();
 }
 
-const char* NEWSORPHANERROR() {
-  static std::string message;
+std::string NEWSORPHANERROR() {
   // The memo file holds what the table does not; an index alone still says
   // a table was there, and a new empty one in its place would pass for it.
   for (const char* ext : {"dbt", "ndx"}) {
     const std::string left = TFLFINDNAME(TFLFIXF(NEWS_TABLE, ext));
     if (left.empty()) continue;
-    message = std::string(NEWS_TABLE) + ".dbf is missing but " + left +
-              " is there: put the table back (nothing is created over " + left + ")";
-    return message.c_str();
+    return std::string(NEWS_TABLE) + ".dbf is missing but " + left +
+           " is there: put the table back (nothing is created over " + left + ")";
   }
-  return nullptr;
+  return {};
 }
 
 int16_t CREATENEWSTEXT(NewsTable& news, NewsFatal fatal) {
@@ -67,9 +65,9 @@ int16_t CREATENEWSTEXT(NewsTable& news, NewsFatal fatal) {
   // A memo file or index without its table is what is left of a set: a new
   // set over it would wipe the texts it still holds, or stand for the lost
   // table as an empty one.
-  if (const char* why = NEWSORPHANERROR()) {
+  if (const std::string why = NEWSORPHANERROR(); !why.empty()) {
     TfErr = TFE_DOPEN_FILE;
-    NEWSFATAL(fatal, why);
+    NEWSFATAL(fatal, why.c_str());
     return -1;
   }
   if (TFDCREATE(NEWS_TABLE, NEWS_NFIELDS, TextDef) == -1) {
@@ -93,19 +91,16 @@ int16_t CREATENEWSTEXT(NewsTable& news, NewsFatal fatal) {
   return 0;
 }
 
-const char* NEWSLAYOUTERROR(int16_t dbf) {
-  static std::string message;
+std::string NEWSLAYOUTERROR(int16_t dbf) {
   const std::string diff = TFDLAYOUTDIFF(dbf, NEWS_NFIELDS, TextDef);
-  if (diff.empty()) return nullptr;
-  message = std::string(NEWS_TABLE) + ".dbf is not a news table: " + diff + "; run kvcheck";
-  return message.c_str();
+  if (diff.empty()) return {};
+  return std::string(NEWS_TABLE) + ".dbf is not a news table: " + diff + "; run kvcheck";
 }
 
-const char* NEWSNUMBERSERROR(int16_t dbf) {
-  static std::string message;
-  message.clear();
+std::string NEWSNUMBERSERROR(int16_t dbf) {
+  std::string message;
   // Conf_Nbr and Seq_Nbr follow the deletion flag, four bytes each.
-  const int32_t scanned = TFDSCAN(dbf, [](int32_t recno, const char* raw) {
+  const int32_t scanned = TFDSCAN(dbf, [&message](int32_t recno, const char* raw) {
     if (!message.empty() || raw[0] != ' ') return;
     for (int f = 0; f < 2; ++f) {
       const char* field = raw + 1 + 4 * f;
@@ -123,30 +118,31 @@ const char* NEWSNUMBERSERROR(int16_t dbf) {
   } else if (!message.empty()) {
     TfErr = TFE_DOPEN_FIELDS;
   }
-  return message.empty() ? nullptr : message.c_str();
+  return message;
 }
 
 namespace {
 
 // Opens the news table for use: only when its layout is the news table's,
 // so that no record is stored into or read from fields of other widths.
-int16_t openChecked(const char** why) {
-  *why = nullptr;
+// why: the refusal, empty when the table would not open at all.
+int16_t openChecked(std::string& why) {
+  why.clear();
   const int16_t dbf = TFDOPEN(NEWS_TABLE);
   if (dbf == -1) return -1;
-  if (const char* diff = NEWSLAYOUTERROR(dbf)) {
+  why = NEWSLAYOUTERROR(dbf);
+  if (!why.empty()) {
     TFDCLOSE(dbf);
     TfErr = TFE_DOPEN_FIELDS;
-    *why = diff;
     return -1;
   }
   // Items so stored would be found under no conference: shown nowhere,
   // exported nowhere, and numbered again.
-  if (const char* left = NEWSNUMBERSERROR(dbf)) {
+  why = NEWSNUMBERSERROR(dbf);
+  if (!why.empty()) {
     const int16_t err = TfErr;
     TFDCLOSE(dbf);
     TfErr = err;
-    *why = left;
     return -1;
   }
   return dbf;
@@ -162,10 +158,10 @@ int16_t OPENNEWSTEXT(NewsTable& news, NewsFatal fatal, bool seenAbsent) {
   // missing table is created; an existing one that will not open keeps its
   // items for a repair.
   if (seenAbsent || !NEWSTEXTEXISTS()) return CREATENEWSTEXT(news, fatal);
-  const char* why = nullptr;
-  news.dbf = openChecked(&why);
+  std::string why;
+  news.dbf = openChecked(why);
   if (news.dbf == -1) {
-    NEWSFATAL(fatal, why ? why : MSG_NEWS_OPEN);
+    NEWSFATAL(fatal, why.empty() ? MSG_NEWS_OPEN : why.c_str());
     return -1;
   }
   news.ndx = TFIOPEN(NEWS_TABLE);
@@ -180,15 +176,15 @@ int16_t OPENNEWSREAD(NewsTable& news, void (*show)(const char* message), NewsFat
   news.ndx = -1;
   // Readers too see no half-done change of a program that died.
   TFSRECOVER(".");
-  const char* why = nullptr;
-  news.dbf = openChecked(&why);
+  std::string why;
+  news.dbf = openChecked(why);
   if (news.dbf == -1) {
     // A table that is there and does not open is no "no news", nor is
     // one of another layout or with numbers other tools stored.
-    if (!why && NEWSTEXTEXISTS()) why = MSG_NEWS_OPEN;
-    if (why) {
-      if (!fatal) TFFATALIN(NEWS_TABLE, why);
-      NEWSFATAL(fatal, why);
+    if (why.empty() && NEWSTEXTEXISTS()) why = MSG_NEWS_OPEN;
+    if (!why.empty()) {
+      if (!fatal) TFFATALIN(NEWS_TABLE, why.c_str());
+      NEWSFATAL(fatal, why.c_str());
       return -1;
     }
     if (show != nullptr) show(MSG_NO_NEWS);

@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "db/tffatal.h"
 #include "db/tfile.h"
@@ -149,18 +150,18 @@ int16_t OPENNEWSREAD(NewsTable& news, void (*show)(const char* message),
 // Both opens refuse a table whose fields are not the news table's (name,
 // type, width, decimals of each): fatal or show is given this message then,
 // with TfErr TFE_DOPEN_FIELDS. The message naming the first difference for
-// an open table, or null when its layout is the news table's.
-const char* NEWSLAYOUTERROR(int16_t dbf);
+// an open table, or empty when its layout is the news table's.
+std::string NEWSLAYOUTERROR(int16_t dbf);
 // Both refuse as well a table with a live record whose Conf_Nbr or Seq_Nbr
 // is a number not right-justified (as other dBASE tools write them): the
 // message naming the first such record and "run kvcheck --repair" (TfErr
 // TFE_DOPEN_FIELDS), or that the table cannot be read (TfErr the read's),
-// or null.
-const char* NEWSNUMBERSERROR(int16_t dbf);
+// or empty.
+std::string NEWSNUMBERSERROR(int16_t dbf);
 // With no news table: the message naming the news table's memo file or
-// index when one is there all the same, or null when neither is. The table
+// index when one is there all the same, or empty when neither is. The table
 // is then not created (fatal is given the message, TfErr TFE_DOPEN_FILE).
-const char* NEWSORPHANERROR();
+std::string NEWSORPHANERROR();
 
 // TFDCLOSE(news.dbf) then TFICLOSE(news.ndx); both handles become -1. Returns 0, or
 // -1 when either close failed (TfErr tells which).

@@ -36,9 +36,8 @@ bool layoutMatches(int16_t dbf) {
 // is told to repair the table instead of seeing no conference.
 // False when the table cannot be read.
 bool refuseLeftNumbers(int16_t dbf) {
-  static std::string message;
-  message.clear();
-  const int32_t scanned = TFDSCAN(dbf, [](int32_t recno, const char* raw) {
+  std::string message;
+  const int32_t scanned = TFDSCAN(dbf, [&message](int32_t recno, const char* raw) {
     if (!message.empty() || raw[0] != ' ') return;
     int at = 1;
     for (const TvarT& f : ConfFields) {

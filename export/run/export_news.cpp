@@ -529,9 +529,9 @@ bool openJob(EXPORTJOB& job, int16_t confNumber, ExportOutcome& refused, bool re
     refused.message = MSG_NO_NEWS;
     return false;
   }
-  const char* why = NEWSLAYOUTERROR(job.Dbf);
-  if (!why) why = NEWSNUMBERSERROR(job.Dbf);
-  if (why) {
+  std::string why = NEWSLAYOUTERROR(job.Dbf);
+  if (why.empty()) why = NEWSNUMBERSERROR(job.Dbf);
+  if (!why.empty()) {
     TFDCLOSE(job.Dbf);
     job.Dbf = -1;
     refused.end = ExportEnd::Failed;
