@@ -149,6 +149,10 @@ bool tfWriteBelow(TfSlot& s, int lvl);
 void tfDropLevel(TfLevel& l);
 
 // Key comparison of the index's own type.
+inline std::strong_ordering tfKeyCmp(int keyType, int keyLen, const char* stored,
+                                     const char* given) {
+  return keyType ? TFNCMP(stored, given) : TFCCMP(stored, given, keyLen);
+}
 inline std::strong_ordering tfKeyCmp(const TfSlot& s, const char* stored, const char* given) {
-  return s.keyType ? TFNCMP(stored, given) : TFCCMP(stored, given, s.keyLen);
+  return tfKeyCmp(s.keyType, s.keyLen, stored, given);
 }

@@ -1,142 +1,110 @@
 #include "kvcheck/index_scan.h"
 
-#include <optional>
+#include <cstring>
 
 #include "db/tfile.h"
 #include "db/tfnode.h"
+#include "db/tfnwalk.h"
 
 namespace kvc {
 
 namespace {
 
-struct Pair {
-  std::string key;
-  int32_t recno = 0;
-};
+std::string describe(const TfTreePair& p, int keyLen) {
+  return "key " + QUOTED(p.key, static_cast<std::size_t>(keyLen)) + " (record " +
+         std::to_string(p.recno) + ")";
+}
 
-class Walk {
+// The file's whole blocks; a block it cuts short is not there.
+class FileNodes final : public TfNodeSource {
  public:
-  Walk(const DataFile& file, IndexScan& ix, std::vector<std::string>& findings)
-      : file_(file), ix_(ix), findings_(findings),
-        blocks_(static_cast<int32_t>(file.bytes.size() / TF_BLOCK)),
-        seen_(static_cast<std::size_t>(blocks_), 0), onPath_(seen_.size(), 0) {}
+  explicit FileNodes(const DataFile& file)
+      : file_(file), blocks_(static_cast<int32_t>(file.bytes.size() / TF_BLOCK)) {}
 
-  void run() { node(ix_.root, 0, "the header"); }
+  bool read(int32_t block, uint8_t* out) override {
+    if (block >= blocks_) return false;
+    std::memcpy(out, file_.bytes.data() + static_cast<std::size_t>(block) * TF_BLOCK, TF_BLOCK);
+    return true;
+  }
+  int32_t blocks() const { return blocks_; }
 
  private:
-  void add(const std::string& text) { findings_.push_back(file_.name + ": " + text); }
+  const DataFile& file_;
+  int32_t blocks_;
+};
 
-  std::strong_ordering order(const Pair& a, const Pair& b) const {
-    const std::strong_ordering c = KEYORDER(ix_, a.key, b.key);
-    if (c != 0) return c;
-    return a.recno <=> b.recno;
-  }
+// Every finding of the walk, told in the SysOp's words, and every leaf
+// entry kept for the check against the table.
+class Findings final : public TfTreeVisitor {
+ public:
+  Findings(const DataFile& file, const FileNodes& nodes, IndexScan& ix,
+           std::vector<std::string>& findings)
+      : file_(file), nodes_(nodes), ix_(ix), findings_(findings) {}
 
-  std::string describe(const Pair& p) const {
-    return "key " + QUOTED(p.key.data(), p.key.size()) + " (record " + std::to_string(p.recno) +
-           ")";
-  }
-
-  // Whether block may be read as a node; by names who names it.
-  bool reachable(int32_t block, const std::string& by) {
-    const std::string what = by + " names block " + std::to_string(block);
-    if (block < 1) {
-      add(what + ", which is no node");
-      return false;
+  bool found(const TfTreeFinding& f) override {
+    const std::string by = f.byBlock == 0 ? std::string("the header") : entry(f.byBlock, f.byEntry);
+    const std::string names = by + " names block " + std::to_string(f.named);
+    const std::string here = "block " + std::to_string(f.block);
+    switch (f.fault) {
+      case TfTreeFault::NoNode:
+      case TfTreeFault::InnerNamesNone: add(names + ", which is no node"); break;
+      case TfTreeFault::PastFree:
+        add(names + ", at or past the next free block " + std::to_string(ix_.nextFree));
+        break;
+      case TfTreeFault::Unread:
+        add(names + ", past the end of the file (" + std::to_string(nodes_.blocks()) +
+            " blocks)");
+        break;
+      case TfTreeFault::Cycle: add(names + ", which lies above it in the tree (a cycle)"); break;
+      case TfTreeFault::Twice: add(names + ", which is already part of the tree elsewhere"); break;
+      case TfTreeFault::TooDeep:
+        add("block " + std::to_string(f.named) + " lies deeper than the " +
+            std::to_string(TF_LEVELS) + " levels the database layer can walk");
+        break;
+      case TfTreeFault::TooMany:
+        add(here + " holds " + std::to_string(f.count) + " entries, more than the " +
+            std::to_string(ix_.maxEntries) + " a node can hold");
+        break;
+      case TfTreeFault::Empty: add(here + " is empty, yet " + by + " names it"); break;
+      case TfTreeFault::LeafNamesChild:
+        add(here + " is a leaf, yet its entry " + std::to_string(f.entry) + " names block " +
+            std::to_string(f.named));
+        break;
+      case TfTreeFault::OutOfOrder:
+        add(pair(*f.pair) + " in " + here + " is out of order after " + pair(*f.other));
+        break;
+      case TfTreeFault::SamePair: break;  // told by the key check, record by record
+      case TfTreeFault::NotAbove:
+        add(pair(*f.pair) + " in " + here + " is not above " + pair(*f.other) + " that " + by +
+            " carries for the subtree before it");
+        break;
+      case TfTreeFault::CarriedBelow:
+        add(entry(f.block, f.entry) + " carries " + pair(*f.pair) + ", below " + pair(*f.other) +
+            " in the subtree it names");
+        break;
     }
-    if (block >= blocks_) {
-      add(what + ", past the end of the file (" + std::to_string(blocks_) + " blocks)");
-      return false;
-    }
-    if (onPath_[static_cast<std::size_t>(block)]) {
-      add(what + ", which lies above it in the tree (a cycle)");
-      return false;
-    }
-    if (seen_[static_cast<std::size_t>(block)]) {
-      add(what + ", which is already part of the tree elsewhere");
-      return false;
-    }
-    // Still walked: its keys are there, but the next new node would be
-    // written over it.
-    if (block >= ix_.nextFree)
-      add(what + ", at or past the next free block " + std::to_string(ix_.nextFree));
     return true;
   }
 
-  void leafEntry(const Pair& p, int32_t block) {
-    // The same pair twice is told by the key check, record by record.
-    if (prev_ && order(p, *prev_) < 0)
-      add(describe(p) + " in block " + std::to_string(block) + " is out of order after " +
-          describe(*prev_));
-    if (bound_ && order(p, bound_->pair) <= 0 && (!prev_ || order(p, *prev_) >= 0)) {
-      add(describe(p) + " in block " + std::to_string(block) + " is not above " +
-          describe(bound_->pair) + " that " + bound_->by + " carries for the subtree before it");
-    }
-    bound_.reset();
-    prev_ = p;
-    ix_.entries.push_back({p.key, p.recno, block});
+  void leafEntry(const TfTreePair& p, int32_t block, int depth) override {
+    if (ix_.minDepth < 0 || depth < ix_.minDepth) ix_.minDepth = depth;
+    if (depth > ix_.maxDepth) ix_.maxDepth = depth;
+    ix_.entries.push_back({std::string(p.key, static_cast<std::size_t>(ix_.keyLen)), p.recno, block});
   }
 
-  void node(int32_t block, int depth, const std::string& by) {
-    if (!reachable(block, by)) return;
-    if (depth >= TF_LEVELS) {
-      add("block " + std::to_string(block) + " lies deeper than the " +
-          std::to_string(TF_LEVELS) + " levels the database layer can walk");
-      return;
-    }
-    seen_[static_cast<std::size_t>(block)] = 1;
-    onPath_[static_cast<std::size_t>(block)] = 1;
-    ++ix_.nodes;
-    const uint8_t* n = file_.bytes.data() + static_cast<std::size_t>(block) * TF_BLOCK;
-    const bool inner = tfInner(n);
-    const int count = tfCount(n) + (inner ? 1 : 0);
-    const std::string here = "block " + std::to_string(block);
-    if (count > ix_.maxEntries) {
-      add(here + " holds " + std::to_string(count) + " entries, more than the " +
-          std::to_string(ix_.maxEntries) + " a node can hold");
-    } else if (count == 0 && depth > 0) {
-      add(here + " is empty, yet " + by + " names it");
-    } else if (!inner) {
-      if (count > 0) {
-        if (ix_.minDepth < 0 || depth < ix_.minDepth) ix_.minDepth = depth;
-        if (depth > ix_.maxDepth) ix_.maxDepth = depth;
-      }
-      for (int i = 1; i <= count; ++i) {
-        const uint8_t* e = tfEntry(n, ix_.entrySize, i);
-        leafEntry({std::string(tfKey(e), static_cast<std::size_t>(ix_.keyLen)), tfRecno(e)},
-                  block);
-      }
-    } else {
-      for (int i = 1; i <= count; ++i) {
-        const uint8_t* e = tfEntry(n, ix_.entrySize, i);
-        const std::string entry = here + " entry " + std::to_string(i);
-        const std::size_t before = ix_.entries.size();
-        node(tfChild(e), depth + 1, entry);
-        // The last entry's key is never compared; the others carry the
-        // largest pair of their subtree, or one above it.
-        if (i == count) continue;
-        Pair carried{std::string(tfKey(e), static_cast<std::size_t>(ix_.keyLen)), tfRecno(e)};
-        if (ix_.entries.size() > before && order(*prev_, carried) > 0)
-          add(entry + " carries " + describe(carried) + ", below " + describe(*prev_) +
-              " in the subtree it names");
-        bound_ = Bound{carried, entry};
-      }
-    }
-    onPath_[static_cast<std::size_t>(block)] = 0;
-  }
+  void reached(int32_t, int) override { ++ix_.nodes; }
 
-  struct Bound {
-    Pair pair;
-    std::string by;
-  };
+ private:
+  void add(const std::string& text) { findings_.push_back(file_.name + ": " + text); }
+  static std::string entry(int32_t block, int i) {
+    return "block " + std::to_string(block) + " entry " + std::to_string(i);
+  }
+  std::string pair(const TfTreePair& p) const { return describe(p, ix_.keyLen); }
 
   const DataFile& file_;
+  const FileNodes& nodes_;
   IndexScan& ix_;
   std::vector<std::string>& findings_;
-  int32_t blocks_;
-  std::vector<char> seen_, onPath_;
-  std::optional<Pair> prev_;
-  std::optional<Bound> bound_;
 };
 
 // The header checks of TFIOPEN, each with its own finding.
@@ -171,15 +139,20 @@ bool headerSound(const DataFile& f, IndexScan& ix, std::vector<std::string>& fin
 
 }  // namespace
 
-std::strong_ordering KEYORDER(const IndexScan& ix, const std::string& a, const std::string& b) {
-  return ix.keyType ? TFNCMP(a.data(), b.data()) : TFCCMP(a.data(), b.data(), ix.keyLen);
-}
-
 IndexScan SCANINDEX(const DataFile& file, std::vector<std::string>& findings) {
   IndexScan ix;
   if (!headerSound(file, ix, findings)) return ix;
   ix.usable = true;
-  Walk(file, ix, findings).run();
+  TfTreeShape shape;
+  shape.root = ix.root;
+  shape.nextFree = ix.nextFree;
+  shape.keyLen = ix.keyLen;
+  shape.keyType = ix.keyType;
+  shape.maxEntries = ix.maxEntries;
+  shape.entrySize = ix.entrySize;
+  FileNodes nodes(file);
+  Findings told(file, nodes, ix, findings);
+  tfWalkTree(shape, nodes, told);
   return ix;
 }
 

@@ -1,9 +1,9 @@
-// An index file walked straight from its blocks (layout in db/tfnode.h),
-// never through the layer's node cache: a damaged tree, a cycle of child
-// blocks included, is reported instead of being followed.
+// An index file judged from its bytes, read-only, by the layer's own walk
+// of the tree (db/tfnwalk.h) in its every-finding form: each fault is told
+// with its place, a damaged tree (a cycle of child blocks included) is
+// reported instead of being followed.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,11 +33,11 @@ struct IndexScan {
 // Walks the index in `file` (readable) and adds a finding, prefixed with
 // the file's name, for each fault of its header or tree: key order across
 // the whole walk and against the keys the inner nodes carry, entry counts,
-// child blocks outside the file or at or past the next free block, blocks
+// leaf entries naming blocks and inner ones naming none, child blocks
+// outside the file or at or past the next free block (not walked), blocks
 // reached twice, empty nodes below the root, depth past the layer's levels.
+// The same pair stored twice is left to the check against the table, which
+// names the record.
 IndexScan SCANINDEX(const DataFile& file, std::vector<std::string>& findings);
-
-// Order of two stored keys of the index's type: <0, 0, >0.
-std::strong_ordering KEYORDER(const IndexScan& ix, const std::string& a, const std::string& b);
 
 }  // namespace kvc
