@@ -120,6 +120,39 @@ const Damage kDamages[] = {
        editFile("NEWSTEXT.ndx", [](kvtest::Bytes& b) { b.at(512) = 40; });
        return std::string("NEWSTEXT.ndx: block 1 holds 40 entries, more than the 29 a node can hold");
      }},
+    {"a leaf entry naming a block", 12, true,
+     [] {
+       editFile("NEWSTEXT.ndx", [](kvtest::Bytes& b) { put32(b, entryAt(1, 3, NEWS_KEYLEN), 5); });
+       return std::string("NEWSTEXT.ndx: block 1 is a leaf, yet its entry 3 names block 5");
+     }},
+    // The file holds the block, but the next new node is written over it.
+    {"a child at the next free block", 40, true,
+     [] {
+       std::string line;
+       editFile("NEWSTEXT.ndx", [&line](kvtest::Bytes& b) {
+         const int32_t root = le32(b, 0), next = le32(b, 4);
+         ASSERT_EQ(b.size(), 512 * std::size_t(next));
+         const std::size_t last = entryAt(root, 2, NEWS_KEYLEN);
+         const auto leaf = b.begin() + 512 * long(le32(b, last));
+         b.insert(b.end(), leaf, leaf + 512);
+         put32(b, last, next);
+         line = "NEWSTEXT.ndx: block " + std::to_string(root) + " entry 2 names block " +
+                std::to_string(next) + ", at or past the next free block " + std::to_string(next);
+       });
+       return line;
+     }},
+    {"an index cut short before its root", 40, true,
+     [] {
+       int32_t root = 0;
+       editFile("NEWSTEXT.ndx", [&root](kvtest::Bytes& b) {
+         root = le32(b, 0);
+         ASSERT_EQ(le32(b, 4), root + 1) << "the root must be the last block";
+         b.resize(512 * std::size_t(root));
+       });
+       const std::string r = std::to_string(root);
+       return "NEWSTEXT.ndx: the header names block " + r + ", past the end of the file (" + r +
+              " blocks)";
+     }},
     {"a missing index", 12, true,
      [] {
        ::unlink("NEWSTEXT.ndx");

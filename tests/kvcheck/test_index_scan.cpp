@@ -1,0 +1,93 @@
+// kvcheck's index scan and TFICHECK judge a tree by one walk: the check of
+// an open handle names the first fault, the scan of the file's bytes tells
+// every one with its place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/tferr.h"
+#include "db/tfile.h"
+#include "kvcheck/data_file.h"
+#include "kvcheck/index_scan.h"
+#include "kvcheck_run.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using kvctest::entryAt;
+using kvctest::newsKey;
+using kvctest::put32;
+
+constexpr int kKeyLen = 8;
+constexpr int kKeys = 30;  // leaves 1-15 in block 1, 16-30 in block 2, root block 3
+
+kvtest::Bytes sound() {
+  EXPECT_EQ(TFICREATE("BAD", kKeyLen, 'C', 0, "Conf_Seq"), 0);
+  const int16_t h = TFIOPEN("BAD");
+  for (int i = 1; i <= kKeys; ++i) EXPECT_EQ(TFIPUTKEY(h, newsKey(i).c_str(), i), 0);
+  EXPECT_EQ(TFICLOSE(h), 0);
+  return kvtest::readFile("BAD.ndx");
+}
+
+void setKey(kvtest::Bytes& f, int block, int i, int seq) {
+  const std::string k = newsKey(seq);
+  std::copy(k.begin(), k.end(), f.begin() + long(entryAt(block, i, kKeyLen) + 8));
+}
+
+TEST(IndexScan, TellsEveryFaultWhereTheCheckNamesTheFirst) {
+  const struct {
+    const char* name;
+    std::function<void(kvtest::Bytes&)> apply;
+    int16_t code;                     // TFICHECK's
+    std::vector<std::string> lines;  // the scan's, in walk order
+    int keys;                        // leaf entries the scan collects
+  } cases[] = {
+      {"sound", [](kvtest::Bytes&) {}, 0, {}, kKeys},
+      {"faults in both leaves",
+       [](kvtest::Bytes& f) {
+         setKey(f, 1, 3, 9);
+         put32(f, entryAt(2, 2, kKeyLen), 7);
+       },
+       TFE_ICHECK_ORDER,
+       {"BAD.ndx: key \"   1   4\" (record 4) in block 1 is out of order after key \"   1   9\" "
+        "(record 3)",
+        "BAD.ndx: block 2 is a leaf, yet its entry 2 names block 7"},
+       kKeys},
+      // The table check names the record that has two keys.
+      {"the same pair twice",
+       [](kvtest::Bytes& f) {
+         std::copy_n(f.begin() + long(entryAt(1, 5, kKeyLen)), kKeyLen + 9,
+                     f.begin() + long(entryAt(1, 6, kKeyLen)));
+       },
+       TFE_ICHECK_ORDER, {}, kKeys},
+      // Stored as keys, one less than the entries: 255 is 256 entries, not none.
+      {"an inner node's count byte at 255", [](kvtest::Bytes& f) { f[512 * 3] = 255; },
+       TFE_ICHECK_COUNT, {"BAD.ndx: block 3 holds 256 entries, more than the 29 a node can hold"},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    kvtest::Bytes f = sound();
+    c.apply(f);
+    kvtest::writeFile("BAD.ndx", f);
+
+    std::vector<std::string> lines;
+    const kvc::IndexScan ix = kvc::SCANINDEX(kvc::READDATAFILE("BAD", "ndx"), lines);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(ix.entries.size(), size_t(c.keys));
+
+    const int16_t h = TFIOPEN("BAD");
+    ASSERT_GT(h, 0) << TfErr;
+    TfErr = 0;
+    EXPECT_EQ(TFICHECK(h), c.code ? -1 : 0);
+    EXPECT_EQ(TfErr, c.code);
+    ASSERT_EQ(TFICLOSE(h), 0);
+  }
+}
+
+}  // namespace
