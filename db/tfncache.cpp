@@ -192,7 +192,8 @@ bool tfWriteNode(TfSlot& s, const uint8_t* node, int32_t block) {
 }
 
 bool tfNodeLoaded(const TfSlot& s, uint8_t* node) {
-  if (tfInner(node)) node[0] = static_cast<uint8_t>(node[0] + 1);
+  // 255 keys would wrap to an empty node; far more than any node holds anyway.
+  if (tfInner(node) && node[0] < 255) node[0] = static_cast<uint8_t>(node[0] + 1);
   return tfCount(node) <= s.maxEntries;
 }
 

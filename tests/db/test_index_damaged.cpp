@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"LeafCountAboveMaximum", [](Bytes& f) { f[512 * 2] = 30; }},
         Damage{"LeafCount255", [](Bytes& f) { f[512 * 2] = 255; }},
         Damage{"RootCountAboveMaximum", [](Bytes& f) { f[512 * 3] = 29; }},
+        Damage{"RootCount255", [](Bytes& f) { f[512 * 3] = 255; }},
         Damage{"FileEndsInsideANode", [](Bytes& f) { f.resize(512 * 2 + 200); }},
         Damage{"FileEndsBeforeTheRoot", [](Bytes& f) { f.resize(512 * 3); }},
         Damage{"RootNamesItself", [](Bytes& f) { idx::put32(f, entryAt(3, 2), 3); }},
