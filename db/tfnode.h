@@ -23,7 +23,8 @@
 //     8  kl  key bytes
 //  8+kl   1  zero
 //
-// Tree invariants, numbered as TFICHECK (db/tfncheck.cpp) reports them.
+// Tree invariants, numbered as the walk of db/tfnwalk.h reports them (TFICHECK
+// names the first broken, kvcheck tells every fault).
 //  I1 Counts. No node holds more than the header's maximum entries (the
 //     last entry of an inner node included); only the root may be empty.
 //  I2 Kinds. A node is inner when its first entry names a child: then every
