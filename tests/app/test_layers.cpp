@@ -10,6 +10,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,134 @@ TEST(Layers, IncludesGoDownTheFolderEdges) {
     if (!holdsSources(entry.path())) continue;
     EXPECT_TRUE(kEdges.count(name)) << "a source folder without its edges: " << name;
   }
+}
+
+// The layers as doc/ARCHITECTURE.md states them, so that the page a
+// developer reads first cannot drift from the edges above.
+std::vector<std::string> docLines() {
+  std::ifstream in(fs::path(KV_SOURCE_DIR) / "doc" / "ARCHITECTURE.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The cells of the table whose header row starts with `head`, one vector a
+// row (the separator row skipped), and the line number of each row.
+std::vector<std::pair<int, std::vector<std::string>>> docTable(const std::string& head) {
+  const std::vector<std::string> lines = docLines();
+  std::vector<std::pair<int, std::vector<std::string>>> rows;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].rfind(head, 0) != 0) ++i;
+  for (i += 2; i < lines.size() && !lines[i].empty() && lines[i][0] == '|'; ++i) {
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t k = 1; k < lines[i].size(); ++k) {
+      if (lines[i][k] == '|') {
+        cells.push_back(cell);
+        cell.clear();
+      } else {
+        cell += lines[i][k];
+      }
+    }
+    rows.emplace_back(static_cast<int>(i) + 1, cells);
+  }
+  return rows;
+}
+
+// The `quoted` words of a cell.
+std::vector<std::string> codeWords(const std::string& cell) {
+  std::vector<std::string> words;
+  static const std::regex code("`([^`]+)`");
+  for (std::sregex_iterator m(cell.begin(), cell.end(), code), end; m != end; ++m)
+    words.push_back((*m)[1]);
+  return words;
+}
+
+TEST(Layers, ArchitectureStatesTheFolderEdges) {
+  const auto rows = docTable("| folder | may include |");
+  ASSERT_FALSE(rows.empty()) << "doc/ARCHITECTURE.md has no table '| folder | may include |'";
+  std::set<std::string> stated;
+  for (const auto& [line, cells] : rows) {
+    ASSERT_GE(cells.size(), 2u) << "ARCHITECTURE.md:" << line;
+    const std::vector<std::string> names = codeWords(cells[0]);
+    ASSERT_EQ(names.size(), 1u) << "ARCHITECTURE.md:" << line << ": one `folder/` a row";
+    const std::string folder = names[0].substr(0, names[0].find_last_not_of('/') + 1);
+    stated.insert(folder);
+    const auto edges = kEdges.find(folder);
+    if (edges == kEdges.end()) {
+      ADD_FAILURE() << "ARCHITECTURE.md:" << line << ": " << folder
+                    << " is no folder of the layer table";
+      continue;
+    }
+    // A folder includes its own headers without saying so.
+    std::set<std::string> folders = {folder}, headers;
+    for (const std::string& w : codeWords(cells[1])) {
+      if (w.back() == '/')
+        folders.insert(w.substr(0, w.size() - 1));
+      else
+        headers.insert(w);
+    }
+    EXPECT_EQ(folders, edges->second) << "ARCHITECTURE.md:" << line << ": " << folder;
+    EXPECT_EQ(headers, screenFreeProgram(folder) ? kScreenFree : std::set<std::string>{})
+        << "ARCHITECTURE.md:" << line << ": the table definitions " << folder << " may take";
+  }
+  for (const auto& edge : kEdges)
+    EXPECT_TRUE(stated.count(edge.first)) << "ARCHITECTURE.md does not place " << edge.first;
+}
+
+// Every variable the headers make global (extern, inline, or a static
+// member of a class) is a row of the global-state table, and every name there still is
+// one. Constant tables are no state.
+TEST(Layers, ArchitectureNamesEveryGlobal) {
+  const fs::path root = KV_SOURCE_DIR;
+  const std::regex externVar(R"(^\s*extern\s+(?!"C")(?!const\b)[^();]*?\b(\w+)\s*(\[[^\]]*\])?\s*;)");
+  const std::regex staticMember(
+      R"(^\s+static\s+(?!constexpr\b)(?!const\b)(?!inline\b)[^();=]*?\b(\w+)\s*;)");
+  // References at namespace scope too (`inline T& Name = other;`).
+  const std::regex inlineVar(
+      R"(^inline\s+(?!constexpr\b)(?!const\b)[^();=]*?\b(\w+)\s*(=|;|\{))");
+  const std::regex classHead(R"(^\s*(?:class|struct)\s+(\w+)\b[^;]*$)");
+  std::map<std::string, std::string> declared;  // name -> file:line
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path rel = fs::relative(entry.path(), root);
+    const std::string top = rel.begin()->string();
+    if (entry.path().extension() != ".h" || top == "tests" || top == "bench" || top == "fuzz" ||
+        top == "build" || top[0] == '.')
+      continue;
+    std::ifstream in(entry.path());
+    std::string line, cls;
+    for (int n = 1; std::getline(in, line); ++n) {
+      std::smatch m;
+      const std::string where = rel.string() + ":" + std::to_string(n);
+      if (std::regex_search(line, m, classHead)) cls = m[1];
+      if (std::regex_search(line, m, externVar) || std::regex_search(line, m, inlineVar))
+        declared[m[1]] = where;
+      else if (!cls.empty() && std::regex_search(line, m, staticMember))
+        declared[cls + "::" + std::string(m[1])] = where;
+    }
+  }
+  ASSERT_GT(declared.size(), 10u) << "the headers' globals were not found";
+
+  const auto rows = docTable("| state | owner | what |");
+  ASSERT_FALSE(rows.empty()) << "doc/ARCHITECTURE.md has no table '| state | owner | what |'";
+  // A header's namespace is left out of its names; the table may give it.
+  std::map<std::string, int> named;
+  for (const auto& [line, cells] : rows) {
+    if (cells.empty()) continue;
+    for (std::string w : codeWords(cells[0])) {
+      if (w.size() > 2 && w.compare(w.size() - 2, 2, "[]") == 0) w.resize(w.size() - 2);
+      const auto colons = w.find("::");
+      if (colons != std::string::npos && !declared.count(w)) w = w.substr(colons + 2);
+      named[w] = line;
+    }
+  }
+  for (const auto& [name, where] : declared)
+    EXPECT_TRUE(named.count(name)) << where << " declares the global " << name
+                                   << ", which the global-state table of ARCHITECTURE.md"
+                                      " does not name";
+  for (const auto& [name, line] : named)
+    EXPECT_TRUE(declared.count(name)) << "ARCHITECTURE.md:" << line << " names " << name
+                                      << ", which no header declares";
 }
 
 std::string commandOutput(const std::string& command) {
