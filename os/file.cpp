@@ -102,6 +102,15 @@ ssize_t readAll(int fd, void *buf, size_t count) {
   return readLoop(buf, count, [&](char *p, size_t n, size_t) { return ::read(fd, p, n); });
 }
 
+ssize_t readSome(int fd, void *buf, size_t count) {
+  ssize_t n;
+  do {
+    ++Calls;
+    n = ::read(fd, buf, std::min(count, kMaxCall));
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 ssize_t writeAt(int fd, int64_t at, const void *buf, size_t count) {
   return writeLoop(buf, count, [&](const char *p, size_t n, size_t done) {
     return ::pwrite(fd, p, n, static_cast<off_t>(at + static_cast<int64_t>(done)));

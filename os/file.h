@@ -56,6 +56,11 @@ Fd openAt(int dir, const char *path, int flags, mode_t mode = 0);
 ssize_t readAt(int fd, int64_t at, void *buf, size_t count);
 ssize_t readAll(int fd, void *buf, size_t count);
 
+// One read(2) at the file offset, retried while interrupted: what a pipe
+// has now, or what a reader that stops at a short read wants without a
+// second call to learn of the end. 0 at the end, -1 with errno.
+ssize_t readSome(int fd, void *buf, size_t count);
+
 // Writes count bytes at `at`, or at the file offset with writeAll. The
 // bytes written: short only when the device took no more (errno ENOSPC
 // then, or the system's reason); -1 with errno when nothing could be.

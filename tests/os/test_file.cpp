@@ -128,6 +128,23 @@ TEST(OsFile, InterruptedReadsAndWritesGoOn) {
   EXPECT_EQ(std::string(buf, 5), "hello");
 }
 
+TEST(OsFile, ReadSomeTakesWhatAPipeHoldsInOneCall) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  os::Fd readEnd(p[0]), writeEnd(p[1]);
+  ASSERT_EQ(os::writeAll(writeEnd.get(), "abc", 3), 3);
+  char buf[10];
+  const uint64_t calls = os::Calls;
+  // readAll would wait here for bytes that never come.
+  ASSERT_EQ(os::readSome(readEnd.get(), buf, sizeof buf), 3);
+  EXPECT_EQ(os::Calls - calls, 1u);
+  EXPECT_EQ(std::string(buf, 3), "abc");
+  ASSERT_EQ(writeEnd.close(), 0);
+  EXPECT_EQ(os::readSome(readEnd.get(), buf, sizeof buf), 0);
+  EXPECT_EQ(os::readSome(-1, buf, sizeof buf), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
 TEST(OsFile, AnFdClosesWhatItOwnsOnce) {
   os::Fd a = os::open("/dev/null", O_RDONLY);
   ASSERT_TRUE(a);
