@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
@@ -13,6 +14,17 @@ namespace os {
 uint64_t Calls = 0;
 uint64_t Syncs = 0;
 bool SyncOff = false;
+
+namespace {
+
+// The import's readers and the export's text thread call here while the
+// main thread does: the counters are raised as atomics, and are read once
+// the work is done.
+void tally(uint64_t &counter) {
+  std::atomic_ref<uint64_t>(counter).fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
 
 Fd &Fd::operator=(Fd &&other) noexcept {
   if (this != &other) {
@@ -40,7 +52,7 @@ Fd open(const char *path, int flags, mode_t mode) { return openAt(AT_FDCWD, path
 Fd openAt(int dir, const char *path, int flags, mode_t mode) {
   int fd;
   do {
-    ++Calls;
+    tally(Calls);
     fd = ::openat(dir, path, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return Fd(fd);
@@ -57,7 +69,7 @@ ssize_t readLoop(void *buf, size_t count, Call call) {
   char *p = static_cast<char *>(buf);
   size_t done = 0;
   while (done < count) {
-    ++Calls;
+    tally(Calls);
     const ssize_t n = call(p + done, std::min(count - done, kMaxCall), done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -74,7 +86,7 @@ ssize_t writeLoop(const void *buf, size_t count, Call call) {
   const char *p = static_cast<const char *>(buf);
   size_t done = 0;
   while (done < count) {
-    ++Calls;
+    tally(Calls);
     const ssize_t n = call(p + done, std::min(count - done, kMaxCall), done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -105,7 +117,7 @@ ssize_t readAll(int fd, void *buf, size_t count) {
 ssize_t readSome(int fd, void *buf, size_t count) {
   ssize_t n;
   do {
-    ++Calls;
+    tally(Calls);
     n = ::read(fd, buf, std::min(count, kMaxCall));
   } while (n < 0 && errno == EINTR);
   return n;
@@ -129,7 +141,7 @@ bool readToEnd(int fd, std::string &out, size_t cap) {
     const size_t want = room < sizeof chunk ? room + 1 : sizeof chunk;
     ssize_t n;
     do {
-      ++Calls;
+      tally(Calls);
       n = ::read(fd, chunk, want);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return false;
@@ -146,11 +158,11 @@ bool readToEnd(int fd, std::string &out, size_t cap) {
 namespace {
 
 bool syncWith(int fd, int (*call)(int)) {
-  ++Syncs;
+  tally(Syncs);
   if (SyncOff) return true;
   int rc;
   do {
-    ++Calls;
+    tally(Calls);
     rc = call(fd);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
@@ -167,26 +179,26 @@ bool syncDir(int fd) {
 }
 
 int stat(int fd, struct ::stat &st) {
-  ++Calls;
+  tally(Calls);
   return ::fstat(fd, &st);
 }
 
 bool truncate(int fd, int64_t length) {
   int rc;
   do {
-    ++Calls;
+    tally(Calls);
     rc = ::ftruncate(fd, static_cast<off_t>(length));
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }
 
 int64_t seek(int fd, int64_t offset, int whence) {
-  ++Calls;
+  tally(Calls);
   return ::lseek(fd, static_cast<off_t>(offset), whence);
 }
 
 int close(int fd) {
-  ++Calls;
+  tally(Calls);
   return ::close(fd);
 }
 

@@ -16,7 +16,8 @@
 namespace os {
 
 // System calls made through this module since start, and the syncs among
-// them; the benchmarks report them per operation.
+// them; the benchmarks report them per operation. Raised from any thread
+// without a race; read them when the threads that call here are done.
 extern uint64_t Calls;
 extern uint64_t Syncs;
 // Makes every sync a no-op that succeeds, for measuring what syncs cost.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os/file.h"
 
@@ -189,6 +190,28 @@ TEST(OsFile, CallsAndSyncsAreCounted) {
   EXPECT_EQ(os::Calls - calls,
             2u);  // open and write; the skipped sync made none
   EXPECT_EQ(os::Syncs - syncs, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The import's readers and the export's text thread call os/ beside the
+// main thread: no call may go uncounted (and ThreadSanitizer sees a race
+// on a counter raised without care).
+TEST(OsCounters, CallsFromEveryThreadAreCounted) {
+  constexpr int kThreads = 4, kEach = 5000;
+  os::Fd fd = os::open("/dev/null", O_RDONLY);
+  ASSERT_TRUE(fd);
+  const uint64_t calls = os::Calls;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      struct ::stat st {};
+      for (int i = 0; i < kEach; ++i) os::stat(fd.get(), st);
+    });
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(os::Calls - calls, uint64_t{kThreads} * kEach);
 }
 
 }  // namespace
