@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/file.h"
+
 namespace {
 
 std::string baseName(const std::string& path) {
@@ -16,66 +18,38 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Copies from into a new file at to (mode and times of from), synced.
 // 0, or the errno of the step that failed.
 int copySynced(const char* from, const char* to) {
-  const int in = ::open(from, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
+  const os::Fd in = os::open(from, O_RDONLY);
+  if (!in) return errno;
   struct stat st;
-  if (::fstat(in, &st) != 0) {
-    const int e = errno;
-    ::close(in);
-    return e;
-  }
-  const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-  if (out < 0) {
-    const int e = errno;
-    ::close(in);
-    return e;
-  }
+  if (os::stat(in.get(), st) != 0) return errno;
+  os::Fd out = os::open(to, O_WRONLY | O_CREAT | O_TRUNC, st.st_mode & 07777);
+  if (!out) return errno;
   int err = 0;
   char buf[65536];
   for (;;) {
-    const ssize_t r = ::read(in, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
+    const ssize_t r = os::readSome(in.get(), buf, sizeof buf);
     if (r < 0) err = errno;
     if (r <= 0) break;
-    if (!writeAll(out, buf, static_cast<size_t>(r))) {
+    if (os::writeAll(out.get(), buf, static_cast<size_t>(r)) != r) {
       err = errno;
       break;
     }
   }
   if (err == 0) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);  // the times are a courtesy; the bytes are what counts
-    if (::fsync(out) != 0) err = errno;
+    ::futimens(out.get(), times);  // the times are a courtesy; the bytes are what counts
+    if (!os::fullSync(out.get())) err = errno;
   }
-  if (::close(out) != 0 && err == 0) err = errno;
-  ::close(in);
+  if (out.close() != 0 && err == 0) err = errno;
   return err;
 }
 
 bool syncDir(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  const int e = errno;
-  ::close(fd);
-  errno = e;
-  return ok;
+  const os::Fd fd = os::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  return fd && os::syncDir(fd.get());
 }
 
 bool fail(const std::string& path, const std::string& dir, int error) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +27,7 @@
 #include "kvintake/intake.h"
 #include "kvintake/news_charset.h"
 #include "kvintake/procfile.h"
+#include "os/file.h"
 #include "news/date_time_text.h"
 #include "news/news_table.h"
 
@@ -130,8 +130,8 @@ int KVFEED(const FeedOptions& options) {
   // Opened without waiting: a fifo nobody writes to then reads as empty
   // instead of holding the run. A pipe (curl ... | kvintake --feed
   // /dev/stdin) is read as it comes; a device or directory is refused.
-  const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  os::Fd fd = os::open(file, O_RDONLY | O_NONBLOCK);
+  if (!fd) {
     std::fprintf(stderr,
                  "kvintake: cannot read feed %s: %s (nothing stored; check the name and that "
                  "the fetch before it succeeded)\n",
@@ -139,17 +139,16 @@ int KVFEED(const FeedOptions& options) {
     return kExitPartial;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (os::stat(fd.get(), st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) ||
+      ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
     std::fprintf(stderr,
                  "kvintake: feed %s is not a file or a pipe: nothing stored (name another: "
                  "the file the fetch wrote)\n",
                  file);
-    ::close(fd);
     return kExitPartial;
   }
-  FeedRead feed = READFEED(fd);
-  ::close(fd);
+  FeedRead feed = READFEED(fd.get());
+  fd.close();
   if (!feed.ok) {
     std::fprintf(stderr, "kvintake: feed %s %s; nothing stored\n", file, feed.error.c_str());
     return kExitPartial;

@@ -1,13 +1,13 @@
 #include "kvintake/feed_xml.h"
 
 #include <expat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "kvintake/feed_date.h"
+#include "os/file.h"
 
 namespace {
 
@@ -269,8 +269,7 @@ FeedRead READFEED(int fd) {
       ok = false;
       break;
     }
-    const ssize_t n = ::read(fd, buf, kReadPiece);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = os::readSome(fd, buf, kReadPiece);
     if (n < 0) {
       r.result.error = std::string("cannot be read: ") + std::strerror(errno);
       ok = false;

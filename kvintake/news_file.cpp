@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <new>
 
 #include "kvintake/news_charset.h"
+#include "os/file.h"
 
 namespace {
 
@@ -31,19 +31,15 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes, bool followLinks) {
   bytes.error = 0;
   bytes.readFailed = false;
   bytes.cut = false;
-  int fd;
-  do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  const os::Fd fd = os::open(path, O_RDONLY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+  if (!fd) {
     bytes.error = errno;
     return false;
   }
   // Looked at on the file opened, so that nothing swapped in after the
   // directory was read is taken.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (os::stat(fd.get(), st) != 0 || !S_ISREG(st.st_mode)) {
     bytes.error = NEWS_NOT_REGULAR;
     return false;
   }
@@ -65,8 +61,8 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes, bool followLinks) {
       bytes.cap = cap;
     }
     const std::size_t want = std::min(bytes.cap, NEWS_READ_LIMIT) - bytes.len;
-    const ssize_t n = ::read(fd, bytes.buf.get() + bytes.len, want);
-    if (n < 0 && errno == EINTR) continue;
+    // A short read is the end of a regular file: no second call to see it.
+    const ssize_t n = os::readSome(fd.get(), bytes.buf.get() + bytes.len, want);
     if (n < 0) {
       bytes.len = 0;
       bytes.error = errno;
@@ -81,7 +77,6 @@ bool NEWSREADFILE(const char* path, NewsBytes& bytes, bool followLinks) {
     bytes.len += got;
     if (got < want) break;
   }
-  ::close(fd);
   bytes.readFailed = bytes.error != 0;
   return !bytes.readFailed;
 }
