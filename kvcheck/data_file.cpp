@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "db/tfile.h"
+#include "os/file.h"
 
 namespace kvc {
 
@@ -19,19 +19,13 @@ namespace {
 // Reads up to want bytes from the start; false with f.error on a failure.
 bool readFrom(int fd, DataFile& f, std::size_t want) {
   f.bytes.resize(want);
-  std::size_t done = 0;
-  while (done < f.bytes.size()) {
-    const ssize_t n = ::pread(fd, f.bytes.data() + done, f.bytes.size() - done,
-                              static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      f.error = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;  // cut short while we read: what is there is checked
-    done += static_cast<std::size_t>(n);
+  // Short when the file was cut while we read: what is there is checked.
+  const ssize_t n = os::readAt(fd, 0, f.bytes.data(), f.bytes.size());
+  if (n < 0) {
+    f.error = std::strerror(errno);
+    return false;
   }
-  f.bytes.resize(done);
+  f.bytes.resize(static_cast<std::size_t>(n));
   return true;
 }
 
@@ -41,40 +35,35 @@ DataFile READDATAFILE(const char* base, const char* ext, const DataExtent& exten
   DataFile f;
   f.name = std::string(base) + "." + ext;
   // Without waiting: a fifo planted under the name is found and named below.
-  int fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) {
+  os::Fd fd = os::open(f.name.c_str(), O_RDONLY | O_NONBLOCK);
+  if (!fd && errno == ENOENT) {
     const std::string other = TFLFINDNAME(f.name.c_str());
     if (other.empty() || other == f.name) return f;
     f.name = other;
-    fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = os::open(f.name.c_str(), O_RDONLY | O_NONBLOCK);
   }
   f.present = true;
-  if (fd < 0) {
+  if (!fd) {
     f.error = std::strerror(errno);
     return f;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (os::stat(fd.get(), st) != 0 || !S_ISREG(st.st_mode)) {
     f.error = S_ISDIR(st.st_mode) ? "is a directory" : "not a plain file";
-    ::close(fd);
     return f;
   }
   f.size = static_cast<uint64_t>(st.st_size);
   uint64_t want = f.size;
   if (extent) {
-    if (!readFrom(fd, f, std::min<std::size_t>(kDataHead, static_cast<std::size_t>(f.size)))) {
-      ::close(fd);
+    if (!readFrom(fd.get(), f, std::min<std::size_t>(kDataHead, static_cast<std::size_t>(f.size))))
       return f;
-    }
     const uint64_t said = extent(f.bytes);
     if (said < UINT64_MAX) want = std::min(want, said + 1);
   }
-  if (want > SIZE_MAX / 2 || !readFrom(fd, f, static_cast<std::size_t>(want))) {
+  if (want > SIZE_MAX / 2 || !readFrom(fd.get(), f, static_cast<std::size_t>(want))) {
     if (f.error.empty()) f.error = std::strerror(EFBIG);
-    ::close(fd);
     return f;
   }
-  ::close(fd);
   f.readable = true;
   return f;
 }
