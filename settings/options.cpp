@@ -16,6 +16,7 @@
 #include "db/tferr.h"
 #include "db/tflkind.h"
 #include "db/tfwhy.h"
+#include "os/file.h"
 
 BoardOptionsT BoardOptions;
 
@@ -26,34 +27,11 @@ namespace {
 // from DOS may be korvelan.opt). Empty when there is none.
 std::string existingOptionsFile() { return TFLFINDNAME(OptionsFileName); }
 
-// Reads up to size bytes; -1 on a read error, else the count read.
-long readUpTo(int fd, void* buf, size_t size) {
-  size_t got = 0;
-  auto* p = static_cast<char*>(buf);
-  while (got < size) {
-    ssize_t n = read(fd, p + got, size - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return static_cast<long>(got);
-}
-
-bool writeAll(int fd, const void* buf, size_t size) {
-  const auto* p = static_cast<const char*>(buf);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, p + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+// The record whole, synced: false with errno.
+bool writeSynced(int fd) {
+  return os::writeAll(fd, &BoardOptions, sizeof BoardOptions) ==
+             static_cast<ssize_t>(sizeof BoardOptions) &&
+         os::fullSync(fd);
 }
 
 void setDefaults(BoardOptionsT& o) {
@@ -85,22 +63,23 @@ void READOPTIONS() {
     DEFAULTOPTIONS();
     return;
   }
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | TF_OPEN_NOWAIT);
+  os::Fd fd = os::open(name.c_str(), O_RDONLY | TF_OPEN_NOWAIT);
   // A fifo or a device under the name would hang the read or feed it
   // endless bytes: the program ends, naming it, before anything is written.
-  if (fd >= 0 && !TFLREGULAR(fd, name.c_str())) {
-    close(fd);
+  if (fd && !TFLREGULAR(fd.get(), name.c_str())) {
+    fd.close();
     TFFATAL("Board settings open failure");
   }
   BoardOptionsT read_in;
   std::memset(&read_in, 0, sizeof read_in);
-  long got = fd < 0 ? -1 : readUpTo(fd, &read_in, sizeof read_in);
-  if (fd >= 0) close(fd);
+  const bool opened = static_cast<bool>(fd);
+  const ssize_t got = opened ? os::readAll(fd.get(), &read_in, sizeof read_in) : -1;
+  fd.close();
   if (got < 0) {
     // The file is there but cannot be read: running on the defaults would
     // export bulletins without the board's name and colours, and a later
     // save would put the defaults over the stored settings.
-    TfErr = fd < 0 ? TFE_LOPEN : TFE_LREAD;
+    TfErr = opened ? TFE_LREAD : TFE_LOPEN;
     TFFATALIN(name.c_str(), "Board settings open failure");
   }
   terminateTexts(read_in);
@@ -128,28 +107,26 @@ bool WRITEOPTIONS() {
   std::string temp = slash == std::string::npos
                          ? "." + target + ".XXXXXX"
                          : target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd >= 0) {
+  os::Fd fd(mkstemp(temp.data()));
+  if (fd) {
     struct stat st;
-    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    fchmod(fd.get(), stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     // Synced before it takes the old file's name: after a power cut the
     // name holds the old settings or the new ones, never an empty file.
-    bool ok = writeAll(fd, &BoardOptions, sizeof BoardOptions) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = writeSynced(fd.get());
+    ok = fd.close() == 0 && ok;
     if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
       unlink(temp.c_str());
       return false;
     }
     return true;
   }
-  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | TF_OPEN_NOWAIT, 0644);
-  if (fd < 0) return false;
-  if (!TFLREGULAR(fd, name.c_str())) {
-    close(fd);
-    return false;  // never written into what is not the board's file
-  }
-  bool ok = writeAll(fd, &BoardOptions, sizeof BoardOptions) && fsync(fd) == 0;
-  return close(fd) == 0 && ok;
+  fd = os::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | TF_OPEN_NOWAIT, 0644);
+  if (!fd) return false;
+  // Never written into what is not the board's file.
+  if (!TFLREGULAR(fd.get(), name.c_str())) return false;
+  const bool ok = writeSynced(fd.get());
+  return fd.close() == 0 && ok;
 }
 
 std::string OPTIONSNOTSTORED() {

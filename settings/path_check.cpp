@@ -9,17 +9,13 @@
 #include <cstring>
 
 HomeDir::HomeDir() {
-  fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fd_ = os::open(".", O_RDONLY | O_DIRECTORY);
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf)) path_ = buf;
 }
 
-HomeDir::~HomeDir() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool HomeDir::restore() const {
-  if (fd_ >= 0 && ::fchdir(fd_) == 0) return true;
+  if (fd_ && ::fchdir(fd_.get()) == 0) return true;
   return !path_.empty() && ::chdir(path_.c_str()) == 0;
 }
 

@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "os/file.h"
+
 // The directory that was current when a screen opened; the path check
 // always returns to it.
 class HomeDir {
  public:
   HomeDir();   // remembers the current directory
-  ~HomeDir();
   HomeDir(const HomeDir&) = delete;
   HomeDir& operator=(const HomeDir&) = delete;
 
@@ -16,7 +17,7 @@ class HomeDir {
   bool restore() const;
 
  private:
-  int fd_ = -1;        // held open so a renamed path still finds its way back
+  os::Fd fd_;          // held open so a renamed path still finds its way back
   std::string path_;
 };
 
