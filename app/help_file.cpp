@@ -1,6 +1,11 @@
 #include "app/help_file.h"
 
-#include <cstdio>
+#include <fcntl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "os/file.h"
 
 namespace {
 
@@ -58,13 +63,12 @@ void showLine(const std::string& raw, int row, HelpPage& page) {
 
 bool HelpFile::load(const std::string& path) {
   bytes_.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes_.insert(bytes_.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
+  const os::Fd fd = os::open(path.c_str(), O_RDONLY);
+  if (!fd) return false;
+  // Positions in the file are 32-bit: a larger file is refused.
+  std::string all;
+  const bool ok = os::readToEnd(fd.get(), all, UINT32_MAX);
+  bytes_.assign(all.begin(), all.end());
   return ok;
 }
 

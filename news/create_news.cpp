@@ -18,6 +18,7 @@
 #include "news/memo_text.h"
 #include "news/stored_word.h"
 #include "news/text_editor.h"
+#include "os/file.h"
 #include "screen/core/errors.h"
 #include "screen/core/fatal.h"
 #include "screen/core/status.h"
@@ -185,17 +186,12 @@ std::string KEEPTYPEDTEXT(const NewsRecT& item, const std::string& name) {
   dirs.push_back("/tmp");
   for (const std::string& dir : dirs) {
     const std::string path = dir == "." ? name : dir + "/" + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    bool ok = true;
-    for (size_t at = 0; ok && at < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) at += static_cast<size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    os::Fd fd = os::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (!fd) continue;
+    bool ok = os::writeAll(fd.get(), bytes.data(), bytes.size()) ==
+              static_cast<ssize_t>(bytes.size());
+    ok = os::fullSync(fd.get()) && ok;
+    ok = fd.close() == 0 && ok;
     if (ok) return path;
     ::unlink(path.c_str());
   }
