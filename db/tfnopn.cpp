@@ -5,27 +5,10 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tfnode.h"
+#include "db/tfnwalk.h"
 #include "db/tfslot.h"
 
 namespace {
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-// A header this layer could have written: sizes that agree with each other
-// and a root below the next free block. Anything else would send the node
-// code past its buffers.
-bool headerSound(const uint8_t* h) {
-  const int keyLen = h[12];
-  const int maxEntries = get16(h + 14);
-  const int keyType = get16(h + 16);
-  const int entrySize = get16(h + 18);
-  const int32_t root = TFIEEE2LNG(h);
-  const int32_t next = TFIEEE2LNG(h + 4);
-  if (keyLen < 1 || keyLen > TF_MAXKEY) return false;
-  if (keyType > 1 || (keyType == 1 && keyLen != 8)) return false;
-  if (entrySize != keyLen + 9 || maxEntries != 504 / entrySize) return false;
-  return root >= 1 && next > root && next <= TF_LASTBLOCK;
-}
 
 void freeIndex(int16_t hdl, TfSlot& s) {
   for (auto& l : s.level) tfDropLevel(l);
@@ -47,7 +30,8 @@ int16_t TFIOPEN(const char* name) {
     return -1;
   }
   uint8_t h[TF_BLOCK];
-  if (TFLREAD(fd, 0, h, TF_BLOCK) != TF_BLOCK || !headerSound(h)) {
+  TfTreeShape shape;
+  if (TFLREAD(fd, 0, h, TF_BLOCK) != TF_BLOCK || tfTreeHeader(h, shape) != TfHeaderFault::None) {
     TFLCLOSE(fd);
     TfErr = TFE_IOPEN_READ;
     return -1;
@@ -58,12 +42,12 @@ int16_t TFIOPEN(const char* name) {
   s.kind = TF_INDEX;
   std::strncpy(s.name, file, TF_NAMELEN - 1);
   s.fd = fd;
-  s.rootOpen = s.root = TFIEEE2LNG(h);
-  s.freeBlockOpen = s.freeBlock = TFIEEE2LNG(h + 4);
-  s.keyLen = h[12];
-  s.maxEntries = static_cast<uint8_t>(get16(h + 14));
-  s.keyType = static_cast<uint8_t>(get16(h + 16));
-  s.entrySize = static_cast<uint8_t>(get16(h + 18));
+  s.rootOpen = s.root = shape.root;
+  s.freeBlockOpen = s.freeBlock = shape.nextFree;
+  s.keyLen = static_cast<uint8_t>(shape.keyLen);
+  s.maxEntries = static_cast<uint8_t>(shape.maxEntries);
+  s.keyType = static_cast<uint8_t>(shape.keyType);
+  s.entrySize = static_cast<uint8_t>(shape.entrySize);
   s.unique = h[23] ? 0 : 1;
   std::memcpy(s.expr, h + 24, 128);
   s.expr[128] = 0;

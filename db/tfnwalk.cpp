@@ -31,6 +31,21 @@ int16_t tfTreeCode(TfTreeFault f) {
   return TFE_ICHECK_READ;
 }
 
+TfHeaderFault tfTreeHeader(const uint8_t* h, TfTreeShape& t) {
+  const auto get16 = [](const uint8_t* p) { return p[0] | p[1] << 8; };
+  t.root = tfLong(h);
+  t.nextFree = tfLong(h + 4);
+  t.keyLen = h[12];
+  t.maxEntries = get16(h + 14);
+  t.keyType = get16(h + 16);
+  t.entrySize = get16(h + 18);
+  if (t.keyLen < 1 || t.keyLen > TF_MAXKEY || t.keyType > 1 || (t.keyType == 1 && t.keyLen != 8) ||
+      t.entrySize != t.keyLen + 9 || t.maxEntries != 504 / t.entrySize)
+    return TfHeaderFault::Sizes;
+  if (t.root < 1 || t.nextFree <= t.root || t.nextFree > TF_LASTBLOCK) return TfHeaderFault::Blocks;
+  return TfHeaderFault::None;
+}
+
 namespace {
 
 class Walk {

@@ -27,6 +27,18 @@ struct TfTreeShape {
   int entrySize = 0;
 };
 
+// Which rule a header breaks. A header this layer could have written has
+// sizes that agree with each other and a root below the next free block;
+// anything else would send the node code past its buffers.
+enum class TfHeaderFault : uint8_t {
+  None,
+  Sizes,   // key length 1-100, type 0 or 1 (1 only with 8 bytes), entry size and maximum
+  Blocks,  // root at least 1, next free block above it and a block a position can reach
+};
+// Reads the first TF_BLOCK bytes of an index into shape and judges them
+// (TFIOPEN refuses, kvcheck names the rule).
+TfHeaderFault tfTreeHeader(const uint8_t* header, TfTreeShape& shape);
+
 // Where the walk gets its nodes: an open handle, a file's bytes.
 class TfNodeSource {
  public:

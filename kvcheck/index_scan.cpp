@@ -89,7 +89,8 @@ class Findings final : public TfTreeVisitor {
   void leafEntry(const TfTreePair& p, int32_t block, int depth) override {
     if (ix_.minDepth < 0 || depth < ix_.minDepth) ix_.minDepth = depth;
     if (depth > ix_.maxDepth) ix_.maxDepth = depth;
-    ix_.entries.push_back({std::string(p.key, static_cast<std::size_t>(ix_.keyLen)), p.recno, block});
+    ix_.entries.push_back(
+        {std::string(p.key, static_cast<std::size_t>(ix_.keyLen)), p.recno, block});
   }
 
   void reached(int32_t, int) override { ++ix_.nodes; }
@@ -107,49 +108,42 @@ class Findings final : public TfTreeVisitor {
   std::vector<std::string>& findings_;
 };
 
-// The header checks of TFIOPEN, each with its own finding.
-bool headerSound(const DataFile& f, IndexScan& ix, std::vector<std::string>& findings) {
+// The header judged by TFIOPEN's rules, each broken one with its own finding.
+bool headerSound(const DataFile& f, TfTreeShape& t, std::vector<std::string>& findings) {
   const auto add = [&](const std::string& s) { findings.push_back(f.name + ": " + s); };
   if (f.bytes.size() < TF_BLOCK) {
     add("the file is " + std::to_string(f.bytes.size()) + " bytes, too short for an index header");
     return false;
   }
-  const uint8_t* h = f.bytes.data();
-  ix.root = static_cast<int32_t>(le32(h));
-  ix.nextFree = static_cast<int32_t>(le32(h + 4));
-  ix.keyLen = h[12];
-  ix.maxEntries = le16(h + 14);
-  ix.keyType = le16(h + 16);
-  ix.entrySize = le16(h + 18);
-  if (ix.keyLen < 1 || ix.keyLen > TF_MAXKEY || ix.keyType > 1 ||
-      (ix.keyType == 1 && ix.keyLen != 8) || ix.entrySize != ix.keyLen + 9 ||
-      ix.maxEntries != 504 / ix.entrySize) {
-    add("the header's key sizes do not agree (key length " + std::to_string(ix.keyLen) +
-        ", type " + std::to_string(ix.keyType) + ", entry size " + std::to_string(ix.entrySize) +
-        ", " + std::to_string(ix.maxEntries) + " entries a node)");
-    return false;
+  switch (tfTreeHeader(f.bytes.data(), t)) {
+    case TfHeaderFault::None: return true;
+    case TfHeaderFault::Sizes:
+      add("the header's key sizes do not agree (key length " + std::to_string(t.keyLen) +
+          ", type " + std::to_string(t.keyType) + ", entry size " + std::to_string(t.entrySize) +
+          ", " + std::to_string(t.maxEntries) + " entries a node)");
+      return false;
+    case TfHeaderFault::Blocks:
+      add("the header names root block " + std::to_string(t.root) + " and next free block " +
+          std::to_string(t.nextFree));
+      return false;
   }
-  if (ix.root < 1 || ix.nextFree <= ix.root || ix.nextFree > TF_LASTBLOCK) {
-    add("the header names root block " + std::to_string(ix.root) + " and next free block " +
-        std::to_string(ix.nextFree));
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace
 
 IndexScan SCANINDEX(const DataFile& file, std::vector<std::string>& findings) {
   IndexScan ix;
-  if (!headerSound(file, ix, findings)) return ix;
-  ix.usable = true;
   TfTreeShape shape;
-  shape.root = ix.root;
-  shape.nextFree = ix.nextFree;
-  shape.keyLen = ix.keyLen;
-  shape.keyType = ix.keyType;
-  shape.maxEntries = ix.maxEntries;
-  shape.entrySize = ix.entrySize;
+  const bool sound = headerSound(file, shape, findings);
+  ix.root = shape.root;
+  ix.nextFree = shape.nextFree;
+  ix.keyLen = shape.keyLen;
+  ix.keyType = shape.keyType;
+  ix.maxEntries = shape.maxEntries;
+  ix.entrySize = shape.entrySize;
+  if (!sound) return ix;
+  ix.usable = true;
   FileNodes nodes(file);
   Findings told(file, nodes, ix, findings);
   tfWalkTree(shape, nodes, told);

@@ -90,4 +90,45 @@ TEST(IndexScan, TellsEveryFaultWhereTheCheckNamesTheFirst) {
   }
 }
 
+// A header TFIOPEN refuses is named by the rule it breaks, and no tree is walked.
+TEST(IndexScan, NamesTheHeaderRuleThatOpenRefuses) {
+  const struct {
+    const char* name;
+    std::function<void(kvtest::Bytes&)> apply;
+    std::string line;
+  } cases[] = {
+      {"short", [](kvtest::Bytes& f) { f.resize(511); },
+       "BAD.ndx: the file is 511 bytes, too short for an index header"},
+      {"key length 0", [](kvtest::Bytes& f) { f[12] = 0; },
+       "BAD.ndx: the header's key sizes do not agree (key length 0, type 0, entry size 17, 29 "
+       "entries a node)"},
+      {"numeric keys of 9 bytes",
+       [](kvtest::Bytes& f) {
+         f[16] = 1;
+         f[12] = 9;
+         f[18] = 18;
+         f[14] = 28;
+       },
+       "BAD.ndx: the header's key sizes do not agree (key length 9, type 1, entry size 18, 28 "
+       "entries a node)"},
+      {"next free not above the root", [](kvtest::Bytes& f) { put32(f, 4, 3); },
+       "BAD.ndx: the header names root block 3 and next free block 3"},
+      {"next free past any position", [](kvtest::Bytes& f) { put32(f, 4, INT32_MAX); },
+       "BAD.ndx: the header names root block 3 and next free block 2147483647"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::TempDir dir;
+    kvtest::Bytes f = sound();
+    c.apply(f);
+    kvtest::writeFile("BAD.ndx", f);
+    std::vector<std::string> lines;
+    const kvc::IndexScan ix = kvc::SCANINDEX(kvc::READDATAFILE("BAD", "ndx"), lines);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    EXPECT_FALSE(ix.usable);
+    EXPECT_EQ(TFIOPEN("BAD"), -1);
+    EXPECT_EQ(TfErr, TFE_IOPEN_READ);
+  }
+}
+
 }  // namespace
