@@ -18,8 +18,9 @@ void MENUCONF() { CONFCONFIG(); }
 
 // Create, Edit, Export and View work on one conference, chosen first.
 void MENUCREATE() {
-  if (PICKCONF() == -1) return;
-  CREATENEWS();
+  int16_t conf = PICKCONF();
+  if (conf == -1) return;
+  CREATENEWS(conf);
 }
 
 void MENUEDIT() {

@@ -115,7 +115,8 @@ void BM_Create(benchmark::State& state) {
   // A table of a board that has run a while: 2,000 items.
   writeNewsFiles(2000);
   KVINTAKE();
-  CONFKEY(1, CurConfKey);
+  char key[CONF_KEYLEN + 1];
+  CONFKEY(1, key);
   const uint64_t syncs = TfSyncs;
   for (auto _ : state) {
     state.PauseTiming();
@@ -124,7 +125,7 @@ void BM_Create(benchmark::State& state) {
       ConfFiles conf;
       OPENCONF(conf);
       ConfRec rec{};
-      const int32_t r = FINDCONF(conf, CurConfKey, rec);
+      const int32_t r = FINDCONF(conf, key, rec);
       std::strcpy(rec.Seqnc, "   1");
       TFDWRITE(conf.dbf, r, &rec);
       CLOSECONF(conf);
@@ -135,7 +136,7 @@ void BM_Create(benchmark::State& state) {
     backend.addKey(scr::key::ctrl('k'));
     backend.addKey(scr::key::ctrl('q'));
     state.ResumeTiming();
-    CREATENEWS();
+    CREATENEWS(1);
   }
   state.counters["syncs/create"] =
       benchmark::Counter(static_cast<double>(TfSyncs - syncs), benchmark::Counter::kAvgIterations);

@@ -25,7 +25,6 @@
 #include "screen/core/window.h"
 #include "screen/widgets/errorbox.h"
 #include "screen/widgets/prompt.h"
-#include "settings/conf_pick.h"
 #include "settings/conf_table.h"
 #include "settings/data_session.h"
 #include "settings/options.h"
@@ -266,13 +265,12 @@ struct KeptWhileEditing {
 
 }  // namespace
 
-void CREATENEWS() { CREATENEWS(dbFatal); }
+void CREATENEWS(int16_t conf) { CREATENEWS(conf, dbFatal); }
 
-void CREATENEWS(NewsFatal outer) {
+void CREATENEWS(int16_t conf, NewsFatal outer) {
   NewsFatal fatal = outer;
-  char confKey[5];
-  std::memcpy(confKey, CurConfKey, 5);
-  confKey[4] = '\0';
+  char confKey[CONF_KEYLEN + 1];
+  CONFKEY(conf, confKey);
 
   // Asked before the title, so that no typed text is lost to a full
   // conference or a damaged news table.

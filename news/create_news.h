@@ -1,5 +1,5 @@
-// Create news: the main menu's Create action for the conference that the
-// picker chose last (CurConfKey). Asks for the title, runs the text editor
+// Create news: the main menu's Create action for the conference the
+// operator picked. Asks for the title, runs the text editor
 // and, only when the operator saves, stores the item: the conference's
 // Seqnc is taken as the item's sequence number and advanced in the
 // conference table, then NEWSTEXT gets the record, its memo text and its
@@ -49,7 +49,7 @@ std::string KEEPTYPEDTEXT(const NewsRecT& item, const std::string& name);
 // asked. A failure while storing first keeps the typed text
 // (KEEPTYPEDTEXT, unstored-<conference>-<pid>.txt) and shows where, in an
 // error box and as the fatal routine's note.
-void CREATENEWS();
+void CREATENEWS(int16_t conf);
 // The same with another fatal routine. When fatal returns, the action stops
 // where it was, closing what it opened.
-void CREATENEWS(NewsFatal fatal);
+void CREATENEWS(int16_t conf, NewsFatal fatal);

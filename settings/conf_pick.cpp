@@ -42,7 +42,5 @@ int16_t PICKCONF() {
   if (rc == scr::kEscape) return -1;
   scr::checked(rc);
   if (chosen < 0 || chosen >= static_cast<int>(list.size())) return -1;
-  const int16_t number = list[static_cast<size_t>(chosen)].number;
-  CONFKEY(number, CurConfKey);
-  return number;
+  return list[static_cast<size_t>(chosen)].number;
 }

@@ -7,10 +7,6 @@
 
 #include "settings/conf_rec.h"
 
-// The current conference key: the number chosen last, right-justified in 4
-// characters with blanks ("   7"). Set only when a conference is chosen.
-extern char CurConfKey[CONF_KEYLEN + 1];
-
 // One entry of the picker's list.
 struct ConfEntry {
   std::string text;  // "Conf " + Conf_Nr (trailing blanks off) + " - " + Conf_Nm, trimmed
@@ -25,7 +21,6 @@ std::string CONFENTRYTEXT(const ConfRec& rec);
 // not open or holds no conference; nothing is left open.
 std::vector<ConfEntry> CONFENTRIES();
 
-// Shows the list and returns the chosen conference number, also setting
-// CurConfKey; -1 on Esc (key kept) or when there is no conference ("No
-// conferences defined" in the error box).
+// Shows the list and returns the chosen conference number; -1 on Esc or
+// when there is no conference ("No conferences defined" in the error box).
 int16_t PICKCONF();

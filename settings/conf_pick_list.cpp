@@ -8,8 +8,6 @@
 #include "settings/conf_table.h"
 #include "text/slot_text.h"
 
-char CurConfKey[CONF_KEYLEN + 1] = "";
-
 std::string CONFENTRYTEXT(const ConfRec& rec) {
   std::string nr(rec.Conf_Nr, strnlen(rec.Conf_Nr, sizeof rec.Conf_Nr));
   std::string nm(rec.Conf_Nm, strnlen(rec.Conf_Nm, sizeof rec.Conf_Nm));

@@ -56,7 +56,7 @@ class CreateNews : public NewsBoard {
   void create(int conf, const std::string& title, const std::vector<std::string>& lines) {
     choose(conf);
     script(creation(title, lines));
-    CREATENEWS(recordFatal);
+    CREATENEWS(chosen, recordFatal);
     backend.setIdle(nullptr);
   }
 };
@@ -154,7 +154,7 @@ TEST_P(CreateAbandoned, LeavesEveryFileAsItWas) {
   const std::vector<kvtest::Bytes> before = dataFiles();
   choose(4);
   script(c.keys);
-  CREATENEWS(recordFatal);
+  CREATENEWS(chosen, recordFatal);
   EXPECT_TRUE(fatals.empty());
   EXPECT_EQ(dataFiles(), before);
   EXPECT_EQ(kvtest::fileExists("NEWSTEXT.dbf"), c.tableBefore);
@@ -193,7 +193,7 @@ TEST_F(CreateNews, ShowsTitlePromptThenEditor) {
       for (uint16_t k : kSave) b.addKey(k);
     }
   });
-  CREATENEWS(recordFatal);
+  CREATENEWS(chosen, recordFatal);
   ASSERT_EQ(titleScreen.size(), 25u);
   EXPECT_EQ(titleScreen[5].substr(6, 21), "Title for news: Hello");
   ASSERT_EQ(editorScreen.size(), 25u);
@@ -217,7 +217,7 @@ TEST_F(CreateNews, DateAndTimeAreThoseOfSaving) {
     beforeSave = TIMETEXT(1);
     for (uint16_t k : kSave) b.addKey(k);
   });
-  CREATENEWS(recordFatal);
+  CREATENEWS(chosen, recordFatal);
   std::string after = TIMETEXT(1);
   std::vector<StoredItem> items = storedItems();
   ASSERT_EQ(items.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(CreateNews, FullConferenceIsRefusedBeforeTheTitle) {
     const std::vector<kvtest::Bytes> before = dataFiles();
     choose(2);
     script({});
-    CREATENEWS(recordFatal);
+    CREATENEWS(chosen, recordFatal);
     EXPECT_TRUE(shownOnIdle(MSG_NO_SEQUENCE));
     EXPECT_FALSE(shownOnIdle("Title for news"));
     EXPECT_EQ(dataFiles(), before);
@@ -295,7 +295,7 @@ TEST_F(CreateNews, NoFreeNumberLeftStoresNothing) {
     });
     b.addKey(asked ? key::forChar('y') : key::Esc);
   });
-  CREATENEWS(recordFatal);
+  CREATENEWS(chosen, recordFatal);
   backend.setIdle(nullptr);
   EXPECT_TRUE(fatals.empty());
   EXPECT_TRUE(shownOnIdle(MSG_NO_SEQUENCE));
@@ -309,7 +309,7 @@ TEST_F(CreateNews, UnknownConferenceIsFatal) {
   const std::vector<kvtest::Bytes> before = dataFiles();
   choose(6);
   script(creation("T", {"x"}));
-  CREATENEWS(recordFatal);
+  CREATENEWS(chosen, recordFatal);
   ASSERT_EQ(fatals.size(), 1u);
   EXPECT_EQ(fatals[0], MSG_CONF_FIND);
   EXPECT_EQ(dataFiles(), before);
@@ -413,7 +413,7 @@ TEST_F(CreateNews, BusyFilesSendTheOperatorBackToTheEditorWithTheText) {
     }
     b.addKey(scr::key::Esc);
   });
-  CREATENEWS(recordFatal);
+  CREATENEWS(chosen, recordFatal);
   backend.setIdle(nullptr);
   TfLockWaitMs = 5000;
   close(ready[0]);
@@ -466,7 +466,7 @@ TEST_F(CreateNews, ReadOnlyDataDirectorySendsTheOperatorBackWithTheText) {
     }
     b.addKey(scr::key::Esc);
   });
-  CREATENEWS(recordFatal);
+  CREATENEWS(chosen, recordFatal);
   backend.setIdle(nullptr);
   ::chmod(".", 0755);
   EXPECT_TRUE(told);

@@ -91,7 +91,9 @@ class NewsBoard : public ::testing::Test {
     return r > 0 ? std::string(rec.Seqnc) : "<none>";
   }
 
-  void choose(int conf) { CONFKEY(conf, CurConfKey); }
+  // The conference the next CREATENEWS is for, as the picker hands it over.
+  int16_t chosen = 0;
+  void choose(int conf) { chosen = static_cast<int16_t>(conf); }
 
   // Adds an item as KVINTAKE would; returns its record number.
   int32_t addItem(int conf, int seq, const std::string& title, const std::vector<std::string>& lines) {

@@ -22,17 +22,15 @@ TEST(ConfPick, ListsByNumberAndChoosingSetsTheKey) {
   struct Case {
     std::vector<uint16_t> keys;
     int16_t result;
-    const char* keyAfter;
   };
   const Case cases[] = {
-      {{key::Enter}, 3, "   3"},
-      {{key::Down, key::Enter}, 12, "  12"},
-      {{key::End, key::Enter}, 12, "  12"},
-      {{key::Esc}, -1, "  99"},
-      {{key::Down, key::Esc}, -1, "  99"},
+      {{key::Enter}, 3},
+      {{key::Down, key::Enter}, 12},
+      {{key::End, key::Enter}, 12},
+      {{key::Esc}, -1},
+      {{key::Down, key::Esc}, -1},
   };
   for (const auto& c : cases) {
-    std::strcpy(CurConfKey, "  99");
     int16_t got = 0;
     HeadlessRun run;
     run.step([&](scr::HeadlessBackend& b) {
@@ -49,7 +47,6 @@ TEST(ConfPick, ListsByNumberAndChoosingSetsTheKey) {
     });
     run.run([&] { got = PICKCONF(); });
     EXPECT_EQ(got, c.result);
-    EXPECT_STREQ(CurConfKey, c.keyAfter);
   }
 }
 
@@ -110,13 +107,11 @@ TEST(ConfPick, NumberWithoutDigitsCountsAsZero) {
   auto list = CONFENTRIES();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].number, 0);
-  std::strcpy(CurConfKey, "  99");
   int16_t got = -2;
   HeadlessRun run;
   run.keys({key::Enter});
   run.run([&] { got = PICKCONF(); });
   EXPECT_EQ(got, 0);
-  EXPECT_STREQ(CurConfKey, "   0");
 }
 
 TEST(ConfPick, NothingToChooseGivesTheMessage) {
@@ -146,7 +141,6 @@ TEST(ConfPick, NothingToChooseGivesTheMessage) {
     SCOPED_TRACE(c.what);
     kvtest::TempDir dir;
     c.setup();
-    std::strcpy(CurConfKey, "   8");
     int16_t got = 0;
     HeadlessRun run;
     run.step([](scr::HeadlessBackend& b) {
@@ -155,7 +149,6 @@ TEST(ConfPick, NothingToChooseGivesTheMessage) {
     });
     run.run([&] { got = PICKCONF(); });
     EXPECT_EQ(got, -1);
-    EXPECT_STREQ(CurConfKey, "   8");
   }
 }
 

@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
     for (const char* p = argv[4]; *p; ++p) backend.addKey(scr::key::forChar(static_cast<unsigned char>(*p)));
     backend.addKey(scr::key::ctrl('k'));
     backend.addKey(scr::key::ctrl('q'));
-    CONFKEY(conf, CurConfKey);
-    CREATENEWS();
+    CREATENEWS(static_cast<int16_t>(conf));
   } else if (what == "export") {
     backend.addKey(scr::key::F10);
     const ExportOutcome outcome = EXPORTCONF(static_cast<int16_t>(conf), ExportChoice::Select);

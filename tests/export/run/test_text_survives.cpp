@@ -99,8 +99,7 @@ TEST_F(TextSurvives, ThroughEveryRoad) {
   while (auto k = decoder.next()) backend.addKey(*k);
   backend.addKey(scr::key::ctrl('k'));
   backend.addKey(scr::key::ctrl('q'));
-  CONFKEY(7, CurConfKey);
-  CREATENEWS(failOnFatal);
+  CREATENEWS(7, failOnFatal);
 
   // What each road stores, in key order: typed (sequence 1), then the
   // CP437 file (101) and the UTF-8 file (102).
