@@ -155,12 +155,12 @@ void checkIndex(const TableScan& t, TableReport& r) {
     add("cannot be read (" + file.error + ")");
   } else {
     IndexScan ix = SCANINDEX(file, r.findings);
-    const uint64_t most = static_cast<uint64_t>(ix.nextFree) * TF_BLOCK;
+    const uint64_t most = static_cast<uint64_t>(ix.header.nextFree) * TF_BLOCK;
     if (ix.usable && file.size > most)
       add("the file is " + std::to_string(file.size) + " bytes, longer than the " +
-          std::to_string(most) + " before its next free block " + std::to_string(ix.nextFree));
-    if (ix.usable && (ix.keyType != 0 || ix.keyLen != expected.keyLen)) {
-      add("keys of " + std::to_string(ix.keyLen) + (ix.keyType ? " numeric" : "") +
+          std::to_string(most) + " before its next free block " + std::to_string(ix.header.nextFree));
+    if (ix.usable && (ix.header.keyType != 0 || ix.header.keyLen != expected.keyLen)) {
+      add("keys of " + std::to_string(ix.header.keyLen) + (ix.header.keyType ? " numeric" : "") +
           " bytes, not the " + std::to_string(expected.keyLen) + "-character keys of the " +
           expected.what + "'s index");
     } else if (ix.usable) {

@@ -49,7 +49,7 @@ class Findings final : public TfTreeVisitor {
       case TfTreeFault::NoNode:
       case TfTreeFault::InnerNamesNone: add(names + ", which is no node"); break;
       case TfTreeFault::PastFree:
-        add(names + ", at or past the next free block " + std::to_string(ix_.nextFree));
+        add(names + ", at or past the next free block " + std::to_string(ix_.header.nextFree));
         break;
       case TfTreeFault::Unread:
         add(names + ", past the end of the file (" + std::to_string(nodes_.blocks()) +
@@ -63,7 +63,7 @@ class Findings final : public TfTreeVisitor {
         break;
       case TfTreeFault::TooMany:
         add(here + " holds " + std::to_string(f.count) + " entries, more than the " +
-            std::to_string(ix_.maxEntries) + " a node can hold");
+            std::to_string(ix_.header.maxEntries) + " a node can hold");
         break;
       case TfTreeFault::Empty: add(here + " is empty, yet " + by + " names it"); break;
       case TfTreeFault::LeafNamesChild:
@@ -90,7 +90,7 @@ class Findings final : public TfTreeVisitor {
     if (ix_.minDepth < 0 || depth < ix_.minDepth) ix_.minDepth = depth;
     if (depth > ix_.maxDepth) ix_.maxDepth = depth;
     ix_.entries.push_back(
-        {std::string(p.key, static_cast<std::size_t>(ix_.keyLen)), p.recno, block});
+        {std::string(p.key, static_cast<std::size_t>(ix_.header.keyLen)), p.recno, block});
   }
 
   void reached(int32_t, int) override { ++ix_.nodes; }
@@ -100,7 +100,7 @@ class Findings final : public TfTreeVisitor {
   static std::string entry(int32_t block, int i) {
     return "block " + std::to_string(block) + " entry " + std::to_string(i);
   }
-  std::string pair(const TfTreePair& p) const { return describe(p, ix_.keyLen); }
+  std::string pair(const TfTreePair& p) const { return describe(p, ix_.header.keyLen); }
 
   const DataFile& file_;
   const FileNodes& nodes_;
@@ -134,19 +134,11 @@ bool headerSound(const DataFile& f, TfTreeShape& t, std::vector<std::string>& fi
 
 IndexScan SCANINDEX(const DataFile& file, std::vector<std::string>& findings) {
   IndexScan ix;
-  TfTreeShape shape;
-  const bool sound = headerSound(file, shape, findings);
-  ix.root = shape.root;
-  ix.nextFree = shape.nextFree;
-  ix.keyLen = shape.keyLen;
-  ix.keyType = shape.keyType;
-  ix.maxEntries = shape.maxEntries;
-  ix.entrySize = shape.entrySize;
-  if (!sound) return ix;
+  if (!headerSound(file, ix.header, findings)) return ix;
   ix.usable = true;
   FileNodes nodes(file);
   Findings told(file, nodes, ix, findings);
-  tfWalkTree(shape, nodes, told);
+  tfWalkTree(ix.header, nodes, told);
   return ix;
 }
 

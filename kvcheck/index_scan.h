@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/tfnwalk.h"
 #include "kvcheck/data_file.h"
 
 namespace kvc {
@@ -20,11 +21,7 @@ struct IndexEntry {
 
 struct IndexScan {
   bool usable = false;  // the header is sound: the tree was walked
-  int keyLen = 0;
-  int keyType = 0;      // 0 character, 1 numeric
-  int maxEntries = 0;
-  int entrySize = 0;
-  int32_t root = 0, nextFree = 0;
+  TfTreeShape header;   // what it says, as far as it could be read
   std::vector<IndexEntry> entries;  // leaf entries in walk order
   int32_t nodes = 0;                // nodes reached
   int minDepth = -1, maxDepth = -1;  // of the leaves holding entries, root 0

@@ -33,6 +33,15 @@ kvtest::Bytes sound() {
   return kvtest::readFile("BAD.ndx");
 }
 
+// Writes the sound index with a damage and scans it.
+kvc::IndexScan scanDamaged(const std::function<void(kvtest::Bytes&)>& damage,
+                           std::vector<std::string>& lines) {
+  kvtest::Bytes f = sound();
+  damage(f);
+  kvtest::writeFile("BAD.ndx", f);
+  return kvc::SCANINDEX(kvc::READDATAFILE("BAD", "ndx"), lines);
+}
+
 void setKey(kvtest::Bytes& f, int block, int i, int seq) {
   const std::string k = newsKey(seq);
   std::copy(k.begin(), k.end(), f.begin() + long(entryAt(block, i, kKeyLen) + 8));
@@ -72,12 +81,8 @@ TEST(IndexScan, TellsEveryFaultWhereTheCheckNamesTheFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kvtest::TempDir dir;
-    kvtest::Bytes f = sound();
-    c.apply(f);
-    kvtest::writeFile("BAD.ndx", f);
-
     std::vector<std::string> lines;
-    const kvc::IndexScan ix = kvc::SCANINDEX(kvc::READDATAFILE("BAD", "ndx"), lines);
+    const kvc::IndexScan ix = scanDamaged(c.apply, lines);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(ix.entries.size(), size_t(c.keys));
 
@@ -119,11 +124,8 @@ TEST(IndexScan, NamesTheHeaderRuleThatOpenRefuses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kvtest::TempDir dir;
-    kvtest::Bytes f = sound();
-    c.apply(f);
-    kvtest::writeFile("BAD.ndx", f);
     std::vector<std::string> lines;
-    const kvc::IndexScan ix = kvc::SCANINDEX(kvc::READDATAFILE("BAD", "ndx"), lines);
+    const kvc::IndexScan ix = scanDamaged(c.apply, lines);
     EXPECT_EQ(lines, std::vector<std::string>{c.line});
     EXPECT_FALSE(ix.usable);
     EXPECT_EQ(TFIOPEN("BAD"), -1);
