@@ -5,40 +5,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/file.h"
+
 BulletinIo& BULLETINIO() {
   static BulletinIo io;
   return io;
 }
 
 BulletinFile::~BulletinFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
+  if (fd_) {
+    fd_.close();
     ++BULLETINIO().syscalls;
   }
 }
 
 bool BulletinFile::open(const std::string& path) {
-  if (fd_ >= 0) return false;
+  if (fd_) return false;
   text_.clear();
   BulletinIo& io = BULLETINIO();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  fd_ = os::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK, 0666);
   ++io.syscalls;
-  if (fd_ < 0) return false;
+  if (!fd_) return false;
   return started(io);
 }
 
 bool BulletinFile::open(int fd) {
-  if (fd_ >= 0 || fd < 0) return false;
+  if (fd_ || fd < 0) return false;
   text_.clear();
   BulletinIo& io = BULLETINIO();
   io.syscalls += 2;
-  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (fd_ < 0) return false;
+  fd_ = os::Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!fd_) return false;
   // Appending, so that a cut back is followed by writes at the new end.
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) {
-    ::close(fd_);
-    fd_ = -1;
+  const int flags = ::fcntl(fd_.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd_.get(), F_SETFL, flags | O_APPEND) != 0) {
+    fd_.close();
     return false;
   }
   return started(io);
@@ -48,7 +49,7 @@ bool BulletinFile::started(BulletinIo& io) {
   // Appending starts at the end: the length to cut back to on a failure.
   struct stat st;
   ++io.syscalls;
-  stored_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+  stored_ = os::stat(fd_.get(), st) == 0 ? st.st_size : 0;
   writtenBack_ = stored_;
   return true;
 }
@@ -60,15 +61,11 @@ bool BulletinFile::flush() {
 }
 
 bool BulletinFile::store(const std::string& bytes, BulletinIo& io) {
-  if (fd_ < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    ++io.syscalls;
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  if (!fd_) return false;
+  if (bytes.empty()) return true;
+  const ssize_t n = os::writeAll(fd_.get(), bytes.data(), bytes.size());
+  ++io.syscalls;  // a file takes the whole write at once but on a full device
+  const size_t done = n > 0 ? static_cast<size_t>(n) : 0;
   if (done != bytes.size()) {
     if (done > 0) cutBack(stored_, io);
     return false;
@@ -79,19 +76,19 @@ bool BulletinFile::store(const std::string& bytes, BulletinIo& io) {
 }
 
 void BulletinFile::startWriteback(off_t atLeast, BulletinIo& io) {
-  if (fd_ < 0 || stored_ - writtenBack_ < atLeast) return;
+  if (!fd_ || stored_ - writtenBack_ < atLeast) return;
   // Only a hint: a failure is met by the sync that follows.
   ++io.syscalls;
-  ::sync_file_range(fd_, writtenBack_, stored_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+  ::sync_file_range(fd_.get(), writtenBack_, stored_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
   writtenBack_ = stored_;
 }
 
 void BulletinFile::cutBack(off_t length) { cutBack(length, BULLETINIO()); }
 
 void BulletinFile::cutBack(off_t length, BulletinIo& io) {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   ++io.syscalls;
-  if (::ftruncate(fd_, length) == 0) {
+  if (os::truncate(fd_.get(), length)) {
     // The bytes dropped were counted in io when they were stored.
     const uint64_t dropped = static_cast<uint64_t>(stored_ > length ? stored_ - length : 0);
     io.bytes -= dropped < io.bytes ? dropped : io.bytes;
@@ -101,11 +98,10 @@ void BulletinFile::cutBack(off_t length, BulletinIo& io) {
 }
 
 bool BulletinFile::close() {
-  if (fd_ < 0) return false;
+  if (!fd_) return false;
   bool ok = flush();
-  if (::close(fd_) != 0) ok = false;
+  if (fd_.close() != 0) ok = false;
   ++BULLETINIO().syscalls;
-  fd_ = -1;
   return ok;
 }
 

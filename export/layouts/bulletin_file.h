@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include "export/layouts/bulletin_text.h"
+#include "os/file.h"
 
 struct BulletinIo {
   uint64_t bytes = 0;     // bytes stored in bulletin files
@@ -34,7 +35,7 @@ class BulletinFile {
   // keeps): its name is never looked up again. The descriptor stays the
   // caller's; this file works on a duplicate of it.
   bool open(int fd);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return static_cast<bool>(fd_); }
 
   BulletinText& text() { return text_; }
 
@@ -62,7 +63,7 @@ class BulletinFile {
  private:
   bool started(BulletinIo& io);  // notes the length an opened file starts with
 
-  int fd_ = -1;
+  os::Fd fd_;
   off_t stored_ = 0;
   off_t writtenBack_ = 0;  // bytes before this one are on their way to the disk
   BulletinText text_;

@@ -14,6 +14,7 @@
 
 #include "db/tfsession.h"
 #include "export/layouts/bulletin_file.h"
+#include "os/file.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ bool targetStat(int dirFd, const std::string& base, struct stat& st) {
 }
 
 // A fresh empty file beside `base`, hidden from directory listings of the
-// board software, open for reading and writing; -1 when none can be made.
-int makeTemp(int dirFd, const std::string& base, std::string& tempBase) {
+// board software, open for reading and writing; none when none can be made.
+os::Fd makeTemp(int dirFd, const std::string& base, std::string& tempBase) {
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tag[32];
@@ -58,13 +59,12 @@ int makeTemp(int dirFd, const std::string& base, std::string& tempBase) {
     tempBase = "." + base + "." + tag;
     ++BULLETINIO().syscalls;
     // O_EXCL: a name planted in the way, a link among them, is never opened.
-    const int fd = ::openat(dirFd, tempBase.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    os::Fd fd = os::openAt(dirFd, tempBase.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd) return fd;
     if (errno != EEXIST) break;
   }
   tempBase.clear();
-  return -1;
+  return os::Fd();
 }
 
 // A leftover of an export that was killed: ".<base>.<pid>-<n>" (a
@@ -89,7 +89,7 @@ bool leftover(const std::string& entry, const std::string& base) {
 
 bool syncFd(int fd) {
   BULLETINIO().syscalls += 1;
-  return ::fsync(fd) == 0;
+  return os::fullSync(fd);
 }
 
 }  // namespace
@@ -98,17 +98,16 @@ BulletinSwap::~BulletinSwap() { discard(); }
 
 int BulletinSwap::dirFd(const std::string& path) {
   for (const Dir& d : dirs_)
-    if (d.path == path) return d.fd;
+    if (d.path == path) return d.fd.get();
   ++BULLETINIO().syscalls;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) dirs_.push_back({path, fd});
-  return fd;
+  os::Fd fd = os::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!fd) return -1;
+  const int kept = fd.get();
+  dirs_.push_back({path, std::move(fd)});
+  return kept;
 }
 
-void BulletinSwap::closeDirs() {
-  for (const Dir& d : dirs_) ::close(d.fd);
-  dirs_.clear();
-}
+void BulletinSwap::closeDirs() { dirs_.clear(); }
 
 bool BulletinSwap::prepare(const std::vector<std::string>& names,
                            const std::vector<std::string>& written) {
@@ -148,27 +147,25 @@ bool BulletinSwap::prepare(const std::vector<std::string>& names,
       discard();
       return false;
     }
-    entries_.push_back(entry);
+    entries_.push_back(std::move(entry));
   }
   // What killed exports left beside these names goes first. (Their set was
   // put back when the session began.)
   for (const Dir& d : dirs_) {
-    const int fd = ::fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
-    DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!listing) {
-      if (fd >= 0) ::close(fd);
-      continue;
-    }
+    os::Fd fd(::fcntl(d.fd.get(), F_DUPFD_CLOEXEC, 0));
+    DIR* listing = fd ? ::fdopendir(fd.get()) : nullptr;
+    if (!listing) continue;
+    fd.release();  // the listing's now
     std::vector<std::string> gone;
     while (const dirent* de = ::readdir(listing)) {
       if (de->d_name[0] != '.') continue;
       for (const Entry& e : entries_)
-        if (e.dirFd == d.fd && leftover(de->d_name, e.base)) gone.push_back(de->d_name);
+        if (e.dirFd == d.fd.get() && leftover(de->d_name, e.base)) gone.push_back(de->d_name);
     }
     ::closedir(listing);
     for (const std::string& n : gone) {
       ++BULLETINIO().syscalls;
-      ::unlinkat(d.fd, n.c_str(), 0);
+      ::unlinkat(d.fd.get(), n.c_str(), 0);
     }
   }
   // Two written names of one file: one name in two spellings, or links to
@@ -180,13 +177,13 @@ bool BulletinSwap::prepare(const std::vector<std::string>& names,
     if (!writes(entries_[i])) continue;
     struct stat di, ti;
     ++BULLETINIO().syscalls;
-    if (::fstat(entries_[i].dirFd, &di) != 0) di = {};
+    if (os::stat(entries_[i].dirFd, di) != 0) di = {};
     const bool iExists = targetStat(entries_[i].dirFd, entries_[i].base, ti);
     for (size_t j = 0; j < i; ++j) {
       if (!writes(entries_[j])) continue;
       struct stat dj, tj;
       ++BULLETINIO().syscalls;
-      if (::fstat(entries_[j].dirFd, &dj) != 0) dj = {};
+      if (os::stat(entries_[j].dirFd, dj) != 0) dj = {};
       const bool sameName = sameInode(di, dj) && entries_[i].base == entries_[j].base;
       if (sameName || (iExists && targetStat(entries_[j].dirFd, entries_[j].base, tj) &&
                        sameInode(ti, tj))) {
@@ -204,7 +201,7 @@ bool BulletinSwap::prepare(const std::vector<std::string>& names,
     if (!writes(e)) continue;
     std::string tempBase;
     e.fd = makeTemp(e.dirFd, e.base, tempBase);
-    if (e.fd < 0) {
+    if (!e.fd) {
       failed_ = e.name;
       why_ = std::strerror(errno);
       discard();
@@ -225,7 +222,7 @@ std::string BulletinSwap::writeName(const std::string& name) const {
 
 int BulletinSwap::writeFd(const std::string& name) const {
   for (const Entry& e : entries_)
-    if (e.name == name) return e.fd;
+    if (e.name == name) return e.fd.get();
   return -1;
 }
 
@@ -290,12 +287,12 @@ bool BulletinSwap::commit() {
   for (Entry& e : entries_) {
     struct stat own {};
     ++io.syscalls;
-    if (e.fd >= 0 && ::fstat(e.fd, &own) == 0 && own.st_size > 0) {
+    if (e.fd && os::stat(e.fd.get(), own) == 0 && own.st_size > 0) {
       // On the disk before anything is renamed, and still under the
       // temporary name: in a directory others may write to, it may have
       // been swapped for a link.
       struct stat now;
-      if (!syncFd(e.fd)) {
+      if (!syncFd(e.fd.get())) {
         failed_ = e.name;
         why_ = std::strerror(errno);
         return false;
@@ -435,15 +432,15 @@ void BulletinSwap::discard() {
       // Only the export's own file goes: a name swapped meanwhile is left.
       struct stat own, now;
       const std::string tempBase = baseOf(e.temp);
-      if (e.fd >= 0 && ::fstat(e.fd, &own) == 0 && entryStat(e.dirFd, tempBase, now) &&
+      if (e.fd && os::stat(e.fd.get(), own) == 0 && entryStat(e.dirFd, tempBase, now) &&
           sameInode(own, now)) {
         ++BULLETINIO().syscalls;
         ::unlinkat(e.dirFd, tempBase.c_str(), 0);
       }
     }
-    if (e.fd >= 0) {
+    if (e.fd) {
       ++BULLETINIO().syscalls;
-      ::close(e.fd);
+      e.fd.close();
     }
   }
   entries_.clear();

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "os/file.h"
+
 class BulletinSwap {
  public:
   BulletinSwap() = default;
@@ -83,11 +85,11 @@ class BulletinSwap {
     std::string base;  // the name within its directory
     int dirFd = -1;    // the directory's descriptor (shared: see dirs_)
     std::string temp;  // empty: nothing is written under this name
-    int fd = -1;       // the temporary file's descriptor
+    os::Fd fd;         // the temporary file's
   };
   struct Dir {
     std::string path;
-    int fd = -1;
+    os::Fd fd;
   };
   int dirFd(const std::string& path);
   void closeDirs();
