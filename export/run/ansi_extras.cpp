@@ -13,6 +13,7 @@
 #include "export/layouts/sauce.h"
 #include "export/layouts/utf8_copy.h"
 #include "export/web/web_export.h"
+#include "os/file.h"
 #include "settings/bulletin_switches.h"
 #include "settings/options.h"
 #include "text/slot_text.h"
@@ -56,8 +57,8 @@ bool AnsiExtras::write(EXPORTJOB& job, const BulletinSwap& swap) const {
   }
 
   // One read of the bulletin: the copy, and the rows the record counts.
-  const int fd = ::open(job.ColourName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  os::Fd fd = os::open(job.ColourName.c_str(), O_RDONLY);
+  if (!fd) {
     job.FailedFile = job.ColourName;
     return false;
   }
@@ -68,8 +69,7 @@ bool AnsiExtras::write(EXPORTJOB& job, const BulletinSwap& swap) const {
   uint64_t size = 0;
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = os::readSome(fd.get(), buf.data(), buf.size());
     if (n <= 0) {
       ok = n == 0;
       if (!ok) job.FailedFile = job.ColourName;
@@ -88,7 +88,7 @@ bool AnsiExtras::write(EXPORTJOB& job, const BulletinSwap& swap) const {
       }
     }
   }
-  ::close(fd);
+  fd.close();
   if (copy.isOpen() && !copy.close() && ok) {
     job.FailedFile = copyName;
     ok = false;

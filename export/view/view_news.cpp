@@ -1,5 +1,7 @@
 #include "export/view/view_news.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "export/layouts/bulletin_names.h"
 #include "export/layouts/colour_codes.h"
 #include "export/layouts/layout_rules.h"
+#include "os/file.h"
 #include "screen/core/fatal.h"
 #include "screen/core/input.h"
 #include "screen/core/screen.h"
@@ -153,16 +156,15 @@ ViewFiles VIEWFILES(const ConfRec& conf, char codes) {
 
 bool READBULLETIN(const std::string& path, char codes, BulletinPicture& pic) {
   if (path.empty()) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  const os::Fd fd = os::open(path.c_str(), O_RDONLY);
+  if (!fd) return false;
   BulletinDecoder decoder(codes);
   std::vector<char> piece(kReadPiece);
   while (!decoder.done()) {
-    const size_t got = std::fread(piece.data(), 1, piece.size(), f);
-    if (got == 0) break;
-    decoder.feed(std::string_view(piece.data(), got));
+    const ssize_t got = os::readSome(fd.get(), piece.data(), piece.size());
+    if (got <= 0) break;
+    decoder.feed(std::string_view(piece.data(), static_cast<size_t>(got)));
   }
-  std::fclose(f);
   pic = decoder.finish();
   return true;
 }

@@ -18,6 +18,7 @@
 #include "export/layouts/layout_rules.h"
 #include "export/web/web_page.h"
 #include "news/news_table.h"
+#include "os/file.h"
 #include "settings/options.h"
 #include "settings/web_option.h"
 
@@ -65,15 +66,7 @@ std::string digits(std::string_view number) {
 // Writes the bytes into the export's empty temporary file.
 bool writeFile(int fd, const std::string& bytes) {
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done == bytes.size();
+  return os::writeAt(fd, 0, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 // The row an item starts on when the one before it ended with the cursor
@@ -97,13 +90,13 @@ bool decodeMarked(int fd, char codes, const std::vector<ItemMark>& marks, Bullet
   };
   bool ok = true;
   noteReached();
-  for (;;) {
-    const ssize_t n = ::pread(fd, buf.data(), buf.size(), fed);
-    if (n < 0 && errno == EINTR) continue;
+  for (bool end = false; !end;) {
+    const ssize_t n = os::readAt(fd, fed, buf.data(), buf.size());
     if (n <= 0) {
       ok = n == 0;
       break;
     }
+    end = static_cast<size_t>(n) < buf.size();  // short only at the end
     std::string_view piece(buf.data(), static_cast<size_t>(n));
     // Up to each mark inside the piece, then the rest.
     while (!piece.empty()) {
