@@ -3,9 +3,12 @@
 // screen code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -105,6 +108,121 @@ TEST(Layers, IncludesGoDownTheFolderEdges) {
   }
 }
 
+// Folders whose files may call the system for file I/O themselves: os/ is
+// where those calls are made for everyone else (retried, continued,
+// counted); screen/platform reads and writes the terminal.
+const std::set<std::string> kSystemCallers = {"os", "screen/platform"};
+
+// The source with comments and string and character literals blanked,
+// newlines kept so that offsets still give line numbers.
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string codeOnly(const std::string& text) {
+  std::string out = text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    const char next = i + 1 < out.size() ? out[i + 1] : '\0';
+    auto blankTo = [&](std::size_t end) {
+      for (; i < end && i < out.size(); ++i)
+        if (out[i] != '\n') out[i] = ' ';
+      --i;
+    };
+    if (c == '/' && next == '/') {
+      blankTo(out.find('\n', i));
+    } else if (c == '/' && next == '*') {
+      const std::size_t end = out.find("*/", i + 2);
+      blankTo(end == std::string::npos ? out.size() : end + 2);
+    } else if (c == 'R' && next == '"' && (i == 0 || !isWordChar(out[i - 1]))) {
+      const std::size_t open = std::min(out.find('(', i), out.size());
+      std::string close(1, ')');
+      close.append(out, i + 2, open - i - 2);
+      close.push_back('"');
+      const std::size_t end = out.find(close, open);
+      blankTo(end == std::string::npos ? out.size() : end + close.size());
+    } else if (c == '"' || c == '\'') {
+      std::size_t end = i + 1;
+      while (end < out.size() && out[end] != c && out[end] != '\n') end += out[end] == '\\' ? 2 : 1;
+      blankTo(end + 1);
+    }
+  }
+  return out;
+}
+
+// How many arguments the call whose '(' is at `open` passes; -1 when its
+// ')' is not found.
+int argumentCount(const std::string& code, std::size_t open) {
+  int depth = 0, commas = 0;
+  bool any = false;
+  for (std::size_t i = open; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (--depth == 0) return any ? commas + 1 : 0;
+    } else if (depth == 1 && c == ',') {
+      ++commas;
+    } else if (depth == 1 && !std::isspace(static_cast<unsigned char>(c))) {
+      any = true;
+    }
+  }
+  return -1;
+}
+
+// The system's file calls and how many arguments each takes: an unqualified
+// call of one of these names with another count is a function of the
+// tree's own (a window's write, a menu's open).
+const std::map<std::string, std::set<int>> kFileCalls = {
+    {"open", {2, 3}},  {"openat", {3, 4}}, {"read", {3}},      {"pread", {4}},
+    {"write", {3}},    {"pwrite", {4}},    {"close", {1}},     {"fsync", {1}},
+    {"fdatasync", {1}}, {"ftruncate", {2}}, {"lseek", {3}},    {"fstat", {2}},
+};
+
+TEST(Layers, FileIoGoesThroughOs) {
+  const fs::path root = KV_SOURCE_DIR;
+  const std::regex call(R"((^|[^\w.:>])(::)?\s*()"
+                        R"(open|openat|read|pread|write|pwrite|close|fsync|fdatasync|ftruncate|)"
+                        R"(lseek|fstat)\s*\()");
+  // Words after which a name and '(' are still a call, not a declaration.
+  const std::set<std::string> beforeACall = {"return", "else", "do", "throw", "case",
+                                             "co_return", "not", "and", "or"};
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path rel = fs::relative(entry.path(), root);
+    const std::string top = rel.begin()->string();
+    const std::string ext = entry.path().extension().string();
+    if ((ext != ".cpp" && ext != ".h") || top == "tests" || top == "bench" || top == "fuzz" ||
+        top == "build" || top[0] == '.')
+      continue;
+    const std::string folder = rel.parent_path().string();
+    if (std::any_of(kSystemCallers.begin(), kSystemCallers.end(), [&](const std::string& f) {
+          return folder == f || folder.rfind(f + "/", 0) == 0;
+        }))
+      continue;
+    ++files;
+    std::ifstream in(entry.path());
+    const std::string code = codeOnly(std::string(std::istreambuf_iterator<char>(in), {}));
+    for (std::sregex_iterator m(code.begin(), code.end(), call), end; m != end; ++m) {
+      const std::string name = (*m)[3];
+      const std::size_t at = static_cast<std::size_t>(m->position(3));
+      const std::size_t paren = static_cast<std::size_t>(m->position(0) + m->length(0)) - 1;
+      if (!(*m)[2].matched) {
+        // Unqualified: not a declaration (a type word before the name), and
+        // passing what the system's call takes.
+        std::size_t w = at;
+        while (w > 0 && std::isspace(static_cast<unsigned char>(code[w - 1]))) --w;
+        std::size_t b = w;
+        while (b > 0 && isWordChar(code[b - 1])) --b;
+        if (b < w && !beforeACall.count(code.substr(b, w - b))) continue;
+        if (!kFileCalls.at(name).count(argumentCount(code, paren))) continue;
+      }
+      const long line = std::count(code.begin(), code.begin() + static_cast<long>(at), '\n') + 1;
+      ADD_FAILURE() << rel.string() << ":" << line << " calls " << name
+                    << " itself: file I/O goes through os/ (os/file.h)";
+    }
+  }
+  EXPECT_GT(files, 100) << "the source folders were not found";
+}
+
 // The layers as doc/ARCHITECTURE.md states them, so that the page a
 // developer reads first cannot drift from the edges above.
 std::vector<std::string> docLines() {
@@ -183,7 +301,8 @@ TEST(Layers, ArchitectureStatesTheFolderEdges) {
 // one. Constant tables are no state.
 TEST(Layers, ArchitectureNamesEveryGlobal) {
   const fs::path root = KV_SOURCE_DIR;
-  const std::regex externVar(R"(^\s*extern\s+(?!"C")(?!const\b)[^();]*?\b(\w+)\s*(\[[^\]]*\])?\s*;)");
+  const std::regex externVar(
+      R"(^\s*extern\s+(?!"C")(?!const\b)[^();]*?\b(\w+)\s*(\[[^\]]*\])?\s*;)");
   const std::regex staticMember(
       R"(^\s+static\s+(?!constexpr\b)(?!const\b)(?!inline\b)[^();=]*?\b(\w+)\s*;)");
   // References at namespace scope too (`inline T& Name = other;`).
