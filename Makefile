@@ -65,13 +65,13 @@ test-asan:
 # the export's texts read ahead), under ThreadSanitizer: their own tests,
 # the workers' start, and the imports and exports that use them.
 THREADED := os_test_file kvintake_test_read_ahead kvintake_test_import db_test_thread \
-  export_run_test_memo_prefetch export_run_test_step_thread export_run_test_export_news
+  export_run_test_memo_prefetch export_run_test_export_news
 test-threads:
 	$(CMAKE) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DKV_TSAN=ON -DKV_BENCH=OFF \
 	  -DKV_REQUIRE_TESTS=ON -DKV_WERROR=$(WERROR) >/dev/null
 	cmake --build $(TSAN) --target $(THREADED)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
-	  -R '^(OsCounters|ReadAhead|Import|Thread|MemoPrefetchTest|StepThread|Export)\.'
+	  -R '^(OsCounters|ReadAhead|Import|Thread|MemoPrefetchTest|Export)\.'
 
 # The power-loss states of a kvintake run, a Create, an export and a repair,
 # many more of them than make test builds (prefixes and random subsets at

@@ -18,21 +18,15 @@
 // left writing into a slot that has been handed out again.
 #include "kvintake/read_ahead.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 #include "db/tfthread.h"
 #include "kvintake/news_pick.h"
 
-unsigned ReadAhead::threadsHere() {
-  // Beyond four the kernel's own work on the directory stops gaining.
-  const unsigned cores = TFCPUS();
-  return cores <= 1 ? 0 : std::min(cores, 4u);
-}
+// Beyond four the kernel's own work on the directory stops gaining.
+unsigned ReadAhead::threadsHere() { return TFWORKERS(4); }
 
 ReadAhead::ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::size_t window,
                      bool followLinks)
@@ -40,13 +34,10 @@ ReadAhead::ReadAhead(std::size_t count, PathOf pathOf, unsigned threads, std::si
       pathOf_(std::move(pathOf)),
       followLinks_(followLinks),
       slots_(std::max<std::size_t>(window, 1)) {
-  for (unsigned i = 0; i < threads; ++i) {
-    try {
-      threads_.push_back(TFTHREAD([this] { work(); }));
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the others, or the import, read
-    }
-  }
+  if (threads == 0) return;
+  // With fewer workers to be had, the others, or the import, read.
+  readers_.emplace("intake-reads", threads);
+  for (unsigned i = 0; i < readers_->workers(); ++i) readers_->run(i, [this] { work(); });
 }
 
 ReadAhead::~ReadAhead() { stop(); }
@@ -62,13 +53,10 @@ void ReadAhead::stop() {
     stopping_ = true;
   }
   roomCv_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
+  readers_.reset();  // waits for them
 }
 
 void ReadAhead::work() {
-  // Named for top -H and the debuggers.
-  ::pthread_setname_np(::pthread_self(), "intake-reads");
   const std::size_t w = slots_.size();
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {

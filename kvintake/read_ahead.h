@@ -16,10 +16,11 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "db/tfthread.h"
 #include "kvintake/news_file.h"
 
 class ReadAhead {
@@ -90,5 +91,5 @@ class ReadAhead {
   alignas(64) std::atomic<std::size_t> taken_{0};  // items before this one are done with
   std::atomic<bool> importWaits_{false};
   alignas(64) std::atomic<bool> stopping_{false};
-  std::vector<std::thread> threads_;
+  std::optional<TfJobs> readers_;  // each runs work() until the run ends
 };

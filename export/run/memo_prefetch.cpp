@@ -8,7 +8,9 @@
 
 MemoPrefetch::MemoPrefetch(int16_t dbf, std::vector<int32_t> blocks, std::size_t batch)
     : dbf_(dbf), blocks_(std::move(blocks)), batch_(std::max<std::size_t>(batch, 1)) {
-  ahead_ = batches() >= 2 && reader_.ready();
+  if (batches() < 2 || TFWORKERS(1) == 0) return;
+  reader_.emplace("export-texts", 1);
+  if (reader_->workers() == 0) reader_.reset();  // no thread to be had
 }
 
 void MemoPrefetch::read(std::size_t k, Batch& into) {
@@ -22,15 +24,15 @@ void MemoPrefetch::read(std::size_t k, Batch& into) {
 
 MemoPrefetch::Batch& MemoPrefetch::take(std::size_t k) {
   Batch& mine = batch2_[k % 2];
-  if (!ahead_ || k == 0) {
+  if (!reader_ || k == 0) {
     // The first batch is read here: there is nothing to write meanwhile.
     read(k, mine);
   } else {
-    reader_.wait();
+    reader_->wait();
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
-  if (ahead_ && k + 1 < batches()) {
-    reader_.start([this, k] {
+  if (reader_ && k + 1 < batches()) {
+    reader_->run(0, [this, k] {
       try {
         read(k + 1, batch2_[(k + 1) % 2]);
       } catch (...) {

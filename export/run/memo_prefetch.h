@@ -14,10 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "export/run/step_thread.h"
+#include "db/tfthread.h"
 
 class MemoPrefetch {
  public:
@@ -48,6 +49,6 @@ class MemoPrefetch {
   const std::size_t batch_;
   Batch batch2_[2];             // batch k in batch2_[k % 2]
   std::exception_ptr failure_;  // of the batch read ahead, told by the next take()
-  bool ahead_ = false;          // batches are read ahead on reader_
-  StepThread reader_{"export-texts"};  // last: ends, waiting for its read, first
+  // Last: ends, waiting for its read, first. None: take() reads itself.
+  std::optional<TfJobs> reader_;
 };
