@@ -57,26 +57,19 @@
 //   changed node reached the file: it never names a root or free block that
 //   was not written.
 //
-// Block cache. Beneath the levels every index keeps up to TfIndexCacheBlocks
-// blocks (block 0, the header, never) exactly as the file holds them, so that
-// a path read once costs no system call again. What the levels write goes
-// through it:
-// - outside a session straight on to the file, in the order above (the
-//   cached copy is only updated), so the file sees the same writes as
-//   without the cache;
-// - inside a session it stays in the cache, dirty, until TFIFLUSH, TFICLOSE,
-//   the commit or eviction writes it: the journal keeps the files as they
-//   were until commit, so the order in which blocks get there is free, and
-//   the bytes they end with are the same. A rollback drops them.
-// Other handles of the same file see what one of them wrote: a block is
-// looked for in their caches before it is read, and a write takes their
-// copies away.
+// Blocks. Beneath the levels the blocks are pages of the pager's one page
+// cache (db/tfpager.h), so that a path read once costs no system call again
+// and every handle of the file sees the same block. What the levels write
+// goes there: outside a session straight on to the file, in the order above;
+// inside a session it waits until TFIFLUSH, TFICLOSE, the commit or eviction
+// writes it (P9 there). A rollback drops it.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "db/tfpager.h"
 #include "db/tfslot.h"
 
 constexpr int TF_NODE_HDR = 4;     // count bytes before the first entry
@@ -114,13 +107,8 @@ inline bool tfInner(const uint8_t* node) {
 // Highest block number whose byte offset still fits a 32-bit position.
 constexpr int32_t TF_LASTBLOCK = INT32_MAX / TF_BLOCK - 1;
 
-// Block transfers of the index layer, counted for the benchmarks.
-extern uint64_t TfNodeReads;
-extern uint64_t TfNodeWrites;
-
-// Blocks held by each index's block cache at most: by default 32 MiB, the
-// whole index of a board of a million items; taken only as blocks are read.
-extern int32_t TfIndexCacheBlocks;
+// Block transfers (TfNodeReads, TfNodeWrites) and the cache's size
+// (TfIndexCacheBlocks): db/tfpager.h.
 
 // Reads one block, from the cache when held; writes count blocks from block
 // on. False on failure or a short transfer; TfErr is left as the file layer
@@ -128,7 +116,7 @@ extern int32_t TfIndexCacheBlocks;
 bool tfReadBlocks(TfSlot& s, int32_t block, uint8_t* buf);
 bool tfWriteBlocks(TfSlot& s, int32_t block, const uint8_t* buf, int count);
 
-// Writes the cache's dirty blocks to the file, in block order, contiguous
+// Writes the changed blocks of the index's file, in block order, contiguous
 // ones in one transfer; false when one cannot be written (TfErr as the file
 // layer set it).
 bool tfCacheFlush(TfSlot& s);

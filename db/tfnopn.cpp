@@ -6,6 +6,7 @@
 #include "db/tfile.h"
 #include "db/tfnode.h"
 #include "db/tfnwalk.h"
+#include "db/tfpager.h"
 #include "db/tfslot.h"
 
 namespace {
@@ -54,6 +55,7 @@ int16_t TFIOPEN(const char* name) {
   s.curLevel = s.posLevel = s.loadedLevel = 0;
   s.level[0].beforeFirst = true;
   tfNoteSeen(s);
+  tfPager().attach(fd, s.fileDev, s.fileIno);
   return hdl;
 }
 

@@ -377,6 +377,7 @@ bool TfPager::flush(int fd) {
 }
 
 bool TfPager::release(int fd) {
+  detach(fd);
   if (!open_) return true;
   const bool flushed = flush(fd);
   if (fd >= 0 && static_cast<size_t>(fd) < s_.byFd.size()) s_.byFd[static_cast<size_t>(fd)] = {};

@@ -2,11 +2,21 @@
 // Internal to db/.
 //
 // Every transfer of the plain-file layer (TFLREAD, TFLWRITE, TFLSEEK,
-// TFLCREATE, TFLCLOSE) is a call on the pager, which tables, memo files and
-// indexes reach only through that layer. Outside a session it moves the
+// TFLCREATE, TFLCLOSE) is a call on the pager; tables and memo files reach
+// it only through that layer, and indexes read and write their blocks as
+// pages of its cache (readPage, writePages). Outside a session it moves the
 // bytes straight to and from the file. Inside one it owns the rollback
 // journal (db/tfjournal.h), the pages of the files held back in memory and
 // the appends gathered for them, and decides when each reaches its file.
+//
+// The page cache holds up to TfIndexCacheBlocks pages of 512 bytes of the
+// files moved a block at a time (page 0, a header, never), for every such
+// file together, keyed by the file's identity: every handle of a file sees
+// the same page, and a page written through one is what the others read.
+// A page is held as the file holds it, or, when changed in a session, as the
+// file will hold it once written. The clock evicts pages not used since the
+// hand last passed; a changed page is written first. Pages of a file go
+// when its last handle closes.
 //
 // Within a session every file written gets a file record, keyed by its
 // inode, so that two handles of one file (TFDREOPEN) share what is held.
@@ -52,6 +62,13 @@
 // P8. A rollback puts original bytes back before a file is cut to its
 //     recorded length, and removes the journal only after every restored
 //     file is synced (db/tfjournal.cpp).
+// P9. Outside a session a page written to the cache reaches the file at
+//     once, in the order written, so the file sees the writes the caller
+//     made (an index's children before their parents). Inside one a changed
+//     page stays in the cache until writeChanged, the commit or eviction
+//     writes it, contiguous pages in one transfer: the journal keeps the
+//     file as it was, so the order is free and the bytes it ends with the
+//     same. A rollback drops them (dropPages).
 // The failure rule: whatever a caller does with a failed result, the first
 // failed read, write, sync, create or close of a file inside a session is
 // remembered, and the commit then rolls back and returns that failure. A
@@ -75,6 +92,13 @@
 #include "os/file.h"
 
 struct TfReplace;
+
+// Page transfers of the cache, counted for the benchmarks.
+extern uint64_t TfNodeReads;
+extern uint64_t TfNodeWrites;
+// Pages the cache holds at most: by default 32 MiB, the whole index of a
+// board of a million items; taken only as pages are read.
+extern int32_t TfIndexCacheBlocks;
 
 // One pager a process: sessions are one at a time.
 class TfPager {
@@ -104,6 +128,25 @@ class TfPager {
   // Notes a failed transfer of the file layer for the session's commit (the
   // failure rule); nothing outside a session.
   void fail(int16_t err);
+
+  // ---- The page cache -------------------------------------------------------
+
+  // fd is a handle of the file dev/ino (0, 0: not known, shared with none)
+  // whose pages the cache is to hold; TFLCLOSE's release takes it off.
+  void attach(int fd, uint64_t dev, uint64_t ino);
+  // One page, from the cache when held. False on failure or a short read,
+  // TfErr as the read left it.
+  bool readPage(int fd, int32_t page, uint8_t* buf);
+  // count pages from `page` on (P9). False when they could not be written
+  // or, in a session, no room could be made for them.
+  bool writePages(int fd, int32_t page, const uint8_t* buf, int count);
+  // Writes the file's changed pages in page order. False when one could not
+  // be written.
+  bool writeChanged(int fd);
+  // Forgets every page of the file, written or not.
+  void dropPages(int fd);
+  // True when the file has changed pages not written yet.
+  bool hasChanged(int fd) const;
 
   // ---- Sessions (db/tfsession.cpp) -------------------------------------------
 
@@ -188,6 +231,31 @@ class TfPager {
   void overlay(int fd, int64_t at, void* buf, int32_t got);
   void finish();
 
+  struct CacheFile {
+    uint64_t dev = 0, ino = 0;
+    std::vector<int> fds;        // its open handles: pages are written through the first
+    std::vector<int32_t> where;  // by page: entry + 1, 0 when not held
+    int32_t changed = 0;         // pages the file does not have yet
+  };
+  struct Pages {
+    std::vector<std::unique_ptr<CacheFile>> files;
+    std::vector<CacheFile*> byFd;
+    std::vector<int32_t> pageOf;     // by entry: the page it holds
+    std::vector<CacheFile*> fileOf;  // by entry: whose, null when unused
+    std::vector<uint8_t> bits;       // by entry: 1 changed, 2 used since the hand passed
+    std::vector<uint8_t> bytes;      // by entry: 512 bytes as the file holds them
+    std::vector<int32_t> unused;     // entries to take before growing
+    int32_t hand = 0;                // next entry the clock looks at
+  };
+  CacheFile* cacheFileOf(int fd) const;
+  static int32_t entryOf(const CacheFile& f, int32_t page);
+  uint8_t* bytesOf(int32_t e);
+  void forget(int32_t e);
+  void detach(int fd);
+  bool writeRun(CacheFile& f, int32_t first);
+  int32_t place(CacheFile& f, int32_t page);
+
+  Pages c_;
   bool open_ = false;
   uint64_t count_ = 0;  // sessions begun
   State s_;

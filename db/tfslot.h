@@ -36,17 +36,6 @@ struct TfLevel {       // one level of an index's node cache
   bool afterLast = false;
 };
 
-// The blocks of an index as its file holds them (or will hold them once a
-// session's changes are written), more than one path's worth: see db/tfnode.h.
-struct TfBlockCache {
-  std::vector<int32_t> where;    // by block number: entry + 1, 0 when not held
-  std::vector<int32_t> blockOf;  // by entry: the block it holds, 0 when free
-  std::vector<uint8_t> bits;     // by entry: 1 dirty, 2 used since the hand passed
-  std::vector<uint8_t> bytes;    // by entry: 512 bytes in stored form
-  int32_t hand = 0;              // next entry the clock looks at for eviction
-  int32_t dirty = 0;             // entries that the file does not have yet
-};
-
 struct TfSlot {
   TfKind kind = TF_FREE;
   bool changed = false;        // tables: set by write, append, delete
@@ -91,7 +80,6 @@ struct TfSlot {
   int16_t posLevel = 0;        // deepest level of the last position
   int16_t loadedLevel = 0;     // deepest level holding a loaded buffer
   bool between = false;        // walk position lies between two entries
-  TfBlockCache blocks;
   uint64_t fileDev = 0, fileIno = 0;  // identity of the file, for other handles of it
 
   // The file as this process last left it (size, change times), so that a

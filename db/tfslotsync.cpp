@@ -12,6 +12,7 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 #include "db/tfnode.h"
+#include "db/tfpager.h"
 #include "db/tfslot.h"
 #include "db/tftable.h"
 #include "os/file.h"
@@ -40,7 +41,7 @@ bool nothingPending(const TfSlot& s) {
       if (s.root != s.rootOpen || s.freeBlock != s.freeBlockOpen) return false;
       for (const auto& l : s.level)
         if (l.loaded && l.changed) return false;
-      return s.blocks.dirty == 0;
+      return !tfPager().hasChanged(s.fd);
     default: return true;
   }
 }

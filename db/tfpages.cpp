@@ -1,0 +1,225 @@
+// The pager's page cache: the pages of the files moved a block at a time
+// (the indexes), one bounded cache for all of them. Rules: db/tfpager.h.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "db/tfpager.h"
+
+uint64_t TfNodeReads = 0;
+uint64_t TfNodeWrites = 0;
+int32_t TfIndexCacheBlocks = 65536;
+
+namespace {
+
+constexpr int32_t kBlock = 512;
+
+// The C library's copy, called rather than inlined: the compiler turns a
+// copy of a constant 512 bytes into `rep movs`, whose start-up costs more
+// than the library's vector copy of so few bytes.
+void* (*volatile copyBytes)(void*, const void*, size_t) = std::memcpy;
+
+void copyPage(uint8_t* to, const uint8_t* from) { copyBytes(to, from, kBlock); }
+
+}  // namespace
+
+TfPager::CacheFile* TfPager::cacheFileOf(int fd) const {
+  return fd >= 0 && static_cast<size_t>(fd) < c_.byFd.size() ? c_.byFd[static_cast<size_t>(fd)]
+                                                             : nullptr;
+}
+
+int32_t TfPager::entryOf(const CacheFile& f, int32_t page) {
+  return static_cast<size_t>(page) < f.where.size() ? f.where[static_cast<size_t>(page)] - 1 : -1;
+}
+
+uint8_t* TfPager::bytesOf(int32_t e) { return c_.bytes.data() + static_cast<size_t>(e) * kBlock; }
+
+void TfPager::forget(int32_t e) {
+  const auto i = static_cast<size_t>(e);
+  CacheFile* f = c_.fileOf[i];
+  if (!f) return;
+  if (c_.bits[i] & 1) --f->changed;
+  f->where[static_cast<size_t>(c_.pageOf[i])] = 0;
+  c_.pageOf[i] = 0;
+  c_.fileOf[i] = nullptr;
+  c_.bits[i] = 0;
+  c_.unused.push_back(e);
+}
+
+void TfPager::attach(int fd, uint64_t dev, uint64_t ino) {
+  if (fd < 0) return;
+  CacheFile* f = nullptr;
+  if (ino != 0)
+    for (auto& o : c_.files)
+      if (o->ino == ino && o->dev == dev) f = o.get();
+  if (!f) {
+    c_.files.push_back(std::make_unique<CacheFile>());
+    f = c_.files.back().get();
+    f->dev = dev;
+    f->ino = ino;
+  }
+  f->fds.push_back(fd);
+  if (static_cast<size_t>(fd) >= c_.byFd.size()) c_.byFd.resize(static_cast<size_t>(fd) + 16);
+  c_.byFd[static_cast<size_t>(fd)] = f;
+}
+
+void TfPager::detach(int fd) {
+  CacheFile* f = cacheFileOf(fd);
+  if (!f) return;
+  c_.byFd[static_cast<size_t>(fd)] = nullptr;
+  f->fds.erase(std::find(f->fds.begin(), f->fds.end(), fd));
+  if (!f->fds.empty()) return;
+  // No handle is left to write through: the file's pages go.
+  for (size_t p = 0; p < f->where.size(); ++p)
+    if (f->where[p] > 0) forget(f->where[p] - 1);
+  c_.files.erase(std::find_if(c_.files.begin(), c_.files.end(),
+                              [f](const std::unique_ptr<CacheFile>& o) { return o.get() == f; }));
+  if (c_.files.empty()) c_ = Pages{};  // nothing cached: the memory too
+}
+
+// Writes the changed pages of f from `first` on that follow each other, in
+// one transfer.
+bool TfPager::writeRun(CacheFile& f, int32_t first) {
+  int32_t last = first;
+  while (true) {
+    const int32_t e = entryOf(f, last + 1);
+    if (e < 0 || !(c_.bits[static_cast<size_t>(e)] & 1)) break;
+    ++last;
+  }
+  const int count = last - first + 1;
+  uint8_t stack[8 * kBlock];
+  std::unique_ptr<uint8_t[]> heap;
+  uint8_t* out = stack;
+  if (count > 8) {
+    heap.reset(new (std::nothrow) uint8_t[static_cast<size_t>(count) * kBlock]);
+    if (!heap) return false;
+    out = heap.get();
+  }
+  for (int32_t b = first; b <= last; ++b)
+    std::memcpy(out + static_cast<size_t>(b - first) * kBlock, bytesOf(entryOf(f, b)), kBlock);
+  ++TfNodeWrites;
+  const int32_t want = kBlock * count;
+  int64_t reached = -1;
+  if (write(f.fds.front(), static_cast<int64_t>(first) * kBlock, out, want, reached) != want)
+    return false;
+  for (int32_t b = first; b <= last; ++b) {
+    c_.bits[static_cast<size_t>(entryOf(f, b))] &= 2;
+    --f.changed;
+  }
+  return true;
+}
+
+// An entry for the page, taking the clock's pick when the cache is full; -1
+// when that pick is changed and cannot be written.
+int32_t TfPager::place(CacheFile& f, int32_t page) {
+  int32_t e = entryOf(f, page);
+  if (e >= 0) return e;
+  const auto cap = std::max(TfIndexCacheBlocks, 1);
+  const auto held = static_cast<int32_t>(c_.pageOf.size());
+  if (!c_.unused.empty() && held <= cap) {
+    e = c_.unused.back();
+    c_.unused.pop_back();
+  } else if (held < cap) {
+    e = held;
+    c_.pageOf.push_back(0);
+    c_.fileOf.push_back(nullptr);
+    c_.bits.push_back(0);
+    c_.bytes.resize(c_.bytes.size() + kBlock);
+  } else {
+    for (;;) {
+      if (c_.hand >= held) c_.hand = 0;
+      e = c_.hand++;
+      const auto i = static_cast<size_t>(e);
+      if (!c_.fileOf[i]) break;
+      if (c_.bits[i] & 2) {
+        c_.bits[i] &= 1;
+        continue;
+      }
+      if ((c_.bits[i] & 1) && !writeRun(*c_.fileOf[i], c_.pageOf[i])) return -1;
+      forget(e);
+      break;
+    }
+    // Taken straight from the clock, not from the unused ones.
+    const auto u = std::find(c_.unused.begin(), c_.unused.end(), e);
+    if (u != c_.unused.end()) c_.unused.erase(u);
+  }
+  if (static_cast<size_t>(page) >= f.where.size())
+    f.where.resize(static_cast<size_t>(page) + 1 + f.where.size() / 2, 0);
+  f.where[static_cast<size_t>(page)] = e + 1;
+  c_.pageOf[static_cast<size_t>(e)] = page;
+  c_.fileOf[static_cast<size_t>(e)] = &f;
+  c_.bits[static_cast<size_t>(e)] = 2;
+  return e;
+}
+
+bool TfPager::readPage(int fd, int32_t page, uint8_t* buf) {
+  CacheFile* f = page > 0 ? cacheFileOf(fd) : nullptr;
+  int32_t e = f ? entryOf(*f, page) : -1;
+  if (e >= 0) {
+    c_.bits[static_cast<size_t>(e)] |= 2;
+    copyPage(buf, bytesOf(e));
+    return true;
+  }
+  ++TfNodeReads;
+  if (read(fd, static_cast<int64_t>(page) * kBlock, buf, kBlock) != kBlock) return false;
+  // A cache too full of pages it cannot write keeps them and reads on.
+  if (f && (e = place(*f, page)) >= 0) copyPage(bytesOf(e), buf);
+  return true;
+}
+
+bool TfPager::writePages(int fd, int32_t page, const uint8_t* buf, int count) {
+  CacheFile* f = cacheFileOf(fd);
+  if (f && open_) {
+    // The journal keeps the file as it was until the commit, so the pages
+    // may reach it in any order: they wait here (P9).
+    for (int i = 0; i < count; ++i) {
+      const int32_t e = place(*f, page + i);
+      if (e < 0) return false;
+      copyPage(bytesOf(e), buf + static_cast<size_t>(i) * kBlock);
+      if (!(c_.bits[static_cast<size_t>(e)] & 1)) ++f->changed;
+      c_.bits[static_cast<size_t>(e)] |= 3;
+    }
+    return true;
+  }
+  const int32_t want = kBlock * count;
+  ++TfNodeWrites;
+  int64_t reached = -1;
+  const bool ok = write(fd, static_cast<int64_t>(page) * kBlock, buf, want, reached) == want;
+  for (int i = 0; f && i < count; ++i) {
+    const int32_t e = ok ? place(*f, page + i) : entryOf(*f, page + i);
+    if (e < 0) continue;
+    if (!ok) {
+      forget(e);  // what the file holds there is not known
+      continue;
+    }
+    copyPage(bytesOf(e), buf + static_cast<size_t>(i) * kBlock);
+  }
+  return ok;
+}
+
+bool TfPager::writeChanged(int fd) {
+  CacheFile* f = cacheFileOf(fd);
+  if (!f) return true;
+  // In page order, contiguous pages in one transfer.
+  for (size_t p = 1; f->changed > 0 && p < f->where.size(); ++p) {
+    const int32_t e = f->where[p] - 1;
+    if (e >= 0 && (c_.bits[static_cast<size_t>(e)] & 1) &&
+        !writeRun(*f, static_cast<int32_t>(p)))
+      return false;
+  }
+  return true;
+}
+
+void TfPager::dropPages(int fd) {
+  CacheFile* f = cacheFileOf(fd);
+  if (!f) return;
+  for (size_t p = 0; p < f->where.size(); ++p)
+    if (f->where[p] > 0) forget(f->where[p] - 1);
+  f->where.clear();
+}
+
+bool TfPager::hasChanged(int fd) const {
+  const CacheFile* f = cacheFileOf(fd);
+  return f && f->changed > 0;
+}
