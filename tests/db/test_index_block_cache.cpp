@@ -156,4 +156,77 @@ TEST(BlockCache, FileBytesAreTheSameWhateverTheCacheSizeAndSessions) {
   }
 }
 
+// count keys into each index, a key into each in turn; handle h takes the
+// keys in its own order.
+void putAll(const std::vector<int16_t>& handles, int count) {
+  for (int i = 0; i < count; ++i)
+    for (size_t h = 0; h < handles.size(); ++h)
+      ASSERT_EQ(TFIPUTKEY(handles[h], key((i * 7 + static_cast<int>(h) * 13) % count).c_str(),
+                          i + 1),
+                0)
+          << i;
+}
+
+// Two indexes in one session share the cache: what eviction writes of one
+// reaches that file, never the other.
+TEST(BlockCache, TwoIndexesInOneCacheEachEndWithTheirOwnBytes) {
+  kvtest::Bytes alone[2];
+  {
+    kvtest::TempDir dir;
+    for (int n = 0; n < 2; ++n) {
+      const std::string name = n == 0 ? "ONE" : "TWO";
+      ASSERT_EQ(TFICREATE(name.c_str(), 8, 'C', 0, "Conf_Seq"), 0);
+      const int16_t h = TFIOPEN(name.c_str());
+      ASSERT_GT(h, 0);
+      std::vector<int16_t> handles(2, -1);
+      handles[static_cast<size_t>(n)] = h;
+      // The same keys as below, one index at a time.
+      for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(TFIPUTKEY(h, key((i * 7 + n * 13) % 1500).c_str(), i + 1), 0);
+      ASSERT_EQ(TFICLOSE(h), 0);
+      alone[n] = kvtest::readFile(name + ".ndx");
+    }
+  }
+  kvtest::TempDir dir;
+  EndSession end;
+  CacheSize size(3);
+  ASSERT_EQ(TFICREATE("ONE", 8, 'C', 0, "Conf_Seq"), 0);
+  ASSERT_EQ(TFICREATE("TWO", 8, 'C', 0, "Conf_Seq"), 0);
+  const std::vector<int16_t> handles = {TFIOPEN("ONE"), TFIOPEN("TWO")};
+  ASSERT_GT(handles[0], 0);
+  ASSERT_GT(handles[1], 0);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  putAll(handles, 1500);
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  ASSERT_EQ(TFICLOSE(handles[0]), 0);
+  ASSERT_EQ(TFICLOSE(handles[1]), 0);
+  EXPECT_TRUE(kvtest::readFile("ONE.ndx") == alone[0]);
+  EXPECT_TRUE(kvtest::readFile("TWO.ndx") == alone[1]);
+}
+
+// The cache keeps a file's blocks only while a handle of it is open: the
+// next file opened under the same descriptor number reads its own.
+TEST(BlockCache, AClosedIndexLeavesNoBlocksForTheNextFile) {
+  kvtest::TempDir dir;
+  int16_t h = freshIndex();
+  ASSERT_GT(h, 0);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(TFIPUTKEY(h, key(i).c_str(), i + 1), 0);
+  char k[16];
+  int seen = 0;
+  for (int32_t r = TFIFIRST(h, k); r > 0; r = TFINEXT(h, k)) ++seen;
+  ASSERT_EQ(seen, 3000);
+  ASSERT_EQ(TFICLOSE(h), 0);
+  ASSERT_EQ(TFICREATE("OTHER", 8, 'C', 0, "Conf_Seq"), 0);
+  h = TFIOPEN("OTHER");
+  ASSERT_GT(h, 0);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(TFIPUTKEY(h, key(5000 + i).c_str(), i + 1), 0);
+  seen = 0;
+  for (int32_t r = TFIFIRST(h, k); r > 0; r = TFINEXT(h, k)) {
+    ASSERT_EQ(std::string(k, 8), key(5000 + seen)) << seen;
+    ++seen;
+  }
+  EXPECT_EQ(seen, 3000);
+  ASSERT_EQ(TFICLOSE(h), 0);
+}
+
 }  // namespace
