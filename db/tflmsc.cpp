@@ -40,7 +40,8 @@ int32_t TFLSEEK(int fd, int32_t offset, int origin) {
 
 int16_t TFLERASE(const char* name) {
   if (!name) return -1;
-  ++TfSysCalls;
+  // A removal by name, which os/ does not count: its counters are raised as
+  // atomics, and the import's readers raise them beside this thread.
   return unlink(name) == 0 ? 0 : -1;
 }
 
