@@ -194,12 +194,14 @@ bool TfPager::spill() {
   if (s_.heldBytes == 0) return true;
   if (!syncJournal()) return false;
   for (auto& f : s_.files) {
-    for (auto& [page, bytes] : f->held) {
-      if (!writeAll(f->fd.get(), bytes.data(), bytes.size(), static_cast<int64_t>(page) * kPage))
+    for (const uint32_t page : f->held) {
+      const int32_t e = entryOf(*f->pages, static_cast<int32_t>(page));
+      if (!writeAll(f->fd.get(), bytesOf(e), c_.heldLen[static_cast<size_t>(e)],
+                    static_cast<int64_t>(page) * kPage))
         return noteFailure(TFE_LWRITE);
       f->written = true;
     }
-    f->held.clear();
+    unhold(*f, true);
   }
   s_.heldBytes = 0;
   return true;
@@ -234,6 +236,8 @@ TfPager::File* TfPager::addFile(int fd, const struct stat& st, const char* path)
                   nullptr, 0);
   s_.unsynced = true;
   if (!writePending()) return nullptr;
+  f->pages = cacheFileFor(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+  f->pages->inSession = true;
   s_.files.push_back(std::move(f));
   ++s_.gen;  // handles cached as outside the session may now be inside
   return s_.files.back().get();
@@ -258,22 +262,33 @@ TfPager::File* TfPager::fileFor(int fd, bool forWrite) {
   return f;
 }
 
-// Queues a page's original bytes for the journal and holds it.
-std::vector<uint8_t>* TfPager::holdPage(File& f, uint32_t page) {
-  if (!flushRun(f)) return nullptr;
+// Queues a page's original bytes for the journal and holds it in the cache:
+// the entry, or -1.
+int32_t TfPager::holdPage(File& f, uint32_t page) {
+  if (!flushRun(f)) return -1;
   const int64_t start = static_cast<int64_t>(page) * kPage;
-  const int64_t len = std::min(kPage, f.origLen - start);
-  std::vector<uint8_t> bytes(static_cast<size_t>(len));
-  if (!readAll(f.fd.get(), bytes.data(), bytes.size(), start)) {
+  const auto len = static_cast<size_t>(std::min(kPage, f.origLen - start));
+  uint8_t original[kPage];
+  if (!readAll(f.fd.get(), original, len, start)) {
     noteFailure(TFE_SESSION_ORIGINAL);
-    return nullptr;
+    return -1;
   }
-  tfJournalAppend(s_.pending, s_.salt, TF_JBYTES, f.name, static_cast<uint32_t>(start),
-                  bytes.data(), static_cast<uint32_t>(bytes.size()));
+  // A page the cache holds already (an index's block) is the file's page as
+  // it is or is about to be: it stays as it is and is held from now on.
+  const int32_t had = entryOf(*f.pages, static_cast<int32_t>(page));
+  const bool cached = had >= 0 && (c_.bits[static_cast<size_t>(had)] & 8);
+  const int32_t e = place(*f.pages, static_cast<int32_t>(page));
+  if (e < 0) return -1;
+  if (!cached) std::copy_n(original, len, bytesOf(e));
+  tfJournalAppend(s_.pending, s_.salt, TF_JBYTES, f.name, static_cast<uint32_t>(start), original,
+                  static_cast<uint32_t>(len));
   s_.unsynced = true;
   f.journaled.insert(page);
-  s_.heldBytes += bytes.size();
-  return &(f.held[page] = std::move(bytes));
+  f.held.insert(page);
+  c_.bits[static_cast<size_t>(e)] |= 4;
+  c_.heldLen[static_cast<size_t>(e)] = static_cast<uint16_t>(len);
+  s_.heldBytes += len;
+  return e;
 }
 
 // ---- Transfers -------------------------------------------------------------------
@@ -299,13 +314,14 @@ void TfPager::overlay(int fd, int64_t at, void* buf, int32_t got) {
   const int64_t end = at + got;
   for (auto it = f->held.lower_bound(static_cast<uint32_t>(at / kPage)); it != f->held.end();
        ++it) {
-    const int64_t pageStart = static_cast<int64_t>(it->first) * kPage;
+    const int64_t pageStart = static_cast<int64_t>(*it) * kPage;
     if (pageStart >= end) break;
+    const int32_t e = entryOf(*f->pages, static_cast<int32_t>(*it));
+    const uint8_t* bytes = bytesOf(e);
     const int64_t from = std::max(at, pageStart);
-    const int64_t to = std::min(end, pageStart + static_cast<int64_t>(it->second.size()));
+    const int64_t to = std::min(end, pageStart + c_.heldLen[static_cast<size_t>(e)]);
     if (from < to)
-      std::copy(it->second.data() + (from - pageStart), it->second.data() + (to - pageStart),
-                out + (from - at));
+      std::copy(bytes + (from - pageStart), bytes + (to - pageStart), out + (from - at));
   }
 }
 
@@ -339,17 +355,16 @@ bool TfPager::writeInSession(int fd, int64_t at, const void* buf, int32_t count)
     const auto page = static_cast<uint32_t>(pos / kPage);
     const int64_t pageStart = static_cast<int64_t>(page) * kPage;
     const int64_t n = std::min(low, std::min(pageStart + kPage, f->origLen)) - pos;
-    auto it = f->held.find(page);
-    if (it != f->held.end()) {
-      std::copy_n(p + (pos - at), n, it->second.data() + (pos - pageStart));
+    int32_t e = entryOf(*f->pages, static_cast<int32_t>(page));
+    if (e >= 0 && (c_.bits[static_cast<size_t>(e)] & 4)) {
+      std::copy_n(p + (pos - at), n, bytesOf(e) + (pos - pageStart));
     } else if (f->journaled.count(page)) {
       if (!writeAll(f->fd.get(), p + (pos - at), static_cast<size_t>(n), pos))
         return noteFailure(TFE_LWRITE);
       f->written = true;
     } else {
-      std::vector<uint8_t>* held = holdPage(*f, page);
-      if (!held) return false;
-      std::copy_n(p + (pos - at), n, held->data() + (pos - pageStart));
+      if ((e = holdPage(*f, page)) < 0) return false;
+      std::copy_n(p + (pos - at), n, bytesOf(e) + (pos - pageStart));
     }
     pos += n;
   }
@@ -414,7 +429,7 @@ bool TfPager::beforeCreate(const char* name) {
   }
   for (int64_t start = 0; start < f->origLen; start += kPage) {
     const auto page = static_cast<uint32_t>(start / kPage);
-    if (!f->journaled.count(page) && !holdPage(*f, page)) return false;
+    if (!f->journaled.count(page) && holdPage(*f, page) < 0) return false;
   }
   if (!spill()) return false;
   return syncJournal();
@@ -446,6 +461,11 @@ bool TfPager::begin(const std::string& dir) {
 }
 
 void TfPager::finish() {
+  for (auto& f : s_.files) {
+    unhold(*f, false);
+    f->pages->inSession = false;
+    dropIfUnused(f->pages);
+  }
   s_.files.clear();
   s_.byFd.clear();
   ++s_.gen;
@@ -462,7 +482,7 @@ void TfPager::rollback() {
   // Queued records describe pages that never reached their files.
   s_.pending.clear();
   for (auto& f : s_.files) {
-    f->held.clear();
+    unhold(*f, false);
     f->run.clear();
   }
   if (s_.journal) {

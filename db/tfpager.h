@@ -9,21 +9,25 @@
 // journal (db/tfjournal.h), the pages of the files held back in memory and
 // the appends gathered for them, and decides when each reaches its file.
 //
-// The page cache holds up to TfIndexCacheBlocks pages of 512 bytes of the
-// files moved a block at a time (page 0, a header, never), for every such
-// file together, keyed by the file's identity: every handle of a file sees
-// the same page, and a page written through one is what the others read.
-// A page is held as the file holds it, or, when changed in a session, as the
-// file will hold it once written. The clock evicts pages not used since the
-// hand last passed; a changed page is written first. Pages of a file go
-// when its last handle closes.
+// The page cache is the one store of file pages: up to TfIndexCacheBlocks
+// pages of 512 bytes, for every file together, keyed by the file's identity.
+// It holds the pages of the files moved a block at a time (the indexes; page
+// 0, a header, never), so that every handle of a file sees the same page and
+// a page written through one is what the others read: as the file holds it,
+// or, when changed in a session, as the file will hold it once written. And
+// it holds the session's held pages of every file (the set of changed pages
+// the journal covers). The clock evicts pages not used since the hand last
+// passed; a changed page is written first. Pages of a file go when its last
+// handle closes and no session holds any of them.
 //
 // Within a session every file written gets a file record, keyed by its
 // inode, so that two handles of one file (TFDREOPEN) share what is held.
 // Its bytes are seen in 512-byte pages of the file as it was when the
 // session first touched it (origLen):
 // - a page below origLen that is written for the first time has its original
-//   bytes read and queued for the journal, and is then held in memory;
+//   bytes read and queued for the journal, and is then held in the page
+//   cache (below), whatever kind of file it belongs to: a held page is never
+//   evicted, and when the cache holds nothing else a spill makes room;
 // - a held page takes further writes in memory; reads of the file see it;
 // - a page whose original is already in the synced journal and that is no
 //   longer held (after a spill) is written to the file at once;
@@ -83,8 +87,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -176,14 +180,16 @@ class TfPager {
   static int16_t recover(const std::string& dir, bool logIt);
 
  private:
+  struct CacheFile;
   struct File {
     std::string name;  // plain name within the data directory
     os::Fd fd;         // the session's own handle, kept to the end
     dev_t dev = 0;
     ino_t ino = 0;
     int64_t origLen = 0;
-    std::unordered_set<uint32_t> journaled;         // pages whose originals are journaled
-    std::map<uint32_t, std::vector<uint8_t>> held;  // pages not yet in the file
+    std::unordered_set<uint32_t> journaled;  // pages whose originals are journaled
+    std::set<uint32_t> held;                 // pages in the cache not yet in the file
+    CacheFile* pages = nullptr;              // the file in the cache
     bool written = false;                           // to be synced at commit
     int64_t runAt = 0;                              // where the run starts
     std::vector<uint8_t> run;                       // appends not yet in the file
@@ -226,7 +232,10 @@ class TfPager {
   File* findFile(const struct stat& st);
   File* addFile(int fd, const struct stat& st, const char* path);
   File* fileFor(int fd, bool forWrite);
-  std::vector<uint8_t>* holdPage(File& f, uint32_t page);
+  int32_t holdPage(File& f, uint32_t page);
+  CacheFile* cacheFileFor(uint64_t dev, uint64_t ino);
+  void dropIfUnused(CacheFile* f);
+  void unhold(File& f, bool written);
   bool writeInSession(int fd, int64_t at, const void* buf, int32_t count);
   void overlay(int fd, int64_t at, void* buf, int32_t got);
   void finish();
@@ -235,14 +244,20 @@ class TfPager {
     uint64_t dev = 0, ino = 0;
     std::vector<int> fds;        // its open handles: pages are written through the first
     std::vector<int32_t> where;  // by page: entry + 1, 0 when not held
-    int32_t changed = 0;         // pages the file does not have yet
+    int32_t changed = 0;         // pages changed that the pager has not been given yet
+    bool inSession = false;      // a file of the open session: kept while it lasts
   };
   struct Pages {
     std::vector<std::unique_ptr<CacheFile>> files;
     std::vector<CacheFile*> byFd;
     std::vector<int32_t> pageOf;     // by entry: the page it holds
     std::vector<CacheFile*> fileOf;  // by entry: whose, null when unused
-    std::vector<uint8_t> bits;       // by entry: 1 changed, 2 used since the hand passed
+    // by entry: 1 changed, 2 used since the hand passed, 4 held by the
+    // session (its original journaled, its bytes not in the file yet), 8 a
+    // whole page as the file holds it (a held page of a table or memo file
+    // is only its bytes below the original end)
+    std::vector<uint8_t> bits;
+    std::vector<uint16_t> heldLen;   // by entry: bytes of a held page below the original end
     std::vector<uint8_t> bytes;      // by entry: 512 bytes as the file holds them
     std::vector<int32_t> unused;     // entries to take before growing
     int32_t hand = 0;                // next entry the clock looks at

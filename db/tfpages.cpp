@@ -47,18 +47,43 @@ void TfPager::forget(int32_t e) {
   c_.unused.push_back(e);
 }
 
-void TfPager::attach(int fd, uint64_t dev, uint64_t ino) {
-  if (fd < 0) return;
-  CacheFile* f = nullptr;
+TfPager::CacheFile* TfPager::cacheFileFor(uint64_t dev, uint64_t ino) {
   if (ino != 0)
     for (auto& o : c_.files)
-      if (o->ino == ino && o->dev == dev) f = o.get();
-  if (!f) {
-    c_.files.push_back(std::make_unique<CacheFile>());
-    f = c_.files.back().get();
-    f->dev = dev;
-    f->ino = ino;
+      if (o->ino == ino && o->dev == dev) return o.get();
+  c_.files.push_back(std::make_unique<CacheFile>());
+  CacheFile* f = c_.files.back().get();
+  f->dev = dev;
+  f->ino = ino;
+  return f;
+}
+
+// A file neither open nor in the session: its pages go, and with the last
+// file the memory too.
+void TfPager::dropIfUnused(CacheFile* f) {
+  if (!f->fds.empty() || f->inSession) return;
+  for (size_t p = 0; p < f->where.size(); ++p)
+    if (f->where[p] > 0) forget(f->where[p] - 1);
+  c_.files.erase(std::find_if(c_.files.begin(), c_.files.end(),
+                              [f](const std::unique_ptr<CacheFile>& o) { return o.get() == f; }));
+  if (c_.files.empty()) c_ = Pages{};
+}
+
+// The session's held pages of the file are no longer held: written (spill,
+// commit) they stay as the file now holds them where a handle of it is open;
+// dropped (rollback) they go, the file never having had them.
+void TfPager::unhold(File& f, bool written) {
+  for (const uint32_t page : f.held) {
+    const int32_t e = entryOf(*f.pages, static_cast<int32_t>(page));
+    c_.bits[static_cast<size_t>(e)] &= static_cast<uint8_t>(~4);
+    if (!written || f.pages->fds.empty() || !(c_.bits[static_cast<size_t>(e)] & 8)) forget(e);
   }
+  f.held.clear();
+}
+
+void TfPager::attach(int fd, uint64_t dev, uint64_t ino) {
+  if (fd < 0) return;
+  CacheFile* f = cacheFileFor(dev, ino);
   f->fds.push_back(fd);
   if (static_cast<size_t>(fd) >= c_.byFd.size()) c_.byFd.resize(static_cast<size_t>(fd) + 16);
   c_.byFd[static_cast<size_t>(fd)] = f;
@@ -70,12 +95,16 @@ void TfPager::detach(int fd) {
   c_.byFd[static_cast<size_t>(fd)] = nullptr;
   f->fds.erase(std::find(f->fds.begin(), f->fds.end(), fd));
   if (!f->fds.empty()) return;
-  // No handle is left to write through: the file's pages go.
-  for (size_t p = 0; p < f->where.size(); ++p)
-    if (f->where[p] > 0) forget(f->where[p] - 1);
-  c_.files.erase(std::find_if(c_.files.begin(), c_.files.end(),
-                              [f](const std::unique_ptr<CacheFile>& o) { return o.get() == f; }));
-  if (c_.files.empty()) c_ = Pages{};  // nothing cached: the memory too
+  if (f->inSession) {
+    // No handle is left to write changed pages through: they go, as they
+    // would with the handle's own buffers. What the session holds stays.
+    for (size_t p = 0; p < f->where.size(); ++p) {
+      const int32_t e = f->where[p] - 1;
+      if (e >= 0 && !(c_.bits[static_cast<size_t>(e)] & 4)) forget(e);
+    }
+    return;
+  }
+  dropIfUnused(f);
 }
 
 // Writes the changed pages of f from `first` on that follow each other, in
@@ -104,7 +133,7 @@ bool TfPager::writeRun(CacheFile& f, int32_t first) {
   if (write(f.fds.front(), static_cast<int64_t>(first) * kBlock, out, want, reached) != want)
     return false;
   for (int32_t b = first; b <= last; ++b) {
-    c_.bits[static_cast<size_t>(entryOf(f, b))] &= 2;
+    c_.bits[static_cast<size_t>(entryOf(f, b))] &= static_cast<uint8_t>(~1);
     --f.changed;
   }
   return true;
@@ -116,27 +145,36 @@ int32_t TfPager::place(CacheFile& f, int32_t page) {
   int32_t e = entryOf(f, page);
   if (e >= 0) return e;
   const auto cap = std::max(TfIndexCacheBlocks, 1);
-  const auto held = static_cast<int32_t>(c_.pageOf.size());
-  if (!c_.unused.empty() && held <= cap) {
+  const auto entries = static_cast<int32_t>(c_.pageOf.size());
+  if (!c_.unused.empty() && entries <= cap) {
     e = c_.unused.back();
     c_.unused.pop_back();
-  } else if (held < cap) {
-    e = held;
+  } else if (entries < cap) {
+    e = entries;
     c_.pageOf.push_back(0);
     c_.fileOf.push_back(nullptr);
     c_.bits.push_back(0);
+    c_.heldLen.push_back(0);
     c_.bytes.resize(c_.bytes.size() + kBlock);
   } else {
-    for (;;) {
-      if (c_.hand >= held) c_.hand = 0;
+    for (int32_t looked = 0;; ++looked) {
+      // Pages the session holds wait for the journal's sync: when they are
+      // all there is, they are written first (P2), as a spill writes them.
+      if (looked > 2 * entries) {
+        if (!spill()) return -1;
+        looked = 0;
+      }
+      if (c_.hand >= entries) c_.hand = 0;
       e = c_.hand++;
       const auto i = static_cast<size_t>(e);
       if (!c_.fileOf[i]) break;
+      if (c_.bits[i] & 4) continue;
       if (c_.bits[i] & 2) {
-        c_.bits[i] &= 1;
+        c_.bits[i] &= static_cast<uint8_t>(~2);
         continue;
       }
       if ((c_.bits[i] & 1) && !writeRun(*c_.fileOf[i], c_.pageOf[i])) return -1;
+      if (c_.bits[i] & 4) continue;  // the session holds it now
       forget(e);
       break;
     }
@@ -156,7 +194,7 @@ int32_t TfPager::place(CacheFile& f, int32_t page) {
 bool TfPager::readPage(int fd, int32_t page, uint8_t* buf) {
   CacheFile* f = page > 0 ? cacheFileOf(fd) : nullptr;
   int32_t e = f ? entryOf(*f, page) : -1;
-  if (e >= 0) {
+  if (e >= 0 && (c_.bits[static_cast<size_t>(e)] & 8)) {
     c_.bits[static_cast<size_t>(e)] |= 2;
     copyPage(buf, bytesOf(e));
     return true;
@@ -164,7 +202,10 @@ bool TfPager::readPage(int fd, int32_t page, uint8_t* buf) {
   ++TfNodeReads;
   if (read(fd, static_cast<int64_t>(page) * kBlock, buf, kBlock) != kBlock) return false;
   // A cache too full of pages it cannot write keeps them and reads on.
-  if (f && (e = place(*f, page)) >= 0) copyPage(bytesOf(e), buf);
+  if (f && (e = place(*f, page)) >= 0) {
+    copyPage(bytesOf(e), buf);
+    c_.bits[static_cast<size_t>(e)] |= 8;
+  }
   return true;
 }
 
@@ -178,7 +219,7 @@ bool TfPager::writePages(int fd, int32_t page, const uint8_t* buf, int count) {
       if (e < 0) return false;
       copyPage(bytesOf(e), buf + static_cast<size_t>(i) * kBlock);
       if (!(c_.bits[static_cast<size_t>(e)] & 1)) ++f->changed;
-      c_.bits[static_cast<size_t>(e)] |= 3;
+      c_.bits[static_cast<size_t>(e)] |= 1 | 2 | 8;
     }
     return true;
   }
@@ -194,6 +235,7 @@ bool TfPager::writePages(int fd, int32_t page, const uint8_t* buf, int count) {
       continue;
     }
     copyPage(bytesOf(e), buf + static_cast<size_t>(i) * kBlock);
+    c_.bits[static_cast<size_t>(e)] |= 8;
   }
   return ok;
 }
@@ -214,9 +256,11 @@ bool TfPager::writeChanged(int fd) {
 void TfPager::dropPages(int fd) {
   CacheFile* f = cacheFileOf(fd);
   if (!f) return;
-  for (size_t p = 0; p < f->where.size(); ++p)
-    if (f->where[p] > 0) forget(f->where[p] - 1);
-  f->where.clear();
+  // What the session holds is the session's to drop.
+  for (size_t p = 0; p < f->where.size(); ++p) {
+    const int32_t e = f->where[p] - 1;
+    if (e >= 0 && !(c_.bits[static_cast<size_t>(e)] & 4)) forget(e);
+  }
 }
 
 bool TfPager::hasChanged(int fd) const {
