@@ -15,9 +15,11 @@
 namespace {
 
 constexpr int32_t kPiece = 256 * 1024;
-// Records at most this far apart share a transfer: reading the bytes
-// between them costs less than another system call.
-constexpr int32_t kGap = 8 * 1024;
+// Records at most this far apart share a transfer: a few records between
+// cost less than another system call. Farther apart, the bytes between are
+// mostly other conferences' records, and a conference's export would read
+// the whole table (measured no faster so, bench_export_batch).
+constexpr int32_t kGap = 512;
 
 int32_t lastRecord(const TfSlot& s) { return s.extended() ? s.extCount : s.recCount; }
 
