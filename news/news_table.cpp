@@ -10,6 +10,7 @@
 #include "db/tferr.h"
 #include "db/tfhandle.h"
 #include "db/tfsession.h"
+#include "news/news_summary.h"
 #include "text/slot_text.h"
 
 const TvarT TextDef[NEWS_NFIELDS] = {
@@ -99,6 +100,10 @@ std::string NEWSLAYOUTERROR(int16_t dbf) {
 
 std::string NEWSNUMBERSERROR(int16_t dbf) {
   std::string message;
+  // A table whose summary still applies has been read whole since it last
+  // changed, and every number was right-justified then.
+  NewsSummary known;
+  if (NEWSSUMMARYFOR(known)) return message;
   // Conf_Nbr and Seq_Nbr follow the deletion flag, four bytes each.
   const int32_t scanned = TFDSCAN(dbf, [&message](int32_t recno, const char* raw) {
     if (!message.empty() || raw[0] != ' ') return;

@@ -2,6 +2,7 @@
 #include "os/file.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -176,6 +177,23 @@ bool fullSync(int fd) { return syncWith(fd, ::fsync); }
 bool syncDir(int fd) {
   if (syncWith(fd, ::fsync)) return true;
   return errno == EINVAL || errno == EROFS;
+}
+
+bool getAttr(int fd, const char *name, std::string &out, size_t cap) {
+  out.resize(cap);
+  ++Calls;
+  const ssize_t got = ::fgetxattr(fd, name, out.data(), cap);
+  if (got < 0) {
+    out.clear();
+    return false;
+  }
+  out.resize(static_cast<size_t>(got));
+  return true;
+}
+
+bool setAttr(int fd, const char *name, const std::string &value) {
+  ++Calls;
+  return ::fsetxattr(fd, name, value.data(), value.size(), 0) == 0;
 }
 
 int stat(int fd, struct ::stat &st) {

@@ -86,6 +86,13 @@ int stat(int fd, struct ::stat &st);
 bool truncate(int fd, int64_t length);
 int64_t seek(int fd, int64_t offset, int whence);
 
+// fgetxattr, fsetxattr: a named attribute kept beside the file's bytes (in
+// the user namespace), which some file systems cannot keep (ENOTSUP).
+// getAttr reads at most cap bytes of it into out: false with errno (ENODATA
+// when there is none, ERANGE when it is longer). False with errno.
+bool getAttr(int fd, const char *name, std::string &out, size_t cap);
+bool setAttr(int fd, const char *name, const std::string &value);
+
 // close(2) of a descriptor not held in an Fd. Not retried: on Linux the
 // descriptor is gone even when close reports EINTR. 0, or -1 with errno.
 int close(int fd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "export/web/web_export.h"
 #include "news/date_time_text.h"
 #include "news/edit_news.h"
+#include "news/news_summary.h"
 #include "news/news_table.h"
 #include "screen/core/fatal.h"
 #include "screen/core/status.h"
@@ -140,9 +142,51 @@ struct TableRead {
   std::vector<int16_t> results;
   std::vector<int32_t> excluded;  // in record order
   bool strayItems = false;
+  // The live records of each conference, when known (from the whole read or
+  // the table's summary), and the records of `excluded` the index does not
+  // name, which the export pass leaves as they are (set by it).
+  NewsSummary facts;
+  bool factsKnown = false;
+  std::vector<int32_t> leftOut;
+  bool passDone = false;
 };
 
-TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
+// The same as the whole read finds, from the table's summary: only the
+// entries' records are read. A conference with fewer live records under its
+// keys than the table holds has items outside them.
+TableRead readKnown(const EXPORTJOB& job, const std::vector<int32_t>& entries,
+                    NewsSummary&& known) {
+  TableRead t;
+  const size_t n = entries.size();
+  t.recs.resize(n);
+  t.results.assign(n, -1);
+  if (n > 0)
+    TFDREADMANY(job.Dbf, entries.data(), static_cast<int32_t>(n), t.recs.data(), sizeof(NewsRecT),
+                t.results.data());
+  std::vector<bool> named;
+  int32_t reached = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (entries[i] < 1) continue;
+    const size_t r = static_cast<size_t>(entries[i]);
+    if (r >= named.size()) named.resize(r + 1);
+    if (named[r]) continue;
+    named[r] = true;
+    if (t.results[i] == 0 && sameConf(t.recs[i].ConfNr, job.ConfKey)) ++reached;
+  }
+  for (const int32_t r : known.excluded)
+    if (static_cast<size_t>(r) >= named.size() || !named[static_cast<size_t>(r)])
+      t.excluded.push_back(r);
+  t.strayItems = reached != known.liveOf(job.ConfKey);
+  t.facts = std::move(known);
+  t.factsKnown = true;
+  return t;
+}
+
+// With the table's summary when one applies (and `known` allows it), else
+// by one read of the whole table.
+TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries, bool known) {
+  NewsSummary summary;
+  if (known && NEWSSUMMARYFOR(summary)) return readKnown(job, entries, std::move(summary));
   TableRead t;
   t.recs.resize(entries.size());
   t.results.assign(entries.size(), -1);
@@ -154,6 +198,7 @@ TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
     if (entryOf[r] == 0) entryOf[r] = i + 1;
   }
   const int32_t passed = TFDSCAN(job.Dbf, [&](int32_t recNo, const char* raw) {
+    if (raw[0] == ' ') t.facts.countLive(raw + kConfAt);
     const size_t r = static_cast<size_t>(recNo);
     if (r < entryOf.size() && entryOf[r] != 0) {
       const size_t i = entryOf[r] - 1;
@@ -165,6 +210,7 @@ TableRead readTable(const EXPORTJOB& job, const std::vector<int32_t>& entries) {
     if (raw[kInclAt] != 'T' && raw[kInclAt] != 'Y') t.excluded.push_back(recNo);
   });
   if (passed < 0) t.strayItems = true;  // unreadable: no way around the whole pass
+  t.factsKnown = passed >= 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i] < 1) continue;
     const size_t first = entryOf[static_cast<size_t>(entries[i])] - 1;
@@ -184,10 +230,12 @@ struct ConfView {
   TableRead table;
 };
 
-ConfView viewConference(const EXPORTJOB& job) {
+// known: the table's summary may stand for the whole read (not once this
+// session has changed the table).
+ConfView viewConference(const EXPORTJOB& job, bool known = true) {
   ConfView v;
   v.entries = confEntries(job, v.key, v.after);
-  v.table = readTable(job, v.entries);
+  v.table = readTable(job, v.entries, known);
   return v;
 }
 
@@ -414,9 +462,9 @@ bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
 
 // The records of `excluded` the index names, included again: what the
 // whole-index pass does to them. One walk over the keys alone, and only
-// when there are such records.
-void includeIndexed(const EXPORTJOB& job, const std::vector<int32_t>& excluded) {
-  if (excluded.empty()) return;
+// when there are such records. Returns those the index does not name.
+std::vector<int32_t> includeIndexed(const EXPORTJOB& job, const std::vector<int32_t>& excluded) {
+  if (excluded.empty()) return {};
   std::vector<bool> wanted(static_cast<size_t>(excluded.back()) + 1);
   for (int32_t r : excluded) wanted[static_cast<size_t>(r)] = true;
   KeyBuf key = {};
@@ -426,6 +474,10 @@ void includeIndexed(const EXPORTJOB& job, const std::vector<int32_t>& excluded) 
     wanted[at] = false;
     includeRecord(job, r);
   }
+  std::vector<int32_t> left;
+  for (const int32_t r : excluded)
+    if (wanted[static_cast<size_t>(r)]) left.push_back(r);
+  return left;
 }
 
 // Export pass: the conference's keys, last first, then the records outside
@@ -486,7 +538,8 @@ bool exportItems(EXPORTJOB& job, bool write, ConfView& view) {
       }
     }
   }
-  includeIndexed(job, view.table.excluded);
+  view.table.leftOut = includeIndexed(job, view.table.excluded);
+  view.table.passDone = true;
   return ok;
 }
 
@@ -634,8 +687,23 @@ ExportOutcome writeConference(EXPORTJOB& job, ConfView& view, char codes) {
 }
 
 
-// Every item, as F10 on the first page gives, in one session.
-ExportOutcome exportAll(int16_t confNumber, char codes, const NewsLimit& limit) {
+// The table's summary as the export pass leaves it, when the pass knew the
+// whole table: every live record included but those of leftOut. None after
+// the whole-index pass or when an entry's record could not be read.
+bool summaryAfter(const ConfView& view, NewsSummary& out) {
+  const TableRead& t = view.table;
+  if (!t.factsKnown || !t.passDone || t.strayItems) return false;
+  for (const int16_t r : t.results)
+    if (r < 0) return false;
+  out.excluded = t.leftOut;
+  out.perConf = t.facts.perConf;
+  return true;
+}
+
+// Every item, as F10 on the first page gives, in one session; `after` the
+// table's summary once the session is stored.
+ExportOutcome exportAll(int16_t confNumber, char codes, const NewsLimit& limit,
+                        std::optional<NewsSummary>& after) {
   EXPORTJOB job;
   job.Limit = limit;
   ExportOutcome refused;
@@ -643,7 +711,10 @@ ExportOutcome exportAll(int16_t confNumber, char codes, const NewsLimit& limit) 
   const NewsClosed closed{job};
   ConfView view = viewConference(job);
   if (markConference(job, view).empty()) return ended(ExportEnd::NoItems, MSG_NO_ITEMS);
-  return writeConference(job, view, codes);
+  ExportOutcome outcome = writeConference(job, view, codes);
+  NewsSummary summary;
+  if (summaryAfter(view, summary)) after = std::move(summary);
+  return outcome;
 }
 
 // The selection window. No lock is held while the operator reads: the
@@ -722,7 +793,7 @@ ExportOutcome exportSelected(int16_t confNumber, char codes, const NewsLimit& li
       ENDSTORE();
       return ended(ExportEnd::Abandoned);
     }
-    view = viewConference(job);  // the operator's actions changed it
+    view = viewConference(job, false);  // the operator's actions changed it
     ExportOutcome outcome = writeConference(job, view, codes);
     closeNews(job);
     ENDSTORE();
@@ -754,8 +825,11 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
   // Marks, deletions and Include flags of one export reach the news table
   // together, and no other program changes it in between.
   if (!TRYSTORE()) return ended(ExportEnd::Busy, MSG_FILES_IN_USE);
-  ExportOutcome outcome = exportAll(confNumber, codes, limit);
+  std::optional<NewsSummary> after;
+  ExportOutcome outcome = exportAll(confNumber, codes, limit, after);
   ENDSTORE();
+  // The table as this export stored it, for the next export and open.
+  if (after) NEWSSUMMARYKEEP(*after);
   BulletinSwap::dropBackups();  // the set stands: the old files go
   return outcome;
 }

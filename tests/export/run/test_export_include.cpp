@@ -4,12 +4,15 @@
 // gives, whichever conference an abandoned export had left items out of.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "export/run/export_news.h"
+#include "news/news_summary.h"
 #include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
 
@@ -149,6 +152,93 @@ TEST_F(ExportInclude, RecordsOutOfKeyOrderAndARecordUnderTwoKeysAreWrittenAsInde
   ASSERT_EQ(out.end, ExportEnd::Written);
   EXPECT_EQ(bulletin(1), (std::vector<std::string>{"Item 2", "Item 1", "Item 3", "Item 2"}));
   for (const std::string& rec : storedRecords()) EXPECT_EQ(rec[kInclude], 'T');
+}
+
+// Record `recno`'s Include byte as another tool would store it.
+void storeInclude(int32_t recno, char value) {
+  kvtest::Bytes b = kvtest::readFile("NEWSTEXT.dbf");
+  const size_t hdr = b[8] + 256u * b[9], len = b[10] + 256u * b[11];
+  b[hdr + static_cast<size_t>(recno - 1) * len + kInclude] = static_cast<uint8_t>(value);
+  kvtest::writeFile("NEWSTEXT.dbf", b);
+}
+
+// An export kept the table's summary; the next one, which then reads only
+// its conference's records, leaves the same table, index and bulletin as one
+// that reads the whole table, whatever was changed in between. Conference 2
+// is exported from records 1-4 (conference 1), 5-8 (2) and 9-12 (3); record
+// 12 has no key and stays left out, which the summary carries until the
+// index names it again.
+TEST_F(ExportInclude, AfterTheSummaryTheSameAsAfterTheWholeRead) {
+  const struct {
+    const char* what;
+    std::function<void()> between;
+    bool applies;      // the summary still stands for the table
+    char twelve = 'F';  // record 12's Include after the second export
+  } cases[] = {
+      {"nothing", [] {}, true},
+      {"an item of conference 2 indexed under conference 3",
+       [] { rekey(6, "   2   2", "   3   9"); }, true},
+      {"an item of conference 2 without its key", [] { rekey(7, "   2   3", ""); }, true},
+      {"record 12 given its key back",
+       [] {
+         NewsTable table;
+         ASSERT_EQ(OPENNEWSTEXT(table, failOnFatal), 0);
+         ASSERT_EQ(TFIPUTKEY(table.ndx, "   3   4", 12), 0);
+         ASSERT_EQ(CLOSENEWSTEXT(table), 0);
+       },
+       true, 'T'},
+      {"an item of conference 2 under a second key of conference 1",
+       [] {
+         NewsTable table;
+         ASSERT_EQ(OPENNEWSTEXT(table, failOnFatal), 0);
+         ASSERT_EQ(TFIPUTKEY(table.ndx, "   1   9", 5), 0);
+         ASSERT_EQ(CLOSENEWSTEXT(table), 0);
+       },
+       true},
+      {"records left out by another tool",
+       [] {
+         storeInclude(2, 'F');
+         storeInclude(8, 'F');
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string table[2], index[2], bulletins[2];
+    for (const bool withSummary : {true, false}) {
+      for (const char* f : {"NEWSTEXT.dbf", "NEWSTEXT.dbt", "NEWSTEXT.ndx", "KORVELAN.dbf",
+                            "KORVELAN.ndx"})
+        std::remove(f);
+      addConferences({1, 2, 3});
+      addItems(numbered(1, 1, 4));
+      addItems(numbered(2, 1, 4));
+      addItems(numbered(3, 1, 4));
+      rekey(12, "   3   4", "");
+      ASSERT_EQ(EXPORTCONF(2, ExportChoice::All).end, ExportEnd::Written);
+      NewsSummary kept;
+      if (!NEWSSUMMARYFOR(kept)) GTEST_SKIP() << "this file system keeps no attributes";
+      EXPECT_EQ(kept.excluded, std::vector<int32_t>{12});
+      c.between();
+      if (!withSummary) {
+        ASSERT_EQ(::removexattr("NEWSTEXT.ndx", "user.korvelan.summary"), 0);
+      }
+      EXPECT_EQ(NEWSSUMMARYFOR(kept), withSummary && c.applies);
+      ASSERT_EQ(EXPORTCONF(2, ExportChoice::All).end, ExportEnd::Written);
+      const kvtest::Bytes dbf = kvtest::readFile("NEWSTEXT.dbf");
+      const kvtest::Bytes ndx = kvtest::readFile("NEWSTEXT.ndx");
+      table[withSummary] = std::string(dbf.begin(), dbf.end());
+      index[withSummary] = std::string(ndx.begin(), ndx.end());
+      bulletins[withSummary] = fileText("out/NEWS2") + fileText("out/NEWSA2");
+    }
+    EXPECT_EQ(table[1], table[0]);
+    EXPECT_EQ(index[1], index[0]);
+    EXPECT_EQ(bulletins[1], bulletins[0]);
+    EXPECT_FALSE(bulletins[1].empty());
+    const std::vector<std::string> records = storedRecords();
+    ASSERT_EQ(records.size(), 12u);
+    for (size_t r = 0; r < records.size(); ++r)
+      EXPECT_EQ(records[r][kInclude], r + 1 == 12 ? c.twelve : 'T') << "record " << r + 1;
+  }
 }
 
 }  // namespace
