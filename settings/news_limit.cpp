@@ -1,14 +1,15 @@
 #include "settings/news_limit.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "db/tfile.h"
+#include "os/file.h"
 
 namespace {
 
@@ -41,17 +42,24 @@ bool NEWSLIMITFOR(int conf, NewsLimit& limit, std::string& error) {
   limit = NewsLimit{};
   const std::string name = TFLFINDNAME(NewsLimitFileName);
   if (name.empty()) return true;
-  // A fifo or a device under the name would hang the read or never end it.
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    error = "Cannot read " + name + ": not a regular file; remove it and write the limits again";
-    return false;
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
+  // A fifo or a device under the name would hang the read or never end it:
+  // opened without waiting, and looked at on the file opened.
+  const os::Fd fd = os::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+  if (!fd) {
     error = "Cannot read " + name + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  if (os::stat(fd.get(), st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "Cannot read " + name + ": not a regular file; remove it and write the limits again";
+    return false;
+  }
+  std::string all;
+  if (!os::readToEnd(fd.get(), all, all.max_size())) {
+    error = "Cannot read " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  std::istringstream in(all);
   NewsLimit board, own;
   bool hasOwn = false;
   std::string text;
@@ -86,10 +94,6 @@ bool NEWSLIMITFOR(int conf, NewsLimit& limit, std::string& error) {
       own = l;
       hasOwn = true;
     }
-  }
-  if (in.bad()) {
-    error = "Cannot read " + name + ": " + std::strerror(errno);
-    return false;
   }
   limit = hasOwn ? own : board;
   return true;

@@ -70,6 +70,21 @@ TEST(NewsLimitFile, LinesAreReadOrNamedWithTheirFault) {
   EXPECT_EQ(limit, (NewsLimit{NewsLimit::Newest, 4}));
 }
 
+// A fifo nobody writes to, or a directory, under the name: refused at once
+// (opening a fifo for reading waits for a writer), the file named.
+TEST(NewsLimitFile, NoRegularFileIsRefusedWithoutWaiting) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "directory");
+    kvtest::TempDir dir;
+    ASSERT_EQ(fifo ? ::mkfifo("KORVELAN.LIM", 0600) : ::mkdir("KORVELAN.LIM", 0700), 0);
+    NewsLimit limit;
+    std::string error;
+    EXPECT_FALSE(NEWSLIMITFOR(1, limit, error));
+    EXPECT_EQ(error,
+              "Cannot read KORVELAN.LIM: not a regular file; remove it and write the limits again");
+  }
+}
+
 TEST(DayNumber, CountsCalendarDays) {
   EXPECT_EQ(DAYNUMBER(1970, 1, 1), 0);
   EXPECT_EQ(DAYNUMBER(2000, 3, 1) - DAYNUMBER(2000, 2, 28), 2);  // a leap day
