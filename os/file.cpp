@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 namespace os {
 
@@ -213,6 +214,41 @@ bool truncate(int fd, int64_t length) {
 int64_t seek(int fd, int64_t offset, int whence) {
   tally(Calls);
   return ::lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+int statAt(int dir, const char *path, struct ::stat &st, int flags) {
+  tally(Calls);
+  return ::fstatat(dir, path, &st, flags);
+}
+
+bool renameAt(int fromDir, const char *from, int toDir, const char *to) {
+  tally(Calls);
+  return ::renameat(fromDir, from, toDir, to) == 0;
+}
+
+bool rename(const char *from, const char *to) {
+  tally(Calls);
+  return ::rename(from, to) == 0;
+}
+
+bool linkAt(int fromDir, const char *from, int toDir, const char *to) {
+  tally(Calls);
+  return ::linkat(fromDir, from, toDir, to, 0) == 0;
+}
+
+bool unlinkAt(int dir, const char *path, int flags) {
+  tally(Calls);
+  return ::unlinkat(dir, path, flags) == 0;
+}
+
+bool unlink(const char *path) {
+  tally(Calls);
+  return ::unlink(path) == 0;
+}
+
+bool mkdirAt(int dir, const char *path, mode_t mode) {
+  tally(Calls);
+  return ::mkdirat(dir, path, mode) == 0;
 }
 
 int close(int fd) {

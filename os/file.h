@@ -93,6 +93,20 @@ int64_t seek(int fd, int64_t offset, int whence);
 bool getAttr(int fd, const char *name, std::string &out, size_t cap);
 bool setAttr(int fd, const char *name, const std::string &value);
 
+// The names of a directory (dir a descriptor, or AT_FDCWD): fstatat,
+// renameat, linkat, unlinkat, mkdirat, and rename and unlink of paths, as
+// the system's and counted. The system does not interrupt them, so they are
+// not retried. statAt: 0, or -1 with errno; the others false with errno.
+// rename and unlink make those very calls (not their *at forms), which the
+// tests' fault and kill preloads watch by name.
+int statAt(int dir, const char *path, struct ::stat &st, int flags = 0);
+bool renameAt(int fromDir, const char *from, int toDir, const char *to);
+bool rename(const char *from, const char *to);
+bool linkAt(int fromDir, const char *from, int toDir, const char *to);
+bool unlinkAt(int dir, const char *path, int flags = 0);
+bool unlink(const char *path);
+bool mkdirAt(int dir, const char *path, mode_t mode);
+
 // close(2) of a descriptor not held in an Fd. Not retried: on Linux the
 // descriptor is gone even when close reports EINTR. 0, or -1 with errno.
 int close(int fd);

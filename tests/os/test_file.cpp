@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,47 @@ TEST(OsFile, ReadSomeTakesWhatAPipeHoldsInOneCall) {
   EXPECT_EQ(os::readSome(readEnd.get(), buf, sizeof buf), 0);
   EXPECT_EQ(os::readSome(-1, buf, sizeof buf), -1);
   EXPECT_EQ(errno, EBADF);
+}
+
+TEST(OsFile, NamesOfADirectoryAreMadeMovedAndRemovedAndCounted) {
+  TempDir tmp;
+  os::Fd dir = os::open(tmp.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_TRUE(dir);
+  const int d = dir.get();
+  const uint64_t calls = os::Calls;
+  ASSERT_TRUE(os::mkdirAt(d, "sub", 0700));
+  { os::Fd f = os::openAt(d, "a", O_WRONLY | O_CREAT | O_EXCL, 0600); }
+  ASSERT_TRUE(os::linkAt(d, "a", d, "sub/b"));
+  struct ::stat st {};
+  ASSERT_EQ(os::statAt(d, "sub/b", st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+  ASSERT_TRUE(os::renameAt(d, "a", d, "c"));
+  ASSERT_TRUE(os::unlinkAt(d, "c"));
+  ASSERT_TRUE(os::unlinkAt(d, "sub/b"));
+  ASSERT_TRUE(os::unlinkAt(d, "sub", AT_REMOVEDIR));
+  EXPECT_EQ(os::Calls - calls, 9u);  // the open and close of "a" too
+  EXPECT_FALSE(fs::exists(tmp.path / "sub"));
+
+  // Failures keep the system's reason; a link is looked at itself when asked.
+  ASSERT_EQ(::symlinkat("nowhere", d, "link"), 0);
+  struct Case {
+    const char *what;
+    std::function<bool()> call;
+    int error;  // 0: succeeds
+  } cases[] = {
+      {"stat through a dangling link", [&] { return os::statAt(d, "link", st) == 0; }, ENOENT},
+      {"the link itself", [&] { return os::statAt(d, "link", st, AT_SYMLINK_NOFOLLOW) == 0; }, 0},
+      {"rename of nothing", [&] { return os::renameAt(d, "none", d, "x"); }, ENOENT},
+      {"link over a name", [&] { return os::linkAt(d, "link", d, "link"); }, EEXIST},
+      {"unlink of nothing", [&] { return os::unlinkAt(d, "none"); }, ENOENT},
+      {"mkdir over a name", [&] { return os::mkdirAt(d, "link", 0700); }, EEXIST},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_EQ(c.call(), c.error == 0);
+    EXPECT_EQ(errno, c.error);
+  }
 }
 
 TEST(OsFile, AnFdClosesWhatItOwnsOnce) {
