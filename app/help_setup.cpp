@@ -1,11 +1,13 @@
 #include "app/help_setup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "app/help_viewer.h"
+#include "os/file.h"
 #include "screen/core/input.h"
 #include "screen/platform/keys.h"
 
@@ -16,7 +18,7 @@ std::string installedDir;
 
 bool isFile(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return os::statAt(AT_FDCWD, path.c_str(), st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string joined(const std::string& dir, const std::string& name) {

@@ -1,10 +1,13 @@
 #include "app/program_dir.h"
 
+#include <fcntl.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "os/file.h"
 
 namespace {
 
@@ -20,7 +23,8 @@ std::string realDir(const std::string& file) {
 
 bool executable(const std::string& file) {
   struct stat st;
-  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
+  return os::statAt(AT_FDCWD, file.c_str(), st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(file.c_str(), X_OK) == 0;
 }
 
 }  // namespace

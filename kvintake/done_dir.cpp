@@ -65,22 +65,24 @@ bool fail(const std::string& path, const std::string& dir, int error) {
 bool MOVEDONE(const std::string& path, const std::string& dir) {
   const std::string name = baseName(path);
   const std::string target = dir + "/" + name;
-  if (::rename(path.c_str(), target.c_str()) == 0) return true;
+  if (os::rename(path.c_str(), target.c_str())) return true;
   struct stat st;
-  if (errno == ENOENT && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+  if (errno == ENOENT && os::statAt(AT_FDCWD, path.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == ENOENT)
+    return true;
   if (errno != EXDEV) return fail(path, dir, errno);
 
   const std::string temp = dir + "/." + name + ".kvmove";
   if (const int e = copySynced(path.c_str(), temp.c_str()); e != 0) {
-    ::unlink(temp.c_str());
+    os::unlink(temp.c_str());
     return fail(path, dir, e);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0 || !syncDir(dir)) {
+  if (!os::rename(temp.c_str(), target.c_str()) || !syncDir(dir)) {
     const int e = errno;
-    ::unlink(temp.c_str());
+    os::unlink(temp.c_str());
     return fail(path, dir, e);
   }
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+  if (!os::unlink(path.c_str()) && errno != ENOENT) {
     std::fprintf(stderr,
                  "kvintake: %s was copied into %s but cannot be removed: %s; remove it by hand "
                  "(the next run passes it over as stored)\n",

@@ -1,6 +1,7 @@
 // KVINTAKE: adds every news text file (*.nws) of the current directory, or
 // of --from DIR2, to the news table of the data directory (-d DIR,
 // $KORVELAN_DIR, else the current one). Exit codes: db/tfexit.h.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "kvintake/intake.h"
 #include "kvintake/news_pick.h"
 #include "kvintake/search.h"
+#include "os/file.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION ""
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
   if (!doneDir.empty()) {
     struct stat st;
     int err = 0;
-    if (::stat(doneDir.c_str(), &st) != 0)
+    if (os::statAt(AT_FDCWD, doneDir.c_str(), st) != 0)
       err = errno;
     else if (!S_ISDIR(st.st_mode))
       err = ENOTDIR;

@@ -1,6 +1,7 @@
 #include "kvintake/news_pick.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 
 #include "kvintake/news_file.h"
 #include "kvintake/procfile.h"
+#include "os/file.h"
 
 namespace {
 
@@ -43,14 +45,15 @@ NewsPick PICKNEWS(const std::string& dir, const SearchName& f, bool followLinks)
     default: {
       // The directory did not say: asked of the entry itself.
       struct stat st;
-      if (::lstat(path.c_str(), &st) != 0) return skipped(std::strerror(errno));
+      if (os::statAt(AT_FDCWD, path.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0)
+        return skipped(std::strerror(errno));
       mode = st.st_mode;
     }
   }
   if (S_ISLNK(mode)) {
     if (!followLinks) return skipped(NEWSOPENWHY(ELOOP));
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return skipped(std::strerror(errno));
+    if (os::statAt(AT_FDCWD, path.c_str(), st) != 0) return skipped(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return skipped(std::string("a link to ") + kindOf(st.st_mode));
     mode = st.st_mode;
   }

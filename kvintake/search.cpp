@@ -2,6 +2,7 @@
 #include "kvintake/search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "db/tflfind.h"
+#include "os/file.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ bool entryOf(const std::string& dir, const SearchName& f, uint8_t attrib, FindEn
     case DT_UNKNOWN: {
       // What a link leads to, or what the directory did not say.
       struct stat st;
-      if (::stat(entry.path.c_str(), &st) != 0) {
+      if (os::statAt(AT_FDCWD, entry.path.c_str(), st) != 0) {
         // A dangling link or a file gone meanwhile: let the caller meet it.
         entry.attrib = FA_ARCH;
         entry.knownSize = 0;
@@ -160,7 +162,7 @@ int64_t FindEntry::size() const {
   if (knownSize >= 0) return knownSize;
   struct stat st;
   const std::string& p = path.empty() ? name : path;
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+  return os::statAt(AT_FDCWD, p.c_str(), st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
 SearchList SEARCHLIST(const std::string& from, const char* mask, const char* lookFor) {
@@ -195,6 +197,6 @@ void SEARCHENGINE(const char* mask, uint8_t attrib, void (*proc)(const FindEntry
 bool NEWSDIRISCURRENT(const std::string& dir) {
   if (dir.empty()) return true;
   struct stat news, here;
-  return ::stat(dir.c_str(), &news) == 0 && ::stat(".", &here) == 0 &&
+  return os::statAt(AT_FDCWD, dir.c_str(), news) == 0 && os::statAt(AT_FDCWD, ".", here) == 0 &&
          news.st_dev == here.st_dev && news.st_ino == here.st_ino;
 }

@@ -192,7 +192,7 @@ std::string KEEPTYPEDTEXT(const NewsRecT& item, const std::string& name) {
     ok = os::fullSync(fd.get()) && ok;
     ok = fd.close() == 0 && ok;
     if (ok) return path;
-    ::unlink(path.c_str());
+    os::unlink(path.c_str());
   }
   return {};
 }

@@ -110,13 +110,13 @@ bool WRITEOPTIONS() {
   os::Fd fd(mkstemp(temp.data()));
   if (fd) {
     struct stat st;
-    fchmod(fd.get(), stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    fchmod(fd.get(), os::statAt(AT_FDCWD, target.c_str(), st) == 0 ? (st.st_mode & 07777) : 0644);
     // Synced before it takes the old file's name: after a power cut the
     // name holds the old settings or the new ones, never an empty file.
     bool ok = writeSynced(fd.get());
     ok = fd.close() == 0 && ok;
-    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-      unlink(temp.c_str());
+    if (!ok || !os::rename(temp.c_str(), target.c_str())) {
+      os::unlink(temp.c_str());
       return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "settings/path_check.h"
 
+#include "os/file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,11 +34,12 @@ std::string CREATENEWSPATH(const std::string& path) {
   // Each step from the top down; one that exists already is passed over.
   for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     const std::string step = path.substr(0, at);
-    if (!step.empty() && ::mkdir(step.c_str(), 0777) != 0 && errno != EEXIST) return std::strerror(errno);
+    if (!step.empty() && !os::mkdirAt(AT_FDCWD, step.c_str(), 0777) && errno != EEXIST)
+      return std::strerror(errno);
     if (at == std::string::npos) break;
   }
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (os::statAt(AT_FDCWD, path.c_str(), st) != 0) return std::strerror(errno);
   if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
   return {};
 }

@@ -41,8 +41,8 @@ bool WRITESWITCH(const char* fileName, bool on) {
   bool ok = os::writeAll(fd.get(), line, 3) == 3;
   ok = os::fullSync(fd.get()) && ok;
   ok = fd.close() == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), name.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (!ok || !os::rename(temp.c_str(), name.c_str())) {
+    os::unlink(temp.c_str());
     return false;
   }
   return true;

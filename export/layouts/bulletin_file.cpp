@@ -108,5 +108,5 @@ bool BulletinFile::close() {
 bool DELETEBULLETIN(const std::string& path) {
   if (path.empty()) return true;  // a blank name names no file
   ++BULLETINIO().syscalls;
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  return os::unlink(path.c_str()) || errno == ENOENT;
 }

@@ -1,7 +1,9 @@
 #include "export/layouts/bulletin_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "os/file.h"
 #include "settings/options.h"
 
 namespace {
@@ -10,8 +12,8 @@ bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   ++BULLETINIO().syscalls;
   ++BULLETINIO().syscalls;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return os::statAt(AT_FDCWD, a.c_str(), sa) == 0 && os::statAt(AT_FDCWD, b.c_str(), sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool openFile(BulletinFile& file, const std::string& name, int fd) {

@@ -40,13 +40,13 @@ bool sameInode(const struct stat& a, const struct stat& b) {
 // The entry `base` of `dirFd` itself (a link is not followed), or false.
 bool entryStat(int dirFd, const std::string& base, struct stat& st) {
   ++BULLETINIO().syscalls;
-  return ::fstatat(dirFd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return os::statAt(dirFd, base.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // What `base` leads to (links followed), or false.
 bool targetStat(int dirFd, const std::string& base, struct stat& st) {
   ++BULLETINIO().syscalls;
-  return ::fstatat(dirFd, base.c_str(), &st, 0) == 0;
+  return os::statAt(dirFd, base.c_str(), st) == 0;
 }
 
 // A fresh empty file beside `base`, hidden from directory listings of the
@@ -165,7 +165,7 @@ bool BulletinSwap::prepare(const std::vector<std::string>& names,
     ::closedir(listing);
     for (const std::string& n : gone) {
       ++BULLETINIO().syscalls;
-      ::unlinkat(d.fd.get(), n.c_str(), 0);
+      os::unlinkAt(d.fd.get(), n.c_str());
     }
   }
   // Two written names of one file: one name in two spellings, or links to
@@ -245,9 +245,9 @@ void removeBackup(const TfReplace& r) {
   struct stat st;
   const std::string path = r.dir + "/" + r.backup;
   ++BULLETINIO().syscalls;
-  if (::lstat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == r.oldDev &&
-      static_cast<uint64_t>(st.st_ino) == r.oldIno)
-    ::unlink(path.c_str());
+  if (os::statAt(AT_FDCWD, path.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      static_cast<uint64_t>(st.st_dev) == r.oldDev && static_cast<uint64_t>(st.st_ino) == r.oldIno)
+    os::unlink(path.c_str());
 }
 
 std::string absoluteDir(const std::string& name) {
@@ -375,7 +375,7 @@ bool BulletinSwap::commit() {
     io.syscalls += 2;
     if (r.hadOld && r.temp.empty()) {
       // A name that gets nothing: its file moved aside.
-      if (::renameat(d, r.name.c_str(), d, r.backup.c_str()) != 0) {
+      if (!os::renameAt(d, r.name.c_str(), d, r.backup.c_str())) {
         cannotReplace_ = true;
         fail(name, std::strerror(errno));
       }
@@ -383,14 +383,14 @@ bool BulletinSwap::commit() {
     }
     // The old file keeps a second name, readers finding it under its own
     // until the new one takes its place; without hard links it is moved.
-    if (r.hadOld && ::linkat(d, r.name.c_str(), d, r.backup.c_str(), 0) != 0 &&
+    if (r.hadOld && !os::linkAt(d, r.name.c_str(), d, r.backup.c_str()) &&
         ((errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) ||
-         ::renameat(d, r.name.c_str(), d, r.backup.c_str()) != 0)) {
+         !os::renameAt(d, r.name.c_str(), d, r.backup.c_str()))) {
       fail(name, std::strerror(errno));
       break;
     }
     if (r.temp.empty()) continue;
-    if (::renameat(d, r.temp.c_str(), d, r.name.c_str()) != 0) {
+    if (!os::renameAt(d, r.temp.c_str(), d, r.name.c_str())) {
       fail(name, std::strerror(errno));
       break;
     }
@@ -435,7 +435,7 @@ void BulletinSwap::discard() {
       if (e.fd && os::stat(e.fd.get(), own) == 0 && entryStat(e.dirFd, tempBase, now) &&
           sameInode(own, now)) {
         ++BULLETINIO().syscalls;
-        ::unlinkat(e.dirFd, tempBase.c_str(), 0);
+        os::unlinkAt(e.dirFd, tempBase.c_str());
       }
     }
     if (e.fd) {
