@@ -8,7 +8,7 @@
 
 MemoPrefetch::MemoPrefetch(int16_t dbf, std::vector<int32_t> blocks, std::size_t batch)
     : dbf_(dbf), blocks_(std::move(blocks)), batch_(std::max<std::size_t>(batch, 1)) {
-  if (batches() < 2 || TFWORKERS(1) == 0) return;
+  if (batches() < kAheadFrom || TFWORKERS(1) == 0) return;
   reader_.emplace("export-texts", 1);
   if (reader_->workers() == 0) reader_.reset();  // no thread to be had
 }

@@ -8,7 +8,8 @@
 // the second thread reads only between take() calls, while the export's
 // thread writes bulletins, and take() hands the texts over.
 //
-// On a machine of one processor the texts are read in take() itself.
+// On a machine of one processor, and for fewer than kAheadFrom batches, the
+// texts are read in take() itself.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,13 @@ class MemoPrefetch {
   // dbf the open table they belong to. Ending, it waits for a batch still
   // being read, so that the table is the caller's alone afterwards.
   MemoPrefetch(int16_t dbf, std::vector<int32_t> blocks, std::size_t batch);
+
+  // An export of two batches (1,025 to 2,048 items, in batches of 1,024)
+  // was 2-3 % slower on two processors with the second thread than
+  // without it; from three batches it gains.
+  static constexpr std::size_t kAheadFrom = 3;
+  // Whether batches are read ahead on the second thread.
+  bool readsAhead() const { return reader_.has_value(); }
 
   std::size_t batches() const { return (blocks_.size() + batch_ - 1) / batch_; }
   // Items [k * batch, ...) of the blocks.

@@ -9,6 +9,7 @@
 
 #include "db/tfile.h"
 #include "news/news_table.h"
+#include "support/cpu_mask.h"
 #include "tests/export/export_fixture.h"
 
 namespace kvexport {
@@ -48,7 +49,7 @@ TEST_F(MemoPrefetchTest, BatchesHoldTheTextsReadOneByOne) {
   const struct {
     size_t batch;
     size_t taken;  // batches taken before the object ends; all when larger
-  } cases[] = {{1024, 99}, {7, 99}, {1, 40}, {5000, 99}, {300, 1}, {300, 0}};
+  } cases[] = {{1024, 99}, {1300, 99}, {7, 99}, {1, 40}, {5000, 99}, {300, 1}, {300, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.batch);
     SCOPED_TRACE(c.taken);
@@ -65,6 +66,26 @@ TEST_F(MemoPrefetchTest, BatchesHoldTheTextsReadOneByOne) {
         }
         b.texts[j] = "spent";  // the export swaps the texts out
       }
+    }
+  }
+  EXPECT_EQ(CLOSENEWSTEXT(news), 0);
+}
+
+// The second thread reads only from kAheadFrom batches on, and never on one
+// processor.
+TEST_F(MemoPrefetchTest, ReadsAheadFromEnoughBatchesOnMoreThanOneProcessor) {
+  const std::vector<int32_t> blocks = blocksOf(30);
+  const size_t from = MemoPrefetch::kAheadFrom;
+  for (int cpus : {1, 2}) {
+    SCOPED_TRACE(cpus);
+    kvtest::CpuMask held(cpus);
+    if (!held.ok()) continue;
+    for (const size_t batches : {from - 1, from, from + 5}) {
+      SCOPED_TRACE(batches);
+      const size_t batch = (blocks.size() + batches - 1) / batches;
+      MemoPrefetch texts(news.dbf, blocks, batch);
+      ASSERT_EQ(texts.batches(), batches);
+      EXPECT_EQ(texts.readsAhead(), cpus > 1 && batches >= from);
     }
   }
   EXPECT_EQ(CLOSENEWSTEXT(news), 0);
