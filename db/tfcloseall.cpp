@@ -13,10 +13,10 @@ void TFCLOSEALL() {
   TFSROLLBACK();
   // Tables first: each closes its own memo file.
   for (int16_t h = 1; h < TF_SLOTS; ++h)
-    if (TfFile[h].kind == TF_TABLE) TFDCLOSE(h);
+    if (TfFile[h].kind() == TF_TABLE) TFDCLOSE(h);
   for (int16_t h = 1; h < TF_SLOTS; ++h) {
-    if (TfFile[h].kind == TF_MEMO) TFMCLOSE(h);
-    else if (TfFile[h].kind == TF_INDEX) TFICLOSE(h);
+    if (TfFile[h].kind() == TF_MEMO) TFMCLOSE(h);
+    else if (TfFile[h].kind() == TF_INDEX) TFICLOSE(h);
   }
   TfErr = saved;
 }

@@ -21,10 +21,10 @@ constexpr int32_t kPiece = 256 * 1024;
 // the whole table (measured no faster so, bench_export_batch).
 constexpr int32_t kGap = 512;
 
-int32_t lastRecord(const TfSlot& s) { return s.extended() ? s.extCount : s.recCount; }
+int32_t lastRecord(const TfTableState& s) { return s.extended() ? s.extCount : s.recCount; }
 
 // The record in the slot's buffer into `rec`, as TFDREAD leaves it.
-int16_t convert(TfSlot& s, void* rec) {
+int16_t convert(TfTableState& s, void* rec) {
   s.rec[s.recLen] = '\0';
   s.deleted = s.rec[0] == '*';
   if (rec && TfForceBufs) {
@@ -38,7 +38,7 @@ int16_t convert(TfSlot& s, void* rec) {
 
 int16_t TFDREADMANY(int16_t hdl, const int32_t* recnos, int32_t count, void* recs, size_t size,
                     int16_t* results) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DREAD_HANDLE;
     return -1;
@@ -91,7 +91,7 @@ int16_t TFDREADMANY(int16_t hdl, const int32_t* recnos, int32_t count, void* rec
 }
 
 int32_t TFDSCAN(int16_t hdl, const std::function<void(int32_t recno, const char* raw)>& visit) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DREAD_HANDLE;
     return -1;
@@ -113,7 +113,7 @@ int32_t TFDSCAN(int16_t hdl, const std::function<void(int32_t recno, const char*
 }
 
 int16_t TFDRAW2REC(int16_t hdl, const char* raw, void* rec) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DREAD_HANDLE;
     return -1;

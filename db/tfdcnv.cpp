@@ -62,7 +62,7 @@ int TFMEMBERSIZE(const TfField& f) {
   }
 }
 
-void TFSTRUCT2REC(TfSlot& s, const void* rec) {
+void TFSTRUCT2REC(TfTableState& s, const void* rec) {
   const char* m = static_cast<const char*>(rec);
   char* r = s.rec.data() + 1;
   char text[320];
@@ -127,7 +127,7 @@ void TFSTRUCT2REC(TfSlot& s, const void* rec) {
   }
 }
 
-void TFREC2STRUCT(TfSlot& s, void* rec) {
+void TFREC2STRUCT(TfTableState& s, void* rec) {
   char* m = static_cast<char*>(rec);
   const char* r = s.rec.data() + 1;
   char text[260];
@@ -171,7 +171,7 @@ void TFREC2STRUCT(TfSlot& s, void* rec) {
 }
 
 int16_t TFDREC2FORM(int16_t hdl, char* form, const void* rec, int size) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_REC2FORM_HANDLE;
     return -1;
@@ -197,7 +197,7 @@ int16_t TFDREC2FORM(int16_t hdl, char* form, const void* rec, int size) {
 }
 
 int16_t TFDFORM2REC(int16_t hdl, void* rec, const char* form) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_FORM2REC_HANDLE;
     return -1;

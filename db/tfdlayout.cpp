@@ -23,7 +23,7 @@ std::string described(const char* name, char type, int width, int decimals) {
 }  // namespace
 
 std::string TFDLAYOUTDIFF(int16_t hdl, int16_t nfields, const TvarT* fields) {
-  const TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  const TfTableState* s = TFTABLE(hdl);
   if (!s) return "not an open table";
   if (s->fields.size() != static_cast<size_t>(nfields))
     return std::to_string(s->fields.size()) + " fields where " + std::to_string(nfields) +

@@ -23,7 +23,7 @@ uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1]
 
 // Undoes a failed open: closes the files and frees the slot.
 int16_t failOpen(int16_t hdl, int16_t err) {
-  TfSlot& s = TfFile[hdl];
+  TfTableState& s = *TFTABLE(hdl);
   if (s.hasMemo) TFMCLOSE(s.memo);
   if (s.fd >= 0) TFLCLOSE(s.fd);
   TFPUTFSTRUCT(hdl);
@@ -33,12 +33,12 @@ int16_t failOpen(int16_t hdl, int16_t err) {
 
 }  // namespace
 
-int32_t TFRECOFFSET(const TfSlot& s, int32_t recno) {
+int32_t TFRECOFFSET(const TfTableState& s, int32_t recno) {
   int64_t at = s.hdrLen + static_cast<int64_t>(recno - 1) * s.recLen;
   return at + s.recLen > INT32_MAX ? -1 : static_cast<int32_t>(at);
 }
 
-int16_t tfStoreTableHeader(TfSlot& s) {
+int16_t tfStoreTableHeader(TfTableState& s) {
   if (!s.changed) return 0;
   unsigned char h[TF_HEADER];
   if (TFLREAD(s.fd, 0, h, TF_HEADER) != TF_HEADER) return TFE_DCLOSE_READHDR;
@@ -67,9 +67,8 @@ int16_t TFDOPEN(const char* name) {
     if (TfErr != TFE_LKIND) TfErr = TFE_DOPEN_FILE;  // a refused file keeps its reason
     return -1;
   }
-  TfSlot& s = TfFile[hdl];
-  s.kind = TF_TABLE;  // claimed before the memo file takes a slot of its own
-  s.changed = false;
+  // Claimed before the memo file takes a slot of its own.
+  TfTableState& s = TfFile[hdl].hold<TfTableState>();
   s.fd = fd;
 
   unsigned char h[TF_HEADER];
@@ -165,7 +164,7 @@ int16_t TFDOPEN(const char* name) {
 }
 
 int16_t TFDCLOSE(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     // Another kind's file is left alone: closing its handle here would let
     // the number be reused under the slot that still holds it.
@@ -186,7 +185,7 @@ int16_t TFDCLOSE(int16_t hdl) {
 }
 
 int16_t TFDREOPEN(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_REOPEN_HANDLE;
     return -1;
@@ -206,7 +205,7 @@ int16_t TFDREOPEN(int16_t hdl) {
 }
 
 int32_t TFDRECCOUNT(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_RECCOUNT_HANDLE;
     return -1;

@@ -14,12 +14,12 @@
 namespace {
 
 // Highest record number that may be read or written.
-int32_t lastRecord(const TfSlot& s) { return s.extended() ? s.extCount : s.recCount; }
+int32_t lastRecord(const TfTableState& s) { return s.extended() ? s.extCount : s.recCount; }
 
 }  // namespace
 
 int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DREAD_HANDLE;
     return -1;
@@ -43,7 +43,7 @@ int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec) {
 }
 
 int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DWRITE_HANDLE;
     return -1;
@@ -66,7 +66,7 @@ int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec) {
 }
 
 int32_t TFDNEWREC(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_NEWREC_HANDLE;
     return -1;
@@ -97,7 +97,7 @@ int32_t TFDNEWREC(int16_t hdl) {
 }
 
 int16_t TFDDELREC(int16_t hdl, int32_t recno) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DELREC_HANDLE;
     return -1;

@@ -12,7 +12,7 @@
 #include "db/tfslot.h"
 #include "os/file.h"
 
-int16_t tfStoreMemoNext(TfSlot& s) {
+int16_t tfStoreMemoNext(TfMemoState& s) {
   if (s.nextFree == s.nextFreeOpen) return 0;
   unsigned char next[4];
   TFLNG2IEEE(s.nextFree, next);
@@ -52,8 +52,7 @@ int16_t TFMOPEN(const char* name) {
     TfErr = TFE_MOPEN_SHORT;
     return -1;
   }
-  TfSlot& s = TfFile[hdl];
-  s.kind = TF_MEMO;
+  TfMemoState& s = TfFile[hdl].hold<TfMemoState>();
   s.fd = fd;
   TFCOPYTEXT(s.name, fname.c_str(), TF_NAMELEN);
   s.nextFreeOpen = n;
@@ -63,7 +62,7 @@ int16_t TFMOPEN(const char* name) {
 }
 
 int16_t TFMCLOSE(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_MEMO);
+  TfMemoState* s = TFMEMO(hdl);
   if (!s) {
     TfErr = TFE_MCLOSE_FILE;
     return -1;

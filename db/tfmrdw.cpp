@@ -34,7 +34,7 @@ constexpr ScanCodes kLenCodes{TFE_MLEN_HANDLE, TFE_MLEN_MEM, TFE_MLEN_IO, TFE_ML
 // Reads the text starting at `block`, copying it to `out` when given.
 // Returns its length, or -1 with TfErr set.
 int32_t scanText(int16_t hdl, int32_t block, char* out, const ScanCodes& codes) {
-  TfSlot* s = TFSLOT(hdl, TF_MEMO);
+  TfMemoState* s = TFMEMO(hdl);
   if (!s) {
     TfErr = codes.handle;
     return -1;
@@ -84,7 +84,7 @@ int32_t scanText(int16_t hdl, int32_t block, char* out, const ScanCodes& codes) 
 }  // namespace
 
 int16_t TFMREAD(int16_t hdl, int32_t block, char* text) {
-  if (!text && TFSLOT(hdl, TF_MEMO)) {
+  if (!text && TFMEMO(hdl)) {
     TfErr = TFE_MREAD_MEM;
     return -1;
   }
@@ -99,7 +99,7 @@ int16_t TFMLEN(int16_t hdl, int32_t block, int16_t* len) {
 }
 
 int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
-  TfSlot* s = TFSLOT(hdl, TF_MEMO);
+  TfMemoState* s = TFMEMO(hdl);
   // An absent or empty text stores nothing and leaves the block number alone.
   if (s && (!text || text[0] == '\0' || static_cast<unsigned char>(text[0]) == kEnd))
     return 0;
@@ -170,7 +170,7 @@ int16_t TFMWRITE(int16_t hdl, int32_t* block, const char* text) {
 }
 
 int16_t TFDMEMOREAD(int16_t hdl, int32_t block, char* text) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DMEMOREAD_HANDLE;
     return -1;
@@ -179,7 +179,7 @@ int16_t TFDMEMOREAD(int16_t hdl, int32_t block, char* text) {
 }
 
 int16_t TFDMEMOWRITE(int16_t hdl, int32_t* block, const char* text) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DMEMOWRITE_HANDLE;
     return -1;
@@ -188,7 +188,7 @@ int16_t TFDMEMOWRITE(int16_t hdl, int32_t* block, const char* text) {
 }
 
 int16_t TFDMEMOLEN(int16_t hdl, int32_t block, int16_t* len) {
-  TfSlot* s = TFSLOT(hdl, TF_TABLE);
+  TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DMEMOLEN_HANDLE;
     return -1;

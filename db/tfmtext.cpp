@@ -32,13 +32,13 @@ constexpr int64_t kGap = 2 * TF_BLOCK;
 constexpr int16_t kSingle = -2;
 
 // The memo file of table `hdl`, or null with TfErr set.
-TfSlot* memoOf(int16_t hdl) {
-  TfSlot* t = TFSLOT(hdl, TF_TABLE);
+TfMemoState* memoOf(int16_t hdl) {
+  TfTableState* t = TFTABLE(hdl);
   if (!t) {
     TfErr = TFE_DMEMOREAD_HANDLE;
     return nullptr;
   }
-  TfSlot* s = t->hasMemo ? TFSLOT(t->memo, TF_MEMO) : nullptr;
+  TfMemoState* s = t->hasMemo ? TFMEMO(t->memo) : nullptr;
   if (!s) TfErr = TFE_MREAD_HANDLE;
   return s;
 }
@@ -105,7 +105,7 @@ void readRun(int fd, const int32_t* blocks, const int32_t* order, size_t i, size
 
 int16_t TFDMEMOTEXTS(int16_t hdl, const int32_t* blocks, int32_t count, std::string* texts,
                      int16_t* results) {
-  TfSlot* s = memoOf(hdl);
+  TfMemoState* s = memoOf(hdl);
   if (!s) return -1;
   std::vector<int32_t> order(static_cast<size_t>(count > 0 ? count : 0));
   std::iota(order.begin(), order.end(), 0);
@@ -130,7 +130,7 @@ int16_t TFDMEMOTEXTS(int16_t hdl, const int32_t* blocks, int32_t count, std::str
 
 int16_t TFDMEMOTEXT(int16_t hdl, int32_t block, std::string& text) {
   text.clear();
-  TfSlot* s = memoOf(hdl);
+  TfMemoState* s = memoOf(hdl);
   if (!s) return -1;
   if (block < 0 || block > TF_MEMO_MAXBLOCK) {
     TfErr = TFE_MREAD_IO;

@@ -22,7 +22,7 @@ enum class Added {
 
 struct Addition {
   int16_t hdl;
-  TfSlot& s;
+  TfIndexState& s;
   char key[TF_ENTRY_MAX];
   int32_t recno;
   uint8_t left[TF_ENTRY_MAX];   // names this (or the split's left) node with its largest pair
@@ -38,7 +38,7 @@ struct Addition {
 // node in one transfer; every level moves one down. `at` is the walk
 // position in the half that holds the new pair.
 Added growRoot(Addition& p, std::unique_ptr<uint8_t[]> rightNode, int32_t newBlock, int16_t at) {
-  TfSlot& s = p.s;
+  TfIndexState& s = p.s;
   TfLevel& l = s.level[0];
   const int es = s.entrySize;
   const int32_t rootBlock = newBlock + 1;
@@ -107,7 +107,7 @@ Added growRoot(Addition& p, std::unique_ptr<uint8_t[]> rightNode, int32_t newBlo
 // entry (in the order with e inserted) that leads to the new pair. The left
 // half stays in the node's block, the right half takes the next free one.
 Added splitNode(Addition& p, int lvl, int place, const uint8_t* e, int q) {
-  TfSlot& s = p.s;
+  TfIndexState& s = p.s;
   TfLevel& l = s.level[lvl];
   uint8_t* node = l.node.get();
   const int es = s.entrySize;
@@ -190,7 +190,7 @@ Added splitNode(Addition& p, int lvl, int place, const uint8_t* e, int q) {
 
 // Puts entry e at place in the node of level lvl; q as for splitNode.
 Added insertAt(Addition& p, int lvl, int place, const uint8_t* e, int q) {
-  TfSlot& s = p.s;
+  TfIndexState& s = p.s;
   TfLevel& l = s.level[lvl];
   uint8_t* node = l.node.get();
   const int es = s.entrySize;
@@ -215,7 +215,7 @@ Added insertAt(Addition& p, int lvl, int place, const uint8_t* e, int q) {
 
 // Adds the pair to the subtree of block, loaded at level lvl.
 Added addBelow(Addition& p, int lvl, int32_t block) {
-  TfSlot& s = p.s;
+  TfIndexState& s = p.s;
   s.curLevel = static_cast<int16_t>(lvl);
   if (TFGETNODE(p.hdl, block) != 0) return Added::Failed;
   TfLevel& l = s.level[lvl];
@@ -277,7 +277,7 @@ Added addBelow(Addition& p, int lvl, int32_t block) {
 
 int16_t TFIPUTKEY(int16_t hdl, const char* key, int32_t recno) {
   TfErr = 0;
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return tfFailWith(TFE_IPUT_HANDLE);
   if (recno < 1) return tfFailWith(TFE_IPUT_RECNO);
   tfStartChange(*s);

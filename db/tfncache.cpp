@@ -11,33 +11,33 @@
 
 // ---- Blocks, as pages of the pager's cache -------------------------------------
 
-bool tfReadBlocks(TfSlot& s, int32_t block, uint8_t* buf) {
+bool tfReadBlocks(TfIndexState& s, int32_t block, uint8_t* buf) {
   return block >= 0 && block <= TF_LASTBLOCK && tfPager().readPage(s.fd, block, buf);
 }
 
-bool tfWriteBlocks(TfSlot& s, int32_t block, const uint8_t* buf, int count) {
+bool tfWriteBlocks(TfIndexState& s, int32_t block, const uint8_t* buf, int count) {
   return block >= 1 && block <= TF_LASTBLOCK - count + 1 &&
          tfPager().writePages(s.fd, block, buf, count);
 }
 
-bool tfCacheFlush(TfSlot& s) { return tfPager().writeChanged(s.fd); }
+bool tfCacheFlush(TfIndexState& s) { return tfPager().writeChanged(s.fd); }
 
-void tfCacheDrop(TfSlot& s) { tfPager().dropPages(s.fd); }
+void tfCacheDrop(TfIndexState& s) { tfPager().dropPages(s.fd); }
 
-bool tfWriteNode(TfSlot& s, const uint8_t* node, int32_t block) {
+bool tfWriteNode(TfIndexState& s, const uint8_t* node, int32_t block) {
   uint8_t out[TF_BLOCK];
   std::memcpy(out, node, TF_BLOCK);
   if (tfInner(out)) out[0] = static_cast<uint8_t>(out[0] - 1);
   return tfWriteBlocks(s, block, out, 1);
 }
 
-bool tfNodeLoaded(const TfSlot& s, uint8_t* node) {
+bool tfNodeLoaded(const TfIndexState& s, uint8_t* node) {
   // 255 keys would wrap to an empty node; far more than any node holds anyway.
   if (tfInner(node) && node[0] < 255) node[0] = static_cast<uint8_t>(node[0] + 1);
   return tfCount(node) <= s.maxEntries;
 }
 
-bool tfWriteBelow(TfSlot& s, int lvl) {
+bool tfWriteBelow(TfIndexState& s, int lvl) {
   for (int i = s.loadedLevel; i > lvl; --i) {
     TfLevel& d = s.level[i];
     if (!d.loaded || !d.changed) continue;
@@ -57,7 +57,7 @@ void tfDropLevel(TfLevel& l) {
 // ---- Node cache --------------------------------------------------------------
 
 int16_t TFGETNODE(int16_t hdl, int32_t block) {
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s || s->curLevel < 0 || s->curLevel >= TF_LEVELS) {
     TfErr = TFE_NODE_READ;
     return -1;
@@ -128,7 +128,7 @@ int16_t TFGETNODE(int16_t hdl, int32_t block) {
 }
 
 int16_t TFPUTNODE(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return 0;
   for (int i = TF_LEVELS - 1; i >= 0; --i) tfDropLevel(s->level[i]);
   s->curLevel = 0;

@@ -15,7 +15,7 @@ namespace {
 
 class HandleNodes final : public TfNodeSource {
  public:
-  explicit HandleNodes(TfSlot& s) : s_(s) {}
+  explicit HandleNodes(TfIndexState& s) : s_(s) {}
 
   bool read(int32_t block, uint8_t* out) override {
     for (const TfLevel& l : s_.level) {
@@ -29,7 +29,7 @@ class HandleNodes final : public TfNodeSource {
   }
 
  private:
-  TfSlot& s_;
+  TfIndexState& s_;
 };
 
 class FirstFinding final : public TfTreeVisitor {
@@ -44,7 +44,7 @@ class FirstFinding final : public TfTreeVisitor {
 }  // namespace
 
 int16_t TFICHECK(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) {
     TfErr = TFE_ICHECK_HANDLE;
     return -1;

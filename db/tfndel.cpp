@@ -23,7 +23,7 @@ enum class Removed {
 
 struct Removal {
   int16_t hdl;
-  TfSlot& s;
+  TfIndexState& s;
   char key[TF_ENTRY_MAX];
   int32_t recno;
   uint8_t replacement[TF_ENTRY_MAX];  // the entry that now names a changed subtree
@@ -34,7 +34,7 @@ struct Removal {
 };
 
 // Key order for removal: a NUL in the stored key ends it as a match.
-std::strong_ordering removalCmp(const TfSlot& s, const char* stored, const char* given) {
+std::strong_ordering removalCmp(const TfIndexState& s, const char* stored, const char* given) {
   return s.keyType ? TFNCMP(stored, given) : TFDELCCMP(stored, given, s.keyLen);
 }
 
@@ -42,7 +42,7 @@ std::strong_ordering removalCmp(const TfSlot& s, const char* stored, const char*
 // every other block abandoned. Block 1 is written at once, so that a header
 // naming it never points at an old node.
 Removed startAfresh(Removal& d) {
-  TfSlot& s = d.s;
+  TfIndexState& s = d.s;
   TfLevel& l = s.level[0];
   std::memset(l.node.get(), 0, 16);
   if (!tfWriteNode(s, l.node.get(), 1)) {
@@ -63,7 +63,7 @@ Removed startAfresh(Removal& d) {
 
 // Entry i has gone from an inner node that now names one child only.
 Removed keepOnlyChild(Removal& d, int lvl, int i) {
-  TfSlot& s = d.s;
+  TfIndexState& s = d.s;
   TfLevel& l = s.level[lvl];
   uint8_t* node = l.node.get();
   const int es = s.entrySize;
@@ -95,7 +95,7 @@ Removed keepOnlyChild(Removal& d, int lvl, int i) {
 
 // Removes entry i from the node of level lvl.
 Removed removeAt(Removal& d, int lvl, int i) {
-  TfSlot& s = d.s;
+  TfIndexState& s = d.s;
   TfLevel& l = s.level[lvl];
   uint8_t* node = l.node.get();
   const int es = s.entrySize;
@@ -133,7 +133,7 @@ Removed removeAt(Removal& d, int lvl, int i) {
 
 // Removes the pair from the subtree of block, loaded at level lvl.
 Removed removeBelow(Removal& d, int lvl, int32_t block) {
-  TfSlot& s = d.s;
+  TfIndexState& s = d.s;
   s.curLevel = static_cast<int16_t>(lvl);
   if (TFGETNODE(d.hdl, block) != 0) return Removed::Failed;
   TfLevel& l = s.level[lvl];
@@ -197,7 +197,7 @@ Removed removeBelow(Removal& d, int lvl, int32_t block) {
 
 int16_t TFIDELKEY(int16_t hdl, const char* key, int32_t recno) {
   TfErr = 0;
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return tfFailWith(TFE_IDELKEY_HANDLE);
   tfStartChange(*s);
   Removal d{hdl, *s, {}, recno, {}};

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kExhausted = -2;  // an empty node ended a descent
 
-int32_t emit(TfSlot& s, int lvl, const uint8_t* e, char* key, bool nul) {
+int32_t emit(TfIndexState& s, int lvl, const uint8_t* e, char* key, bool nul) {
   tfKeyOut(s, e, key, nul);
   s.level[0].beforeFirst = s.level[0].afterLast = false;
   s.between = false;
@@ -21,8 +21,8 @@ int32_t emit(TfSlot& s, int lvl, const uint8_t* e, char* key, bool nul) {
 
 // Down the leftmost (first) or rightmost (last) path from block at lvl to a
 // leaf entry. On an empty node, *up is the level above it.
-int32_t descend(TfSlot& s, int16_t hdl, int lvl, int32_t block, bool first, char* key, bool nul,
-                int* up) {
+int32_t descend(TfIndexState& s, int16_t hdl, int lvl, int32_t block, bool first, char* key,
+                bool nul, int* up) {
   for (;; ++lvl) {
     if (lvl >= TF_LEVELS) {
       TfErr = TFE_NODE_READ;
@@ -45,7 +45,7 @@ int32_t descend(TfSlot& s, int16_t hdl, int lvl, int32_t block, bool first, char
 
 // One step forward (or back) from the position at level lvl: the next entry
 // of that node, or up one level when it has none left.
-int32_t stepFrom(TfSlot& s, int16_t hdl, int lvl, bool forward, char* key, bool nul) {
+int32_t stepFrom(TfIndexState& s, int16_t hdl, int lvl, bool forward, char* key, bool nul) {
   for (;;) {
     if (lvl < 0) {
       s.level[0].beforeFirst = !forward;
@@ -79,7 +79,7 @@ int32_t stepFrom(TfSlot& s, int16_t hdl, int lvl, bool forward, char* key, bool 
 }
 
 // A next (forward) or previous step from the present walk state.
-int32_t step(TfSlot& s, int16_t hdl, bool forward, char* key) {
+int32_t step(TfIndexState& s, int16_t hdl, bool forward, char* key) {
   TfLevel& top = s.level[0];
   const bool restart = forward ? top.beforeFirst : top.afterLast;
   const bool stop = forward ? top.afterLast : top.beforeFirst;
@@ -115,7 +115,7 @@ int32_t step(TfSlot& s, int16_t hdl, bool forward, char* key) {
 
 int32_t TFIFINDKEY(int16_t hdl, char* key) {
   TfErr = 0;
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return tfFailWith(TFE_IFIND_HANDLE);
   tfStartChange(*s);
   char want[TF_ENTRY_MAX];
@@ -169,7 +169,7 @@ int32_t TFIFINDKEY(int16_t hdl, char* key) {
 
 int32_t TFIFIRST(int16_t hdl, char* key) {
   TfErr = 0;
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return tfFailWith(TFE_IFIRST_HANDLE);
   s->level[0].beforeFirst = true;
   s->level[0].afterLast = false;
@@ -179,7 +179,7 @@ int32_t TFIFIRST(int16_t hdl, char* key) {
 
 int32_t TFILAST(int16_t hdl, char* key) {
   TfErr = 0;
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return tfFailWith(TFE_ILAST_HANDLE);
   s->level[0].beforeFirst = false;
   s->level[0].afterLast = true;
@@ -189,7 +189,7 @@ int32_t TFILAST(int16_t hdl, char* key) {
 
 int32_t TFINEXT(int16_t hdl, char* key) {
   TfErr = 0;
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return tfFailWith(TFE_INEXT_HANDLE);
   const int32_t r = step(*s, hdl, true, key);
   return r < 0 ? tfFailKept(*s) : r;
@@ -197,7 +197,7 @@ int32_t TFINEXT(int16_t hdl, char* key) {
 
 int32_t TFIPREV(int16_t hdl, char* key) {
   TfErr = 0;
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) return tfFailWith(TFE_IPREV_HANDLE);
   const int32_t r = step(*s, hdl, false, key);
   return r < 0 ? tfFailKept(*s) : r;

@@ -113,26 +113,26 @@ constexpr int32_t TF_LASTBLOCK = INT32_MAX / TF_BLOCK - 1;
 // Reads one block, from the cache when held; writes count blocks from block
 // on. False on failure or a short transfer; TfErr is left as the file layer
 // set it.
-bool tfReadBlocks(TfSlot& s, int32_t block, uint8_t* buf);
-bool tfWriteBlocks(TfSlot& s, int32_t block, const uint8_t* buf, int count);
+bool tfReadBlocks(TfIndexState& s, int32_t block, uint8_t* buf);
+bool tfWriteBlocks(TfIndexState& s, int32_t block, const uint8_t* buf, int count);
 
 // Writes the changed blocks of the index's file, in block order, contiguous
 // ones in one transfer; false when one cannot be written (TfErr as the file
 // layer set it).
-bool tfCacheFlush(TfSlot& s);
+bool tfCacheFlush(TfIndexState& s);
 // Forgets every cached block, written or not.
-void tfCacheDrop(TfSlot& s);
+void tfCacheDrop(TfIndexState& s);
 
 // Writes a cached node in its stored form (inner count one lower).
-bool tfWriteNode(TfSlot& s, const uint8_t* node, int32_t block);
+bool tfWriteNode(TfIndexState& s, const uint8_t* node, int32_t block);
 // Turns a node just read into its in-memory form; false when it is malformed
 // (more entries than the header allows).
-bool tfNodeLoaded(const TfSlot& s, uint8_t* node);
+bool tfNodeLoaded(const TfIndexState& s, uint8_t* node);
 
 // Writes the changed nodes of the levels below lvl, deepest first, so that a
 // parent on disk never names a child (or a split half) held only in the
 // cache; false when one cannot be written.
-bool tfWriteBelow(TfSlot& s, int lvl);
+bool tfWriteBelow(TfIndexState& s, int lvl);
 
 // Forgets one level without writing it.
 void tfDropLevel(TfLevel& l);
@@ -142,6 +142,7 @@ inline std::strong_ordering tfKeyCmp(int keyType, int keyLen, const char* stored
                                      const char* given) {
   return keyType ? TFNCMP(stored, given) : TFCCMP(stored, given, keyLen);
 }
-inline std::strong_ordering tfKeyCmp(const TfSlot& s, const char* stored, const char* given) {
+inline std::strong_ordering tfKeyCmp(const TfIndexState& s, const char* stored,
+                                     const char* given) {
   return tfKeyCmp(s.keyType, s.keyLen, stored, given);
 }

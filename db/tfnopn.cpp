@@ -11,7 +11,7 @@
 
 namespace {
 
-void freeIndex(int16_t hdl, TfSlot& s) {
+void freeIndex(int16_t hdl, TfIndexState& s) {
   for (auto& l : s.level) tfDropLevel(l);
   TFPUTFSTRUCT(hdl);
 }
@@ -38,9 +38,7 @@ int16_t TFIOPEN(const char* name) {
     return -1;
   }
 
-  TfSlot& s = TfFile[hdl];
-  s = TfSlot{};
-  s.kind = TF_INDEX;
+  TfIndexState& s = TfFile[hdl].hold<TfIndexState>();
   std::strncpy(s.name, file, TF_NAMELEN - 1);
   s.fd = fd;
   s.rootOpen = s.root = shape.root;
@@ -60,7 +58,7 @@ int16_t TFIOPEN(const char* name) {
 }
 
 int16_t TFIFLUSH(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) {
     TfErr = TFE_IFLUSH_HANDLE;
     return -1;
@@ -82,7 +80,7 @@ int16_t TFIFLUSH(int16_t hdl) {
   return 0;
 }
 
-int16_t tfStoreIndexHeader(TfSlot& s) {
+int16_t tfStoreIndexHeader(TfIndexState& s) {
   // Nodes first, header last: the header never names a root or a free
   // block whose nodes did not reach the file. The caller has flushed.
   if (s.root == s.rootOpen && s.freeBlock == s.freeBlockOpen) return 0;
@@ -97,7 +95,7 @@ int16_t tfStoreIndexHeader(TfSlot& s) {
 }
 
 int16_t TFICLOSE(int16_t hdl) {
-  TfSlot* s = TFSLOT(hdl, TF_INDEX);
+  TfIndexState* s = TFINDEX(hdl);
   if (!s) {
     // Another kind's handle is left alone: closing its descriptor here would
     // leave that table or memo file writing into whatever file reuses it.

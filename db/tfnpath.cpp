@@ -6,7 +6,7 @@
 #include "db/tferr.h"
 #include "db/tfile.h"
 
-void tfKeyIn(const TfSlot& s, const char* key, char* out) {
+void tfKeyIn(const TfIndexState& s, const char* key, char* out) {
   std::memset(out, 0, TF_ENTRY_MAX);
   if (s.keyType) {
     std::memcpy(out, key, 8);
@@ -15,7 +15,7 @@ void tfKeyIn(const TfSlot& s, const char* key, char* out) {
   for (int i = 0; i < s.keyLen && key[i]; ++i) out[i] = key[i];
 }
 
-void tfKeyOut(const TfSlot& s, const uint8_t* e, char* key, bool nul) {
+void tfKeyOut(const TfIndexState& s, const uint8_t* e, char* key, bool nul) {
   // The news key's eight bytes in one move: a copy of a length known only
   // when it runs starts up slower than a whole walk step takes.
   if (s.keyLen == 8)
@@ -25,7 +25,8 @@ void tfKeyOut(const TfSlot& s, const uint8_t* e, char* key, bool nul) {
   if (nul) key[s.keyLen] = 0;
 }
 
-std::strong_ordering tfPairCmp(const TfSlot& s, const uint8_t* e, const char* key, int32_t recno) {
+std::strong_ordering tfPairCmp(const TfIndexState& s, const uint8_t* e, const char* key,
+                               int32_t recno) {
   const std::strong_ordering c = tfKeyCmp(s, tfKey(e), key);
   if (c != 0) return c;
   return tfRecno(e) <=> recno;
@@ -36,18 +37,18 @@ int16_t tfFailWith(int16_t code) {
   return -1;
 }
 
-bool tfHeldAbove(const TfSlot& s, int32_t block, int lvl) {
+bool tfHeldAbove(const TfIndexState& s, int32_t block, int lvl) {
   for (int i = 0; i < lvl; ++i)
     if (s.level[i].loaded && s.level[i].block == block) return true;
   return false;
 }
 
-void tfDropBelow(TfSlot& s, int32_t block, int lvl) {
+void tfDropBelow(TfIndexState& s, int32_t block, int lvl) {
   for (int i = lvl + 1; i < TF_LEVELS; ++i)
     if (s.level[i].loaded && s.level[i].block == block) tfDropLevel(s.level[i]);
 }
 
-bool tfLargestUnder(TfSlot& s, int32_t block, uint8_t* out) {
+bool tfLargestUnder(TfIndexState& s, int32_t block, uint8_t* out) {
   uint8_t tmp[TF_BLOCK];
   for (int depth = 0; depth < TF_LEVELS; ++depth) {
     const uint8_t* node = nullptr;
@@ -69,12 +70,12 @@ bool tfLargestUnder(TfSlot& s, int32_t block, uint8_t* out) {
   return false;
 }
 
-void tfStartChange(TfSlot& s) {
+void tfStartChange(TfIndexState& s) {
   s.level[0].beforeFirst = s.level[0].afterLast = false;
   s.between = false;
 }
 
-int32_t tfFailKept(TfSlot& s) {
+int32_t tfFailKept(TfIndexState& s) {
   s.level[0].beforeFirst = true;
   s.level[0].afterLast = false;
   s.between = false;

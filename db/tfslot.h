@@ -1,5 +1,7 @@
 // The handle slot table TfFile, shared by tables, memo files and indexes.
-// Internal to the database layer.
+// Internal to the database layer. Each slot holds the state of its kind
+// only: a table's code reaches it through TFTABLE and never sees an index's
+// fields.
 //
 // Slots 1..14 are handed out; slot 0 is never used. A handle outside 1..14
 // (such as -1 from a failed open) is a slot that is not open.
@@ -8,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "db/tfile.h"
@@ -36,13 +40,21 @@ struct TfLevel {       // one level of an index's node cache
   bool afterLast = false;
 };
 
-struct TfSlot {
-  TfKind kind = TF_FREE;
-  bool changed = false;        // tables: set by write, append, delete
+// What a slot of any kind holds: its file.
+struct TfSlotFile {
   char name[TF_NAMELEN] = {};
   int fd = -1;
+  uint64_t fileDev = 0, fileIno = 0;  // identity of the file, for other handles of it
 
-  // Table.
+  // The file as this process last left it (size, change times), so that a
+  // session can tell whether another program has changed it since.
+  int64_t seenSize = -1;
+  int64_t seenMtime = 0;
+  int64_t seenCtime = 0;
+};
+
+struct TfTableState : TfSlotFile {
+  bool changed = false;        // set by write, append, delete
   uint16_t hdrLen = 0;
   uint16_t recLen = 0;
   uint8_t month = 0, day = 0, year = 0;
@@ -59,14 +71,16 @@ struct TfSlot {
 
   // Extended tables keep the free-record list and the extension record count.
   bool extended() const { return extMark != 255; }
+};
 
-  // Memo file.
+struct TfMemoState : TfSlotFile {
   int32_t nextFreeOpen = 0;    // next free block as read at open
   int32_t nextFree = 0;        // present value
   int64_t memoEnd = -1;        // the file's length, as learned in session memoEndSession
   uint64_t memoEndSession = 0;
+};
 
-  // Index.
+struct TfIndexState : TfSlotFile {
   int32_t rootOpen = 0, root = 0;
   int32_t freeBlockOpen = 0, freeBlock = 0;
   uint8_t keyType = 0;         // 0 character, 1 numeric
@@ -80,13 +94,31 @@ struct TfSlot {
   int16_t posLevel = 0;        // deepest level of the last position
   int16_t loadedLevel = 0;     // deepest level holding a loaded buffer
   bool between = false;        // walk position lies between two entries
-  uint64_t fileDev = 0, fileIno = 0;  // identity of the file, for other handles of it
+};
 
-  // The file as this process last left it (size, change times), so that a
-  // session can tell whether another program has changed it since.
-  int64_t seenSize = -1;
-  int64_t seenMtime = 0;
-  int64_t seenCtime = 0;
+// One handle slot: free, or the state of the one kind of file it holds. The
+// alternatives are in TfKind's order, so that the index is the kind.
+class TfSlot {
+ public:
+  TfKind kind() const { return static_cast<TfKind>(state_.index()); }
+  template <class T> T* as() { return std::get_if<T>(&state_); }
+  template <class T> const T* as() const { return std::get_if<T>(&state_); }
+  // The file part of whatever the slot holds; nullptr when free.
+  TfSlotFile* file() {
+    return std::visit([](auto& v) -> TfSlotFile* {
+      if constexpr (std::is_base_of_v<TfSlotFile, std::decay_t<decltype(v)>>) return &v;
+      else return nullptr;
+    }, state_);
+  }
+  // Claims the slot for a kind with a fresh state.
+  template <class T> T& hold() { return state_.template emplace<T>(); }
+
+ private:
+  using State = std::variant<std::monostate, TfTableState, TfMemoState, TfIndexState>;
+  static_assert(std::is_same_v<std::variant_alternative_t<TF_TABLE, State>, TfTableState> &&
+                std::is_same_v<std::variant_alternative_t<TF_MEMO, State>, TfMemoState> &&
+                std::is_same_v<std::variant_alternative_t<TF_INDEX, State>, TfIndexState>);
+  State state_;
 };
 
 extern TfSlot TfFile[TF_SLOTS];
@@ -95,8 +127,10 @@ extern TfSlot TfFile[TF_SLOTS];
 int16_t TFGETFSTRUCT();
 // Releases a slot: frees its buffers and marks it free.
 void TFPUTFSTRUCT(int16_t hdl);
-// The slot of a handle when it is open with the given kind, else nullptr.
-TfSlot* TFSLOT(int16_t hdl, TfKind kind);
+// The state of a handle when it is open with that kind, else nullptr.
+TfTableState* TFTABLE(int16_t hdl);
+TfMemoState* TFMEMO(int16_t hdl);
+TfIndexState* TFINDEX(int16_t hdl);
 
 // Copies a NUL-terminated text into a buffer of `size` bytes, cutting it
 // to fit; the result is always NUL-terminated.
@@ -110,9 +144,9 @@ void tfCopyBytes(void* dst, const void* src, size_t n);
 // Bring one slot's header up to date in its file (the writes a close would
 // make; after them the slot has nothing left to store). 0, or the TfErr code
 // of the close step that failed.
-int16_t tfStoreTableHeader(TfSlot& s);
-int16_t tfStoreMemoNext(TfSlot& s);
-int16_t tfStoreIndexHeader(TfSlot& s);  // after TFIFLUSH
+int16_t tfStoreTableHeader(TfTableState& s);
+int16_t tfStoreMemoNext(TfMemoState& s);
+int16_t tfStoreIndexHeader(TfIndexState& s);  // after TFIFLUSH
 
 // Remembers the slot's file as it is now (db/tfslotsync.cpp).
-void tfNoteSeen(TfSlot& s);
+void tfNoteSeen(TfSlotFile& s);

@@ -13,7 +13,7 @@ TfSlot TfFile[TF_SLOTS];
 
 int16_t TFGETFSTRUCT() {
   for (int16_t h = 1; h < TF_SLOTS; ++h)
-    if (TfFile[h].kind == TF_FREE) return h;
+    if (TfFile[h].kind() == TF_FREE) return h;
   return -1;
 }
 
@@ -22,11 +22,17 @@ void TFPUTFSTRUCT(int16_t hdl) {
   TfFile[hdl] = TfSlot{};  // frees the record buffer, field table and node buffers
 }
 
-TfSlot* TFSLOT(int16_t hdl, TfKind kind) {
-  if (hdl < 1 || hdl >= TF_SLOTS) return nullptr;
-  TfSlot& s = TfFile[hdl];
-  return s.kind == kind ? &s : nullptr;
+namespace {
+
+template <class T> T* slotAs(int16_t hdl) {
+  return hdl < 1 || hdl >= TF_SLOTS ? nullptr : TfFile[hdl].as<T>();
 }
+
+}  // namespace
+
+TfTableState* TFTABLE(int16_t hdl) { return slotAs<TfTableState>(hdl); }
+TfMemoState* TFMEMO(int16_t hdl) { return slotAs<TfMemoState>(hdl); }
+TfIndexState* TFINDEX(int16_t hdl) { return slotAs<TfIndexState>(hdl); }
 
 void tfCopyBytes(void* dst, const void* src, size_t n) { std::memcpy(dst, src, n); }
 

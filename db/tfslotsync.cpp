@@ -25,7 +25,7 @@ int64_t nanos(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-bool changedSince(const TfSlot& s) {
+bool changedSince(const TfSlotFile& s) {
   struct stat st {};
   if (!statOf(s.fd, st)) return false;
   return st.st_size != s.seenSize || nanos(st.st_mtim) != s.seenMtime ||
@@ -33,20 +33,16 @@ bool changedSince(const TfSlot& s) {
 }
 
 // Nothing held in memory that the file does not have yet.
-bool nothingPending(const TfSlot& s) {
-  switch (s.kind) {
-    case TF_TABLE: return !s.changed;
-    case TF_MEMO: return s.nextFree == s.nextFreeOpen;
-    case TF_INDEX:
-      if (s.root != s.rootOpen || s.freeBlock != s.freeBlockOpen) return false;
-      for (const auto& l : s.level)
-        if (l.loaded && l.changed) return false;
-      return !tfPager().hasChanged(s.fd);
-    default: return true;
-  }
+bool nothingPending(const TfTableState& s) { return !s.changed; }
+bool nothingPending(const TfMemoState& s) { return s.nextFree == s.nextFreeOpen; }
+bool nothingPending(const TfIndexState& s) {
+  if (s.root != s.rootOpen || s.freeBlock != s.freeBlockOpen) return false;
+  for (const auto& l : s.level)
+    if (l.loaded && l.changed) return false;
+  return !tfPager().hasChanged(s.fd);
 }
 
-void reloadTable(TfSlot& s) {
+void reload(TfTableState& s) {
   unsigned char h[TF_HEADER];
   if (TFLREAD(s.fd, 0, h, TF_HEADER) != TF_HEADER) return;
   s.recCount = TFIEEE2LNG(h + 4);
@@ -62,14 +58,14 @@ void reloadTable(TfSlot& s) {
   s.changed = false;
 }
 
-void reloadMemo(TfSlot& s) {
+void reload(TfMemoState& s) {
   unsigned char next[4];
   if (TFLREAD(s.fd, 0, next, 4) != 4) return;
   const int32_t n = TFIEEE2LNG(next);
   if (n >= 1) s.nextFree = s.nextFreeOpen = n;
 }
 
-void reloadIndex(TfSlot& s) {
+void reload(TfIndexState& s) {
   // The cached path may name blocks the other program has rewritten.
   for (auto& l : s.level) tfDropLevel(l);
   tfCacheDrop(s);
@@ -85,15 +81,25 @@ void reloadIndex(TfSlot& s) {
   s.freeBlock = s.freeBlockOpen = next;
 }
 
-void reload(TfSlot& s) {
-  if (s.kind == TF_TABLE) reloadTable(s);
-  else if (s.kind == TF_MEMO) reloadMemo(s);
-  else if (s.kind == TF_INDEX) reloadIndex(s);
+// After a rollback: the numbers changed since the header was read go back
+// to it before the header is read again.
+void forgetChanges(TfTableState&) {}
+void forgetChanges(TfMemoState& s) { s.nextFree = s.nextFreeOpen; }
+void forgetChanges(TfIndexState& s) {
+  s.root = s.rootOpen;
+  s.freeBlock = s.freeBlockOpen;
+}
+
+// Calls f with the state of an open slot (table, memo or index).
+template <class F> void visitOpen(TfSlot& slot, F&& f) {
+  if (TfTableState* t = slot.as<TfTableState>()) f(*t);
+  else if (TfMemoState* m = slot.as<TfMemoState>()) f(*m);
+  else if (TfIndexState* i = slot.as<TfIndexState>()) f(*i);
 }
 
 }  // namespace
 
-void tfNoteSeen(TfSlot& s) {
+void tfNoteSeen(TfSlotFile& s) {
   struct stat st {};
   if (!statOf(s.fd, st)) return;
   s.seenSize = st.st_size;
@@ -107,13 +113,12 @@ int16_t tfStoreSlots() {
   // Indexes and tables first; each memo file after the table whose texts it
   // holds, as a close would order them.
   for (int16_t h = 1; h < TF_SLOTS; ++h) {
-    TfSlot& s = TfFile[h];
     int16_t err = 0;
-    if (s.kind == TF_INDEX) {
+    if (TfIndexState* s = TFINDEX(h)) {
       if (TFIFLUSH(h) != 0) err = TFE_ICLOSE_FLUSH;
-      else err = tfStoreIndexHeader(s);
-    } else if (s.kind == TF_TABLE) {
-      err = tfStoreTableHeader(s);
+      else err = tfStoreIndexHeader(*s);
+    } else if (TfTableState* t = TFTABLE(h)) {
+      err = tfStoreTableHeader(*t);
     }
     if (err) {
       TfErr = err;
@@ -121,9 +126,9 @@ int16_t tfStoreSlots() {
     }
   }
   for (int16_t h = 1; h < TF_SLOTS; ++h) {
-    TfSlot& s = TfFile[h];
-    if (s.kind != TF_MEMO) continue;
-    if (int16_t err = tfStoreMemoNext(s)) {
+    TfMemoState* s = TFMEMO(h);
+    if (!s) continue;
+    if (int16_t err = tfStoreMemoNext(*s)) {
       TfErr = err;
       return -1;
     }
@@ -133,28 +138,25 @@ int16_t tfStoreSlots() {
 
 void tfNoteSlotsSeen() {
   for (int16_t h = 1; h < TF_SLOTS; ++h)
-    if (TfFile[h].kind != TF_FREE) tfNoteSeen(TfFile[h]);
+    if (TfSlotFile* f = TfFile[h].file()) tfNoteSeen(*f);
 }
 
 void tfReloadChangedSlots() {
   for (int16_t h = 1; h < TF_SLOTS; ++h) {
-    TfSlot& s = TfFile[h];
-    if (s.kind == TF_FREE || !changedSince(s) || !nothingPending(s)) continue;
-    reload(s);
-    tfNoteSeen(s);
+    visitOpen(TfFile[h], [](auto& s) {
+      if (!changedSince(s) || !nothingPending(s)) return;
+      reload(s);
+      tfNoteSeen(s);
+    });
   }
 }
 
 void tfReloadAllSlots() {
   for (int16_t h = 1; h < TF_SLOTS; ++h) {
-    TfSlot& s = TfFile[h];
-    if (s.kind == TF_FREE) continue;
-    if (s.kind == TF_MEMO) s.nextFree = s.nextFreeOpen;
-    if (s.kind == TF_INDEX) {
-      s.root = s.rootOpen;
-      s.freeBlock = s.freeBlockOpen;
-    }
-    reload(s);
-    tfNoteSeen(s);
+    visitOpen(TfFile[h], [](auto& s) {
+      forgetChanges(s);
+      reload(s);
+      tfNoteSeen(s);
+    });
   }
 }

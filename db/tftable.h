@@ -34,8 +34,8 @@ constexpr int TF_FREELINK = 5;  // flag byte and the next free record number
 int TFMEMBERSIZE(const TfField& f);
 
 // Record buffer <-> record structure.
-void TFREC2STRUCT(TfSlot& s, void* rec);
-void TFSTRUCT2REC(TfSlot& s, const void* rec);
+void TFREC2STRUCT(TfTableState& s, void* rec);
+void TFSTRUCT2REC(TfTableState& s, const void* rec);
 
 // Byte offset of record n, or -1 when 32-bit offsets cannot reach it.
-int32_t TFRECOFFSET(const TfSlot& s, int32_t recno);
+int32_t TFRECOFFSET(const TfTableState& s, int32_t recno);

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (h < 0) return 0;
   // Numeric keys may be NaN, which has no order: only character trees are
   // held to staying sound.
-  const bool soundBefore = TFICHECK(h) == 0 && TfFile[h].keyType == 0;
+  const bool soundBefore = TFICHECK(h) == 0 && TFINDEX(h)->keyType == 0;
   bool failed = false;
   char key[128] = {};
   char probe[128] = {};

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int16_t h = TFDOPEN(base.c_str());
   if (h < 0) return 0;
-  const std::vector<TfField> fields = TfFile[h].fields;
+  const std::vector<TfField> fields = TFTABLE(h)->fields;
   size_t recSize = 0;
   for (const TfField& f : fields) recSize += memberSize(f);
   std::vector<char> rec(recSize + 1);

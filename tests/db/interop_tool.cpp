@@ -116,7 +116,7 @@ int writePeople() {
 int readTable(const char* name) {
   int16_t h = TFDOPEN(name);
   if (h < 0) return fail("TFDOPEN");
-  const std::vector<TfField> fields = TfFile[h].fields;
+  const std::vector<TfField> fields = TFTABLE(h)->fields;
   size_t size = 0;
   for (const TfField& f : fields) {
     switch (f.type) {

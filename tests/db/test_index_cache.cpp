@@ -33,7 +33,7 @@ class Cache : public ::testing::Test {
   }
   void TearDown() override {
     for (int16_t s = 1; s < TF_SLOTS; ++s)
-      if (TfFile[s].kind == TF_INDEX) TFICLOSE(s);
+      if (TfFile[s].kind() == TF_INDEX) TFICLOSE(s);
   }
   void put(int i) { ASSERT_EQ(TFIPUTKEY(h, idx::newsKey(1, i).c_str(), i), 0) << TfErr; }
   void mark() {
@@ -122,7 +122,7 @@ TEST_F(Cache, DroppedCacheWritesNothing) {
   put(11);
   ASSERT_EQ(TFIDELKEY(h, idx::newsKey(1, 2).c_str(), 2), 0);
   EXPECT_EQ(TFPUTNODE(h), 0);
-  EXPECT_TRUE(TfFile[h].level[0].beforeFirst);
+  EXPECT_TRUE(TFINDEX(h)->level[0].beforeFirst);
   ASSERT_EQ(TFICLOSE(h), 0);
   EXPECT_EQ(readFile("CACHE.ndx"), before);
 }
@@ -130,7 +130,7 @@ TEST_F(Cache, DroppedCacheWritesNothing) {
 TEST_F(Cache, GetNodeLoadsIntoTheCurrentLevel) {
   for (int i = 1; i <= 30; ++i) put(i);
   reopen();
-  TfSlot& s = TfFile[h];
+  TfIndexState& s = *TFINDEX(h);
   s.curLevel = 1;
   mark();
   ASSERT_EQ(TFGETNODE(h, 2), 0);

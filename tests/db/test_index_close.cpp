@@ -56,7 +56,7 @@ TEST(IndexClose, NoHeaderWhenANodeCannotBeWritten) {
     EXPECT_EQ(TFICLOSE(h), -1);
     EXPECT_EQ(TfErr, TFE_ICLOSE_FLUSH);
   }
-  EXPECT_EQ(TfFile[h].kind, TF_FREE);  // the slot is released all the same
+  EXPECT_EQ(TfFile[h].kind(), TF_FREE);  // the slot is released all the same
   const Bytes f = readFile("CLOSE.ndx");
   EXPECT_EQ(idx::le32(f, 0), 1);  // the header still names the first root
   EXPECT_EQ(idx::le32(f, 4), 2);
@@ -109,7 +109,7 @@ TEST(IndexWriteFailure, HalfDoneSplitNeverReachesTheFile) {
     EXPECT_EQ(TFIPUTKEY(h, idx::newsKey(1, 30).c_str(), 30), -1);
     EXPECT_EQ(TfErr, TFE_IPUT_WRITENEW);
   }
-  EXPECT_TRUE(TfFile[h].level[0].beforeFirst);
+  EXPECT_TRUE(TFINDEX(h)->level[0].beforeFirst);
   ASSERT_EQ(TFICLOSE(h), 0);
   const Bytes f = readFile("CLOSE.ndx");
   EXPECT_EQ(idx::le32(f, 0), 1);
@@ -157,7 +157,7 @@ TEST(IndexWriteFailure, ChangesLostAfterARootSplitLeaveAnOrderedTree) {
   // The root splits with the new key in the old (left) node, under a new root.
   kept.insert(kept.begin(), idx::newsKey(1, 1));
   ASSERT_EQ(TFIPUTKEY(h, kept.front().c_str(), 1), 0);
-  ASSERT_NE(TfFile[h].root, 1);
+  ASSERT_NE(TFINDEX(h)->root, 1);
   // More keys in the left leaf, then a split of it that cannot be written.
   for (int i = 2; i <= 15; ++i) ASSERT_EQ(TFIPUTKEY(h, idx::newsKey(1, i).c_str(), i), 0);
   {
@@ -203,7 +203,7 @@ TEST(IndexClose, CloseAllAfterAFailedNodeWriteKeepsTheHeaderAndClosesTheRest) {
     TFCLOSEALL();
   }
   EXPECT_EQ(TfErr, TFE_IPUT_WRITENEW);
-  for (int16_t h = 1; h < TF_SLOTS; ++h) EXPECT_EQ(TfFile[h].kind, TF_FREE) << h;
+  for (int16_t h = 1; h < TF_SLOTS; ++h) EXPECT_EQ(TfFile[h].kind(), TF_FREE) << h;
 
   // The index whose node could not be written keeps the header it had.
   const Bytes f = readFile("CLOSE.ndx");
@@ -235,7 +235,7 @@ TEST(IndexWriteFailure, AParentNeverReachesTheFileBeforeItsSplitChild) {
   for (int k : {310, 320, 330, 340, 325}) ASSERT_EQ(TFIPUTKEY(h, wideKey(k).c_str(), k), 0);
   // Leaf 2 split into 2 and 9, then leaf 9 split with the new key in its
   // left half: leaf 9 and its parent 3 are changed in the cache only.
-  const TfSlot& s = TfFile[h];
+  const TfIndexState& s = *TFINDEX(h);
   ASSERT_EQ(s.level[1].block, 3);
   ASSERT_TRUE(s.level[1].changed);
   ASSERT_EQ(s.level[2].block, 9);
@@ -276,7 +276,7 @@ TEST(IndexWriteFailure, ASplitWritesTheChildrenItNamesFirst) {
     all.push_back(k);
     ASSERT_EQ(TFIPUTKEY(h, wideKey(k).c_str(), k), 0);
   }
-  ASSERT_NE(TfFile[h].root, 3);
+  ASSERT_NE(TFINDEX(h)->root, 3);
   {
     FileSizeLimit limit(512);  // no node can be written any more
     char key[128];

@@ -48,7 +48,7 @@ class DamagedNodes : public ::testing::TestWithParam<Damage> {
  protected:
   void TearDown() override {
     for (int16_t s = 1; s < TF_SLOTS; ++s)
-      if (TfFile[s].kind == TF_INDEX) TFICLOSE(s);
+      if (TfFile[s].kind() == TF_INDEX) TFICLOSE(s);
   }
 };
 
@@ -127,7 +127,7 @@ TEST_P(DamagedHeader, OpenFails2502) {
   EXPECT_EQ(TfErr, TFE_IOPEN_READ);
   EXPECT_EQ(readFile("BAD.ndx"), f);
   // The slot was not kept.
-  for (int16_t s = 1; s < TF_SLOTS; ++s) EXPECT_EQ(TfFile[s].kind, TF_FREE);
+  for (int16_t s = 1; s < TF_SLOTS; ++s) EXPECT_EQ(TfFile[s].kind(), TF_FREE);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,7 +29,7 @@ class Index : public ::testing::Test {
   // Every test leaves the slot table as it found it.
   void TearDown() override {
     for (int16_t s = 1; s < TF_SLOTS; ++s)
-      if (TfFile[s].kind == TF_INDEX) TFICLOSE(s);
+      if (TfFile[s].kind() == TF_INDEX) TFICLOSE(s);
   }
 
   void open(int keyLen = 8) {

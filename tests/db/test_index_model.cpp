@@ -132,12 +132,12 @@ class IndexModel : public ::testing::TestWithParam<Config> {
       ASSERT_LE(fwd.size(), model.size());
     }
     ASSERT_EQ(TfErr, model.empty() ? TFE_IFIRST_EMPTY : 0);
-    maxDepth = std::max(maxDepth, TfFile[h].posLevel + 1);
+    maxDepth = std::max(maxDepth, TFINDEX(h)->posLevel + 1);
     for (int32_t r = TFILAST(h, buf.data()); r > 0; r = TFIPREV(h, buf.data())) {
       back.emplace_back(got(), r);
       ASSERT_LE(back.size(), model.size());
     }
-    maxDepth = std::max(maxDepth, TfFile[h].posLevel + 1);
+    maxDepth = std::max(maxDepth, TFINDEX(h)->posLevel + 1);
     ASSERT_TRUE(std::equal(fwd.begin(), fwd.end(), model.begin(), model.end()));
     ASSERT_TRUE(std::equal(back.begin(), back.end(), model.rbegin(), model.rend()));
   }
@@ -236,8 +236,8 @@ TEST_P(IndexModel, AgreesWithAMultisetAfterEveryStep) {
                  forward ? after(gone.first, gone.second) : before(gone.first, gone.second),
                  "step after removal");
       if (model.empty()) {
-        EXPECT_EQ(TfFile[h].root, 1);
-        EXPECT_EQ(TfFile[h].freeBlock, 2);
+        EXPECT_EQ(TFINDEX(h)->root, 1);
+        EXPECT_EQ(TFINDEX(h)->freeBlock, 2);
       }
     }
     if (HasFatalFailure()) return;

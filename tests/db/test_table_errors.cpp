@@ -132,7 +132,7 @@ TEST(TableErrors, OpenFailures) {
   EXPECT_FALSE(kvtest::fileExists(".dbf"));
   EXPECT_FALSE(kvtest::fileExists(".dbt"));
   // Every failed open gave its slot back.
-  for (int16_t h = 1; h <= 14; ++h) EXPECT_EQ(TfFile[h].kind, TF_FREE) << h;
+  for (int16_t h = 1; h <= 14; ++h) EXPECT_EQ(TfFile[h].kind(), TF_FREE) << h;
 }
 
 TEST(TableErrors, FifteenthOpenFails) {
@@ -154,7 +154,7 @@ TEST(TableErrors, FifteenthOpenFails) {
     EXPECT_EQ(c.open(), -1);
     EXPECT_EQ(TfErr, c.code);
     TFCLOSEALL();
-    for (int16_t h = 1; h <= 14; ++h) EXPECT_EQ(TfFile[h].kind, TF_FREE) << h;
+    for (int16_t h = 1; h <= 14; ++h) EXPECT_EQ(TfFile[h].kind(), TF_FREE) << h;
   }
   // A table with a memo file takes two slots: the 14th slot alone is not enough.
   auto fields = dbtest::newsFields();

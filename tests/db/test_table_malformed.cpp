@@ -88,7 +88,7 @@ TEST(TableMalformed, OpeningGivesTheCodeOfWhatIsWrong) {
     TfErr = 0;
     EXPECT_EQ(TFDOPEN("NEWSTEXT"), -1) << c.what;
     EXPECT_EQ(TfErr, c.code) << c.what;
-    for (int16_t h = 1; h <= 14; ++h) ASSERT_EQ(TfFile[h].kind, TF_FREE) << c.what;
+    for (int16_t h = 1; h <= 14; ++h) ASSERT_EQ(TfFile[h].kind(), TF_FREE) << c.what;
     EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbf"), f) << c.what << ": a failed open changes nothing";
     EXPECT_EQ(kvtest::readFile("NEWSTEXT.dbt"), m) << c.what;
   }

@@ -9,7 +9,7 @@ namespace kvtest {
 inline int openHandles() {
   int n = 0;
   for (int16_t h = 1; h < TF_SLOTS; ++h)
-    if (TfFile[h].kind != TF_FREE) ++n;
+    if (TfFile[h].kind() != TF_FREE) ++n;
   return n;
 }
 
