@@ -63,6 +63,7 @@ int KVINTAKE(const IntakeOptions& options) {
   const bool here = NEWSDIRISCURRENT(newsDir);
   const SearchList news = SEARCHLIST(newsDir, "*.nws", here ? table.c_str() : nullptr);
   OPENNEWSTEXT(run.news, DIE, here && !news.sawLookFor);
+  run.summaryKnown = TFDRECCOUNT(run.news.dbf) == 0 || NEWSSUMMARYFOR(run.summary);
   {
     // The files are read ahead on other threads while the import stores
     // them in order here.
@@ -95,6 +96,8 @@ int KVINTAKE(const IntakeOptions& options) {
   if (run.news.ndx != -1 && TFICLOSE(run.news.ndx) == -1) DIE("Error closing news index");
   run.news.ndx = -1;
   if (TFSCOMMIT() != 0) DIE("Error storing the import");
+  // So that the next export reads the records stored here, not the whole table.
+  if (run.summaryKnown) NEWSSUMMARYKEEP(run.summary);
   // Only once the items are stored: a kill before this leaves the files,
   // which the next run passes over as stored and moves.
   int unmoved = 0;

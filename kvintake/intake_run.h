@@ -9,6 +9,7 @@
 
 #include "kvintake/intake.h"
 #include "kvintake/news_file.h"
+#include "news/news_summary.h"
 #include "news/news_table.h"
 
 class ReadAhead;
@@ -31,6 +32,12 @@ struct IntakeRun {
   // The files read ahead on other threads; null: each file is read when
   // its turn comes.
   ReadAhead* ahead = nullptr;
+
+  // The table's summary as the run leaves it (the records it stored are
+  // live, left out until the next export), when the table was known whole
+  // at the start: empty, or summed up by the last export.
+  NewsSummary summary;
+  bool summaryKnown = false;
 
   // Their room serves every file of the run.
   NewsFile file;

@@ -1,6 +1,7 @@
 // Import of one news text file.
 #include "kvintake/procfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -252,5 +253,11 @@ void PROCFILE(IntakeRun& run, const FindEntry& entry) {
     DIE(MSG_NEWS_KEY_ADD);
   }
   if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (run.summaryKnown) {
+    // A slot handed out again lies before the records appended.
+    std::vector<int32_t>& left = run.summary.excluded;
+    if (!news.rec.Incl) left.insert(std::upper_bound(left.begin(), left.end(), recno), recno);
+    run.summary.countLive(news.rec.ConfNr);
+  }
   run.done.push_back(path);
 }

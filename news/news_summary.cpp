@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "db/tfile.h"
 #include "news/news_table.h"
@@ -107,8 +109,15 @@ bool NEWSSUMMARYFOR(NewsSummary& out) {
   uint64_t n = 0, v = 0;
   if (!r.get(n, 4)) return false;
   for (uint64_t i = 0; i < n; ++i) {
-    if (!r.get(v, 4)) return false;
-    s.excluded.push_back(static_cast<int32_t>(v));
+    uint64_t length = 0;
+    if (!r.get(v, 4) || !r.get(length, 4)) return false;
+    // Runs out of order or longer than the table file could hold records
+    // for are no summary of ours (nor memory to take).
+    if (v < 1 || length < 1 || v + length > uint64_t{INT32_MAX} ||
+        s.excluded.size() + length > now[2] / static_cast<uint64_t>(NEWS_RECLEN) ||
+        (!s.excluded.empty() && static_cast<int64_t>(v) <= s.excluded.back()))
+      return false;
+    for (uint64_t k = 0; k < length; ++k) s.excluded.push_back(static_cast<int32_t>(v + k));
   }
   if (!r.get(n, 4)) return false;
   for (uint64_t i = 0; i < n; ++i) {
@@ -122,14 +131,26 @@ bool NEWSSUMMARYFOR(NewsSummary& out) {
 }
 
 bool NEWSSUMMARYKEEP(const NewsSummary& s) {
-  const size_t size = 8 + 56 + 4 + 4 * s.excluded.size() + 4 + 8 * s.perConf.size() + 4;
+  std::vector<std::pair<int32_t, int32_t>> runs;  // first, length
+  for (const int32_t r : s.excluded) {
+    if (!runs.empty() && r == runs.back().first + runs.back().second)
+      ++runs.back().second;
+    else if (runs.empty() || r > runs.back().first + runs.back().second)
+      runs.emplace_back(r, 1);
+    else
+      return false;  // not ascending: not what the table holds
+  }
+  const size_t size = 8 + 56 + 4 + 8 * runs.size() + 4 + 8 * s.perConf.size() + 4;
   uint64_t now[7];
   const os::Fd ndx = indexFile();
   if (size > kNewsSummaryMax || !ndx || !tableState(now)) return false;
   std::string b(kMagic, 8);
   for (const uint64_t v : now) put(b, v, 8);
-  put(b, s.excluded.size(), 4);
-  for (const int32_t r : s.excluded) put(b, static_cast<uint32_t>(r), 4);
+  put(b, runs.size(), 4);
+  for (const auto& [first, length] : runs) {
+    put(b, static_cast<uint32_t>(first), 4);
+    put(b, static_cast<uint32_t>(length), 4);
+  }
   put(b, s.perConf.size(), 4);
   for (const auto& [conf, count] : s.perConf) {
     b.append(conf.data(), 4);

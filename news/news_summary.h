@@ -14,7 +14,8 @@
 //    0   8  "KVNSUM01"
 //    8  56  table file: st_dev, st_ino, st_size, st_mtim sec, nsec,
 //           st_ctim sec, nsec (8 bytes each)
-//   64   4  E, records with Include false; E record numbers of 4 bytes, ascending
+//   64   4  R, runs of records with Include false; R times the first record
+//           number of the run and its length, 4 bytes each, ascending
 //    .   4  C, conference texts; C times 4 bytes of Conf_Nbr and a count of 4
 //    .   4  FNV-1a of every byte before it
 #pragma once
@@ -26,7 +27,7 @@
 #include <vector>
 
 struct NewsSummary {
-  std::vector<int32_t> excluded;                   // live records with Include false
+  std::vector<int32_t> excluded;                   // live records with Include false, ascending
   std::map<std::array<char, 4>, int32_t> perConf;  // live records by Conf_Nbr bytes
 
   // Live records whose Conf_Nbr is the 4 bytes at conf.

@@ -50,7 +50,8 @@ const std::map<std::string, std::set<std::string>> kEdges = {
     {"kvintake", {"kvintake", "db", "os", "text"}},
     {"kvcheck", {"kvcheck", "db", "os", "text"}},
 };
-const std::set<std::string> kScreenFree = {"news/news_table.h", "news/date_time_text.h",
+const std::set<std::string> kScreenFree = {"news/news_table.h", "news/news_summary.h",
+                                           "news/date_time_text.h",
                                            "settings/conf_rec.h", "settings/options.h"};
 
 // Folders whose files may include these headers although kEdges does not

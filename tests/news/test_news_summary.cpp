@@ -113,9 +113,38 @@ TEST_F(Summary, NoLongerAppliesOnceTheTableOrTheAttributeChanges) {
   }
 }
 
+// Records left out are kept as runs: the records a long import appended
+// take a few bytes, records apart take each their own run.
+TEST_F(Summary, RecordsLeftOutKeptAsRuns) {
+  NewsSummary runs;
+  for (int32_t r = 5; r <= 20004; ++r) runs.excluded.push_back(r);
+  runs.excluded.insert(runs.excluded.begin(), {1, 3});
+  ASSERT_TRUE(NEWSSUMMARYKEEP(runs));
+  // Past what the table file could hold records for (it holds 3).
+  NewsSummary got;
+  EXPECT_FALSE(NEWSSUMMARYFOR(got));
+  kvtest::Bytes b = kvtest::readFile("NEWSTEXT.dbf");
+  b.resize(b.size() + 20004 * NEWS_RECLEN, ' ');
+  kvtest::writeFile("NEWSTEXT.dbf", b);
+  ASSERT_TRUE(NEWSSUMMARYKEEP(runs));
+  ASSERT_TRUE(NEWSSUMMARYFOR(got));
+  EXPECT_EQ(got.excluded, runs.excluded);
+
+  NewsSummary apart;
+  for (int32_t r = 1; r <= static_cast<int32_t>(kNewsSummaryMax / 4); ++r)
+    apart.excluded.push_back(2 * r);
+  EXPECT_FALSE(NEWSSUMMARYKEEP(apart));
+  NewsSummary unordered;
+  unordered.excluded = {4, 2};
+  EXPECT_FALSE(NEWSSUMMARYKEEP(unordered));
+  ASSERT_TRUE(NEWSSUMMARYFOR(got));
+  EXPECT_EQ(got.excluded, runs.excluded);
+}
+
 TEST_F(Summary, OneTooLongIsNotKept) {
   NewsSummary big;
-  for (int32_t r = 1; r <= static_cast<int32_t>(kNewsSummaryMax / 4); ++r) big.excluded.push_back(r);
+  for (int32_t r = 1; r <= static_cast<int32_t>(kNewsSummaryMax / 4); ++r)
+    big.excluded.push_back(2 * r);
   EXPECT_FALSE(NEWSSUMMARYKEEP(big));
   NewsSummary got;
   ASSERT_TRUE(NEWSSUMMARYFOR(got));

@@ -15,6 +15,8 @@
 #include "news/news_summary.h"
 #include "screen/platform/keys.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/crash_run.h"
+#include "tests/support/tmux_session.h"
 
 namespace kvexport {
 namespace {
@@ -164,7 +166,8 @@ void storeInclude(int32_t recno, char value) {
 
 // An export kept the table's summary; the next one, which then reads only
 // its conference's records, leaves the same table, index and bulletin as one
-// that reads the whole table, whatever was changed in between. Conference 2
+// that reads the whole table, whatever was changed in between (and kvintake
+// keeps the summary for the items it stores). Conference 2
 // is exported from records 1-4 (conference 1), 5-8 (2) and 9-12 (3); record
 // 12 has no key and stays left out, which the summary carries until the
 // index names it again.
@@ -193,6 +196,15 @@ TEST_F(ExportInclude, AfterTheSummaryTheSameAsAfterTheWholeRead) {
          ASSERT_EQ(OPENNEWSTEXT(table, failOnFatal), 0);
          ASSERT_EQ(TFIPUTKEY(table.ndx, "   1   9", 5), 0);
          ASSERT_EQ(CLOSENEWSTEXT(table), 0);
+       },
+       true},
+      {"items stored by kvintake, which keeps the summary",
+       [] {
+         kvtest::writeFile("1-7.nws", "Imported to 1\n10:00\nJan 1\nA line\n");
+         kvtest::writeFile("3-8.nws", "Imported to 3\n10:00\nJan 1\nA line\n");
+         ASSERT_EQ(kvtest::runFaulted({kvtest::binPath("kvintake")}, 0, 0).code, 0);
+         std::remove("1-7.nws");
+         std::remove("3-8.nws");
        },
        true},
       {"records left out by another tool",
@@ -235,7 +247,7 @@ TEST_F(ExportInclude, AfterTheSummaryTheSameAsAfterTheWholeRead) {
     EXPECT_EQ(bulletins[1], bulletins[0]);
     EXPECT_FALSE(bulletins[1].empty());
     const std::vector<std::string> records = storedRecords();
-    ASSERT_EQ(records.size(), 12u);
+    ASSERT_GE(records.size(), 12u);
     for (size_t r = 0; r < records.size(); ++r)
       EXPECT_EQ(records[r][kInclude], r + 1 == 12 ? c.twelve : 'T') << "record " << r + 1;
   }
