@@ -172,7 +172,8 @@ bool withinOriginals(const std::string& base, const std::vector<TfJournalRecord>
   }
   for (const auto& [name, len] : length) {
     struct stat st {};
-    if (::stat((base + name).c_str(), &st) != 0) continue;  // gone: nothing to cut back
+    // Gone: nothing to cut back.
+    if (os::statAt(AT_FDCWD, (base + name).c_str(), st) != 0) continue;
     if (len > static_cast<uint64_t>(st.st_size) && len > reach[name]) return false;
   }
   return true;
@@ -191,12 +192,17 @@ bool replacementsAllowed(const std::vector<TfJournalRecord>& records, uid_t owne
       return false;
     }
     struct stat st {};
-    if (!own && (::stat(rep.dir.c_str(), &st) != 0 || st.st_uid != owner)) {
+    if (!own && (os::statAt(AT_FDCWD, rep.dir.c_str(), st) != 0 || st.st_uid != owner)) {
       TfErr = TFE_JOURNAL_FOREIGN;
       return false;
     }
   }
   return true;
+}
+
+// What the name itself is (a link not followed); false when nothing is.
+bool named(const std::string& path, struct stat& st) {
+  return os::statAt(AT_FDCWD, path.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool sameInode(const struct stat& st, uint64_t dev, uint64_t ino) {
@@ -214,26 +220,26 @@ bool tfUndoReplace(const TfReplace& r) {
   const std::string dir = r.dir + "/";
   const std::string name = dir + r.name;
   struct stat st {};
-  if (!r.temp.empty() && ::lstat((dir + r.temp).c_str(), &st) == 0 &&
-      sameInode(st, r.newDev, r.newIno) && ::unlink((dir + r.temp).c_str()) != 0 &&
+  if (!r.temp.empty() && named(dir + r.temp, st) &&
+      sameInode(st, r.newDev, r.newIno) && !os::unlink((dir + r.temp).c_str()) &&
       errno != ENOENT)
     return false;
   if (r.hadOld) {
-    if (::lstat((dir + r.backup).c_str(), &st) != 0 || !sameInode(st, r.oldDev, r.oldIno))
+    if (!named(dir + r.backup, st) || !sameInode(st, r.oldDev, r.oldIno))
       return true;  // never moved, or put back already
     const struct stat looked = st;
-    if (::rename((dir + r.backup).c_str(), name.c_str()) != 0) return false;
+    if (!os::rename((dir + r.backup).c_str(), name.c_str())) return false;
     // A backup swapped for something else in the moment since the look (its
     // inode number perhaps given again to the newcomer): the name goes
     // rather than lead there.
-    if (::lstat(name.c_str(), &st) != 0 || !sameInode(st, r.oldDev, r.oldIno) ||
+    if (!named(name, st) || !sameInode(st, r.oldDev, r.oldIno) ||
         st.st_mode != looked.st_mode || st.st_mtim.tv_sec != looked.st_mtim.tv_sec ||
         st.st_mtim.tv_nsec != looked.st_mtim.tv_nsec)
-      ::unlink(name.c_str());
+      os::unlink(name.c_str());
     return true;
   }
-  if (!r.temp.empty() && ::lstat(name.c_str(), &st) == 0 && sameInode(st, r.newDev, r.newIno))
-    return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+  if (!r.temp.empty() && named(name, st) && sameInode(st, r.newDev, r.newIno))
+    return os::unlink(name.c_str()) || errno == ENOENT;
   return true;
 }
 
@@ -327,7 +333,7 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
       }
       restored.insert(r.name);
     } else if (r.kind == TF_JCREATED) {
-      if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      if (!os::unlink(path.c_str()) && errno != ENOENT) {
         TfErr = TFE_JOURNAL_UNDO;
         return false;
       }

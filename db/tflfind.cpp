@@ -1,6 +1,7 @@
 // TFLFINDNAME: the name under which a file exists, letter case aside.
 #include "db/tflfind.h"
 
+#include <fcntl.h>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "db/tfile.h"
+#include "os/file.h"
 
 void TfNameMatch::see(const char* entry) {
   // Folding the case keeps a name's length: most entries are passed over
@@ -20,7 +22,7 @@ void TfNameMatch::see(const char* entry) {
 std::string TFLFINDNAME(const char* name) {
   if (!name || !*name) return {};
   struct stat st {};
-  if (::lstat(name, &st) == 0) return name;
+  if (os::statAt(AT_FDCWD, name, st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   const std::string path(name);
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);

@@ -42,7 +42,7 @@ int16_t TFLERASE(const char* name) {
   if (!name) return -1;
   // A removal by name, which os/ does not count: its counters are raised as
   // atomics, and the import's readers raise them beside this thread.
-  return unlink(name) == 0 ? 0 : -1;
+  return os::unlink(name) ? 0 : -1;
 }
 
 const char* TFLFIXF(const char* base, const char* ext) {

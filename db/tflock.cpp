@@ -35,7 +35,7 @@ int openLockFile(const std::string& path) {
 // one and lock it too, both changing the data at once.
 bool stillAtPath(int fd, const std::string& path) {
   struct stat held {}, named {};
-  return os::stat(fd, held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+  return os::stat(fd, held) == 0 && os::statAt(AT_FDCWD, path.c_str(), named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 

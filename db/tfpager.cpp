@@ -90,7 +90,7 @@ std::string TfPager::nameInDir(const char* path) const {
   std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
   std::string dir = slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
   struct stat st {};
-  if (base.empty() || ::stat(dir.c_str(), &st) != 0) return "";
+  if (base.empty() || os::statAt(AT_FDCWD, dir.c_str(), st) != 0) return "";
   if (st.st_dev != s_.dirDev || st.st_ino != s_.dirIno) return "";
   return base;
 }
@@ -402,7 +402,7 @@ bool TfPager::release(int fd) {
 bool TfPager::beforeCreate(const char* name) {
   if (!open_) return true;
   struct stat st {};
-  if (::stat(name, &st) != 0) {
+  if (os::statAt(AT_FDCWD, name, st) != 0) {
     if (errno != ENOENT) return true;  // the create itself will fail and say so
     const std::string base = nameInDir(name);
     if (base.empty()) return noteFailure(TFE_SESSION_STATE);
@@ -517,7 +517,7 @@ TfPager::Commit TfPager::commit(bool headersStored) {
     }
     // The commit point: with the journal gone the change stands.
     s_.journal.close();
-    if (::unlink(inDir(s_.dir, TF_JOURNAL_NAME).c_str()) != 0 && errno != ENOENT) {
+    if (!os::unlink(inDir(s_.dir, TF_JOURNAL_NAME).c_str()) && errno != ENOENT) {
       TfErr = TFE_JOURNAL_WRITE;
       finish();
       return Commit::Failed;
@@ -562,7 +562,7 @@ int16_t TfPager::recover(const std::string& dir, bool logIt) {
     case TfJournalRead::Sound: break;
   }
   if (!tfJournalUndo(dir, records, owner)) return -1;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+  if (!os::unlink(path.c_str()) && errno != ENOENT) {
     TfErr = TFE_JOURNAL_UNDO;
     return -1;
   }

@@ -3,6 +3,7 @@
 // db/tfpager.h.
 #include "db/tfsession.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "db/tflock.h"
 #include "db/tfpager.h"
 #include "db/tfslotsync.h"
+#include "os/file.h"
 
 int TfLockWaitMs = 5000;
 
@@ -100,9 +102,8 @@ int16_t TFSRECOVER(const char* dir) {
   if (tfPager().session()) return 0;
   const std::string d = dir && *dir ? dir : ".";
   struct stat st {};
-  if (::lstat((d == "." ? std::string(TF_JOURNAL_NAME) : d + "/" + TF_JOURNAL_NAME).c_str(), &st) !=
-          0 &&
-      errno == ENOENT)
+  const std::string journal = d == "." ? std::string(TF_JOURNAL_NAME) : d + "/" + TF_JOURNAL_NAME;
+  if (os::statAt(AT_FDCWD, journal.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
     return 0;
   // A journal whose lock is held belongs to a session still running.
   const int lock = tfLockTake(d, 0);

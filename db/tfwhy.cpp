@@ -124,7 +124,7 @@ std::string systemReason(const std::string& name, bool forWrite, int* e) {
   *e = 0;
   const std::string found = TFLFINDNAME(name.c_str());
   struct stat st {};
-  if (found.empty() || ::stat(found.c_str(), &st) != 0) {
+  if (found.empty() || os::statAt(AT_FDCWD, found.c_str(), st) != 0) {
     *e = found.empty() ? ENOENT : errno;
     return std::strerror(*e);
   }
@@ -221,11 +221,12 @@ std::string TFWHYTEXT(int16_t err, const char* table, int sysErr) {
 std::string TFWRITEPROBLEM(const std::string& path) {
   const std::string dir = dirOf(path);
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) return "directory " + dir + ": " + std::strerror(errno);
+  if (os::statAt(AT_FDCWD, dir.c_str(), st) != 0)
+    return "directory " + dir + ": " + std::strerror(errno);
   if (!S_ISDIR(st.st_mode)) return dir + ": is not a directory";
   if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return "directory " + dir + ": " + std::strerror(errno) + " (the directory is not writable)";
-  if (::stat(path.c_str(), &st) == 0) {
+  if (os::statAt(AT_FDCWD, path.c_str(), st) == 0) {
     if (S_ISDIR(st.st_mode)) return path + ": is a directory, not a file";
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
       return path + ": " + std::strerror(errno);

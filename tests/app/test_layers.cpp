@@ -111,10 +111,9 @@ TEST(Layers, IncludesGoDownTheFolderEdges) {
 
 // Folders whose files may call the system for file I/O themselves: os/ is
 // where those calls are made for everyone else (retried, continued,
-// counted); screen/platform reads and writes the terminal. db/ still names,
-// renames and removes its files itself.
+// counted); screen/platform reads and writes the terminal.
 const std::set<std::string> kSystemCallers = {"os", "screen/platform"};
-const std::set<std::string> kNameCallers = {"os", "screen/platform", "db"};
+const std::set<std::string> kNameCallers = {"os", "screen/platform"};
 
 // The source with comments and string and character literals blanked,
 // newlines kept so that offsets still give line numbers.
