@@ -18,7 +18,10 @@ constexpr int32_t kPiece = 256 * 1024;
 // Records at most this far apart share a transfer: a few records between
 // cost less than another system call. Farther apart, the bytes between are
 // mostly other conferences' records, and a conference's export would read
-// the whole table (measured no faster so, bench_export_batch).
+// the whole table: an export of one of ten interleaved conferences then
+// reads five times the bytes (with the memo texts) for some 12 % less time
+// when syncs are cheap (bench_export_batch); the bytes are kept to the
+// conference's.
 constexpr int32_t kGap = 512;
 
 int32_t lastRecord(const TfTableState& s) { return s.extended() ? s.extCount : s.recCount; }

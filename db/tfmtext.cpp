@@ -26,7 +26,7 @@ constexpr int64_t kPiece = 256 * 1024;
 // Texts at most this far apart share a transfer: copying a block or two
 // between them costs less than another system call. Farther apart, the
 // bytes between are mostly other conferences' texts, and an export would
-// read the whole memo file (measured no faster so, bench_export_batch).
+// read the whole memo file (what that costs and saves: db/tfdbulk.cpp).
 constexpr int64_t kGap = 2 * TF_BLOCK;
 // A result meaning "read this text the single way".
 constexpr int16_t kSingle = -2;
