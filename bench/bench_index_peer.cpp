@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/peer_bench.h"
+#include "bench/scratch_dir.h"
 #include "db/tfile.h"
 #include "db/tfnode.h"
 #include "db/tfsession.h"
@@ -73,31 +74,33 @@ const Keys& keysOf(int n) {
   return made.try_emplace(n, n).first->second;
 }
 
-// The scratch directory, current for the program's life.
-class Scratch {
- public:
-  Scratch() : home_(fs::current_path()) {
-    std::string tmpl = (fs::temp_directory_path() / "benchindexpeer.XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) die("scratch directory");
-    path_ = tmpl;
-    fs::current_path(path_);
+// The scratch directory, current for the program's life, and the layer set
+// up as both sides run.
+void scratch() {
+  static const ScratchDir dir("benchindexpeer");
+  static const bool set = [] {
     if (const char* blocks = std::getenv("KV_INDEX_CACHE_BLOCKS"))
       TfIndexCacheBlocks = std::atoi(blocks);
     TfSyncOff = true;  // SQLite runs without syncs too
-  }
-  ~Scratch() {
-    fs::current_path(home_);
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-
- private:
-  fs::path home_, path_;
-};
-
-void scratch() { static Scratch s; }
+    return true;
+  }();
+  (void)set;
+}
 
 enum Phase : int64_t { kAscending, kRandom, kFind, kWalk, kRemove };
+
+// A benchmark's phase and keys, the index the later phases start from built
+// first by `build`.
+struct PhaseOf {
+  PhaseOf(const benchmark::State& state, void (*build)(int))
+      : n(static_cast<int>(state.range(2))), phase(static_cast<Phase>(state.range(1))), k(keysOf(n)) {
+    scratch();
+    if (phase >= kFind) build(n);
+  }
+  const int n;
+  const Phase phase;
+  const Keys& k;
+};
 
 // ---- ours -------------------------------------------------------------------
 
@@ -133,11 +136,7 @@ const std::string& builtOurs(int n) {
 }
 
 void BM_Ours(benchmark::State& state) {
-  scratch();
-  const int n = static_cast<int>(state.range(2));
-  const Keys& k = keysOf(n);
-  const Phase phase = static_cast<Phase>(state.range(1));
-  if (phase >= kFind) builtOurs(n);
+  const auto [n, phase, k] = PhaseOf(state, [](int size) { builtOurs(size); });
   if (!peer::holdCpus(state)) return;
   char key[16];
   for (auto _ : state) {
@@ -225,17 +224,23 @@ struct Peer {
   void bindKey(sqlite3_stmt* st, const Keys& k, int i) {
     sqlite3_bind_blob(st, 1, k.key(i), 8, SQLITE_TRANSIENT);
   }
-  void step(sqlite3_stmt* st, int want) {
-    if (sqlite3_step(st) != want) die(sqlite3_errmsg(db));
-    sqlite3_reset(st);
+  // Steps st once for each key of order (and its record number, when st
+  // takes one), the result handed to check.
+  void eachKey(sqlite3_stmt* st, const Keys& k, const std::vector<int>& order, bool recno,
+               const std::function<void(int i, int rc)>& check) {
+    for (int i : order) {
+      bindKey(st, k, i);
+      if (recno) sqlite3_bind_int(st, 2, i + 1);
+      check(i, sqlite3_step(st));
+      sqlite3_reset(st);
+    }
+  }
+  void done(int rc) {
+    if (rc != SQLITE_DONE) die(sqlite3_errmsg(db));
   }
   void insert(const Keys& k, const std::vector<int>& order) {
     sqlite3_stmt* st = prepare("INSERT INTO news VALUES(?, ?)");
-    for (int i : order) {
-      bindKey(st, k, i);
-      sqlite3_bind_int(st, 2, i + 1);
-      step(st, SQLITE_DONE);
-    }
+    eachKey(st, k, order, true, [this](int, int rc) { done(rc); });
     sqlite3_finalize(st);
   }
   void timed(benchmark::State& state, const std::function<void()>& f) {
@@ -261,11 +266,7 @@ const std::string& builtPeer(int n) {
 }
 
 void BM_Sqlite(benchmark::State& state) {
-  scratch();
-  const int n = static_cast<int>(state.range(2));
-  const Keys& k = keysOf(n);
-  const Phase phase = static_cast<Phase>(state.range(1));
-  if (phase >= kFind) builtPeer(n);
+  const auto [n, phase, k] = PhaseOf(state, [](int size) { builtPeer(size); });
   if (!peer::holdCpus(state)) return;
   for (auto _ : state) {
     Peer p;
@@ -284,12 +285,9 @@ void BM_Sqlite(benchmark::State& state) {
       case kFind:
         st = p.prepare("SELECT r FROM news WHERE k = ? LIMIT 1");
         p.timed(state, [&] {
-          for (int i : k.finds) {
-            p.bindKey(st, k, i);
-            if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != i + 1)
-              die("find");
-            sqlite3_reset(st);
-          }
+          p.eachKey(st, k, k.finds, false, [st](int i, int rc) {
+            if (rc != SQLITE_ROW || sqlite3_column_int(st, 0) != i + 1) die("find");
+          });
         });
         break;
       case kWalk:
@@ -302,13 +300,7 @@ void BM_Sqlite(benchmark::State& state) {
         break;
       case kRemove:
         st = p.prepare("DELETE FROM news WHERE k = ? AND r = ?");
-        p.timed(state, [&] {
-          for (int i : k.removals) {
-            p.bindKey(st, k, i);
-            sqlite3_bind_int(st, 2, i + 1);
-            p.step(st, SQLITE_DONE);
-          }
-        });
+        p.timed(state, [&] { p.eachKey(st, k, k.removals, true, [&p](int, int rc) { p.done(rc); }); });
         break;
     }
     if (st) sqlite3_finalize(st);

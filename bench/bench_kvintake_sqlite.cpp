@@ -20,12 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/news_files.h"
 #include "bench/peer_bench.h"
+#include "bench/scratch_dir.h"
 
 #if KV_HAVE_SQLITE
 #include <sqlite3.h>
@@ -44,27 +46,30 @@ long fileCount() {
 // program's life; every iteration imports them into a fresh table there.
 class NewsDir {
  public:
-  NewsDir() : home_(fs::current_path()) {
-    std::string tmpl = (fs::temp_directory_path() / "kvsqlite.XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path_ = tmpl;
-    fs::current_path(path_);
-    bytes_ = writeSizedNewsFiles(fileCount(), 300, 1500);
-  }
-  ~NewsDir() {
-    fs::current_path(home_);
-    fs::remove_all(path_);
-  }
+  NewsDir() : bytes_(writeSizedNewsFiles(fileCount(), 300, 1500)) {}
   long bytes() const { return bytes_; }
 
  private:
-  fs::path home_, path_;
-  long bytes_ = 0;
+  ScratchDir dir_{"kvsqlite"};
+  long bytes_;
 };
 
 NewsDir& newsDir() {
   static NewsDir dir;
   return dir;
+}
+
+// The news files' names, as one pass over the directory finds them, in order.
+std::vector<std::string> newsNames() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  while (dirent* e = ::readdir(dir)) {
+    const size_t len = std::strlen(e->d_name);
+    if (len > 4 && strcasecmp(e->d_name + len - 4, ".nws") == 0) names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void removeTables() {
@@ -79,19 +84,25 @@ void report(benchmark::State& state, const peer::Child& run) {
   state.counters["news_bytes"] = static_cast<double>(newsDir().bytes());
 }
 
-void BM_Kvintake(benchmark::State& state) {
+// Each iteration from a fresh table, the run timed as a whole process;
+// `failed` ends the benchmark when a run does not end well.
+void measure(benchmark::State& state, const char* failed, const std::function<peer::Child()>& run) {
   newsDir();
   if (!peer::holdCpus(state)) return;
-  const std::string bin = std::string(KV_BIN_DIR) + "/kvintake";
   for (auto _ : state) {
     removeTables();
-    const peer::Child run = peer::runProgram({bin});
-    if (!run.ok) {
-      state.SkipWithError("kvintake failed");
+    const peer::Child c = run();
+    if (!c.ok) {
+      state.SkipWithError(failed);
       break;
     }
-    report(state, run);
+    report(state, c);
   }
+}
+
+void BM_Kvintake(benchmark::State& state) {
+  const std::string bin = std::string(KV_BIN_DIR) + "/kvintake";
+  measure(state, "kvintake failed", [&bin] { return peer::runProgram({bin}); });
 }
 
 #if KV_HAVE_SQLITE
@@ -135,14 +146,7 @@ bool importIntoSqlite() {
              db, "prepare"))
     return false;
 
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(".");
-  while (dirent* e = ::readdir(dir)) {
-    const size_t len = std::strlen(e->d_name);
-    if (len > 4 && strcasecmp(e->d_name + len - 4, ".nws") == 0) names.emplace_back(e->d_name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = newsNames();
 
   std::vector<char> buf(65536);
   std::string text;
@@ -179,17 +183,7 @@ bool importIntoSqlite() {
 }
 
 void BM_Sqlite(benchmark::State& state) {
-  newsDir();
-  if (!peer::holdCpus(state)) return;
-  for (auto _ : state) {
-    removeTables();
-    const peer::Child run = peer::runForked(importIntoSqlite);
-    if (!run.ok) {
-      state.SkipWithError("the SQLite import failed");
-      break;
-    }
-    report(state, run);
-  }
+  measure(state, "the SQLite import failed", [] { return peer::runForked(importIntoSqlite); });
 }
 
 BENCHMARK(BM_Sqlite)->ArgName("cpus")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -198,14 +192,7 @@ BENCHMARK(BM_Sqlite)->ArgName("cpus")->Arg(1)->Arg(2)->UseManualTime()->Unit(ben
 
 // The floor of both: the same directory pass and reads, nothing stored.
 bool readFilesOnly() {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(".");
-  while (dirent* e = ::readdir(dir)) {
-    const size_t len = std::strlen(e->d_name);
-    if (len > 4 && strcasecmp(e->d_name + len - 4, ".nws") == 0) names.emplace_back(e->d_name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = newsNames();
   std::vector<char> buf(65536);
   long bytes = 0;
   for (const std::string& name : names) {
@@ -218,16 +205,7 @@ bool readFilesOnly() {
 }
 
 void BM_ReadFilesOnly(benchmark::State& state) {
-  newsDir();
-  if (!peer::holdCpus(state)) return;
-  for (auto _ : state) {
-    const peer::Child run = peer::runForked(readFilesOnly);
-    if (!run.ok) {
-      state.SkipWithError("reading the news files failed");
-      break;
-    }
-    report(state, run);
-  }
+  measure(state, "reading the news files failed", [] { return peer::runForked(readFilesOnly); });
 }
 
 BENCHMARK(BM_ReadFilesOnly)->ArgName("cpus")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);

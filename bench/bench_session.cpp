@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/scratch_dir.h"
 #include "db/tfile.h"
 #include "db/tfsession.h"
 #include "db/tfsys.h"
@@ -28,24 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A scratch directory made current for the benchmark's life.
-class Scratch {
- public:
-  Scratch() : home_(fs::current_path()) {
-    std::string tmpl = (fs::temp_directory_path() / "kvsession.XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path_ = tmpl;
-    fs::current_path(path_);
-  }
-  ~Scratch() {
-    fs::current_path(home_);
-    fs::remove_all(path_);
-  }
-
- private:
-  fs::path home_, path_;
-};
 
 void writeNewsFiles(long n) {
   char name[32], body[256];
@@ -66,7 +49,7 @@ void removeTable() {
 }
 
 void BM_Import(benchmark::State& state) {
-  Scratch dir;
+  ScratchDir dir("kvsession");
   const long files = state.range(0);
   TfSyncOff = state.range(1) == 0;
   writeNewsFiles(files);
@@ -92,7 +75,7 @@ BENCHMARK(BM_Import)
     ->Iterations(3);
 
 void BM_Create(benchmark::State& state) {
-  Scratch dir;
+  ScratchDir dir("kvsession");
   TfSyncOff = state.range(0) == 0;
   scr::HeadlessBackend backend(25);
   scr::start(backend);
