@@ -113,7 +113,6 @@ TEST(Layers, IncludesGoDownTheFolderEdges) {
 // where those calls are made for everyone else (retried, continued,
 // counted); screen/platform reads and writes the terminal.
 const std::set<std::string> kSystemCallers = {"os", "screen/platform"};
-const std::set<std::string> kNameCallers = {"os", "screen/platform"};
 
 // The source with comments and string and character literals blanked,
 // newlines kept so that offsets still give line numbers.
@@ -170,26 +169,16 @@ int argumentCount(const std::string& code, std::size_t open) {
   return -1;
 }
 
-// The system's file calls, how many arguments each takes (an unqualified
+// The system's file calls and how many arguments each takes: an unqualified
 // call of one of these names with another count is a function of the
-// tree's own: a window's write, a menu's open) and who may make them.
-struct FileCall {
-  std::set<int> arguments;
-  const std::set<std::string>* callers;
-};
-const std::map<std::string, FileCall> kFileCalls = {
-    {"open", {{2, 3}, &kSystemCallers}},     {"openat", {{3, 4}, &kSystemCallers}},
-    {"read", {{3}, &kSystemCallers}},        {"pread", {{4}, &kSystemCallers}},
-    {"write", {{3}, &kSystemCallers}},       {"pwrite", {{4}, &kSystemCallers}},
-    {"close", {{1}, &kSystemCallers}},       {"fsync", {{1}, &kSystemCallers}},
-    {"fdatasync", {{1}, &kSystemCallers}},   {"ftruncate", {{2}, &kSystemCallers}},
-    {"lseek", {{3}, &kSystemCallers}},       {"fstat", {{2}, &kSystemCallers}},
-    {"stat", {{2}, &kNameCallers}},          {"lstat", {{2}, &kNameCallers}},
-    {"fstatat", {{4}, &kNameCallers}},       {"rename", {{2}, &kNameCallers}},
-    {"renameat", {{4}, &kNameCallers}},      {"link", {{2}, &kNameCallers}},
-    {"linkat", {{5}, &kNameCallers}},        {"unlink", {{1}, &kNameCallers}},
-    {"unlinkat", {{3}, &kNameCallers}},      {"mkdir", {{2}, &kNameCallers}},
-    {"mkdirat", {{3}, &kNameCallers}},
+// tree's own (a window's write, a menu's open).
+const std::map<std::string, std::set<int>> kFileCalls = {
+    {"open", {2, 3}},    {"openat", {3, 4}}, {"read", {3}},      {"pread", {4}},
+    {"write", {3}},      {"pwrite", {4}},    {"close", {1}},     {"fsync", {1}},
+    {"fdatasync", {1}},  {"ftruncate", {2}}, {"lseek", {3}},     {"fstat", {2}},
+    {"stat", {2}},       {"lstat", {2}},     {"fstatat", {4}},   {"rename", {2}},
+    {"renameat", {4}},   {"link", {2}},      {"linkat", {5}},    {"unlink", {1}},
+    {"unlinkat", {3}},   {"mkdir", {2}},     {"mkdirat", {3}},
 };
 
 bool inFolders(const std::string& folder, const std::set<std::string>& folders) {
@@ -215,14 +204,12 @@ TEST(Layers, FileIoGoesThroughOs) {
         top == "build" || top[0] == '.')
       continue;
     const std::string folder = rel.parent_path().string();
-    if (inFolders(folder, kSystemCallers)) continue;  // free to make every call
+    if (inFolders(folder, kSystemCallers)) continue;
     ++files;
     std::ifstream in(entry.path());
     const std::string code = codeOnly(std::string(std::istreambuf_iterator<char>(in), {}));
     for (std::sregex_iterator m(code.begin(), code.end(), call), end; m != end; ++m) {
       const std::string name = (*m)[3];
-      const FileCall& system = kFileCalls.at(name);
-      if (inFolders(folder, *system.callers)) continue;
       const std::size_t at = static_cast<std::size_t>(m->position(3));
       const std::size_t paren = static_cast<std::size_t>(m->position(0) + m->length(0)) - 1;
       if (!(*m)[2].matched) {
@@ -233,7 +220,7 @@ TEST(Layers, FileIoGoesThroughOs) {
         std::size_t b = w;
         while (b > 0 && isWordChar(code[b - 1])) --b;
         if (b < w && !beforeACall.count(code.substr(b, w - b))) continue;
-        if (!system.arguments.count(argumentCount(code, paren))) continue;
+        if (!kFileCalls.at(name).count(argumentCount(code, paren))) continue;
       }
       const long line = std::count(code.begin(), code.begin() + static_cast<long>(at), '\n') + 1;
       ADD_FAILURE() << rel.string() << ":" << line << " calls " << name
