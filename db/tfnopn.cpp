@@ -82,13 +82,14 @@ int16_t TFIFLUSH(int16_t hdl) {
 
 int16_t tfStoreIndexHeader(TfIndexState& s) {
   // Nodes first, header last: the header never names a root or a free
-  // block whose nodes did not reach the file. The caller has flushed.
+  // block whose nodes did not reach the file. The caller has flushed the
+  // node buffers; the pager writes the header after the blocks (P10).
   if (s.root == s.rootOpen && s.freeBlock == s.freeBlockOpen) return 0;
   uint8_t h[TF_BLOCK];
   if (TFLREAD(s.fd, 0, h, TF_BLOCK) != TF_BLOCK) return TFE_ICLOSE_READ;
   TFLNG2IEEE(s.root, h);
   TFLNG2IEEE(s.freeBlock, h + 4);
-  if (TFLWRITE(s.fd, 0, h, TF_BLOCK) != TF_BLOCK) return TFE_ICLOSE_WRITE;
+  if (!tfPager().writeHeader(s.fd, h, TF_BLOCK)) return TFE_ICLOSE_WRITE;
   s.rootOpen = s.root;
   s.freeBlockOpen = s.freeBlock;
   return 0;

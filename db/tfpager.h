@@ -73,14 +73,18 @@
 //     writes it, contiguous pages in one transfer: the journal keeps the
 //     file as it was, so the order is free and the bytes it ends with the
 //     same. A rollback drops them (dropPages).
+// P10. A header (page 0 of a file kept in the cache) is written after every
+//     changed page of the file (writeHeader): it never names a page the file
+//     does not hold yet.
 // The failure rule: whatever a caller does with a failed result, the first
 // failed read, write, sync, create or close of a file inside a session is
 // remembered, and the commit then rolls back and returns that failure. A
 // session never stores a change part of which did not reach the disk.
 //
-// What sits above the pager keeps its own order of writes: an index writes
-// children before parents and its header last (db/tfnode.h), a session
-// stores the headers of the open files before the commit (db/tfsession.cpp).
+// What sits above the pager keeps its own order of writes: an index hands
+// its changed nodes to the cache children before parents (db/tfnode.h), a
+// session stores the headers of the open files before the commit
+// (db/tfsession.cpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -147,6 +151,9 @@ class TfPager {
   // Writes the file's changed pages in page order. False when one could not
   // be written.
   bool writeChanged(int fd);
+  // count bytes of the file's header at its start, after its changed pages
+  // (P10). False when either could not be written.
+  bool writeHeader(int fd, const uint8_t* buf, int32_t count);
   // Forgets every page of the file, written or not.
   void dropPages(int fd);
   // True when the file has changed pages not written yet.

@@ -253,6 +253,12 @@ bool TfPager::writeChanged(int fd) {
   return true;
 }
 
+bool TfPager::writeHeader(int fd, const uint8_t* buf, int32_t count) {
+  if (!writeChanged(fd)) return false;
+  int64_t reached = -1;
+  return write(fd, 0, buf, count, reached) == count;
+}
+
 void TfPager::dropPages(int fd) {
   CacheFile* f = cacheFileOf(fd);
   if (!f) return;

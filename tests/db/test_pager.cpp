@@ -8,6 +8,7 @@
 
 #include "db/tfile.h"
 #include "db/tfnode.h"
+#include "db/tfpager.h"
 #include "db/tfsession.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -84,6 +85,29 @@ TEST(Pager, HeldPagesOfAFileSurviveAnyCacheSizeUntilCommitOrRollback) {
       EXPECT_TRUE(fileText("DATA.BIN") == original);
     }
   }
+}
+
+// A header written through the pager follows the changed pages of its file:
+// the session's commit then stores both.
+TEST(Pager, AHeaderGoesAfterTheChangedPagesOfItsFile) {
+  kvtest::TempDir dir;
+  int fd = TFLCREATE("PAGES.BIN");
+  ASSERT_GE(fd, 0);
+  const std::string before = pageText('a') + pageText('a');
+  ASSERT_EQ(TFLWRITE(fd, 0, before.data(), 1024), 1024);
+  ASSERT_EQ(TFLCLOSE(fd), 0);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  fd = TFLOPEN("PAGES.BIN");
+  ASSERT_GE(fd, 0);
+  tfPager().attach(fd, 0, 0);
+  const std::string page = pageText('p'), header = pageText('h');
+  ASSERT_TRUE(tfPager().writePages(fd, 1, reinterpret_cast<const uint8_t*>(page.data()), 1));
+  EXPECT_TRUE(tfPager().hasChanged(fd)) << "in a session the page waits";
+  ASSERT_TRUE(tfPager().writeHeader(fd, reinterpret_cast<const uint8_t*>(header.data()), 512));
+  EXPECT_FALSE(tfPager().hasChanged(fd)) << "written before the header";
+  ASSERT_EQ(TFLCLOSE(fd), 0);
+  ASSERT_EQ(TFSCOMMIT(), 0);
+  EXPECT_TRUE(fileText("PAGES.BIN") == header + page);
 }
 
 }  // namespace
