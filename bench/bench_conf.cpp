@@ -36,7 +36,7 @@ class Scratch {
       std::strcpy(r.Format, "1");
       int32_t recno = TFDNEWREC(f.dbf);
       TFIPUTKEY(f.ndx, r.Conf_Nr, recno);
-      TFDWRITE(f.dbf, recno, &r);
+      TFDWRITE(f.dbf, recno, &r, TF_LIVE);
     }
     CLOSECONF(f);
   }

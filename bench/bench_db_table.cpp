@@ -56,7 +56,7 @@ class Scratch {
     for (int32_t i = 1; i <= records; ++i) {
       fillRecord(rec, i);
       int32_t no = TFDNEWREC(hdl);
-      if (no < 0 || TFDWRITE(hdl, no, rec) != 0) abort();
+      if (no < 0 || TFDWRITE(hdl, no, rec, TF_LIVE) != 0) abort();
     }
   }
   ~Scratch() {
@@ -84,7 +84,7 @@ void BM_AppendAndWrite(benchmark::State& state) {
   uint64_t before = TfSysCalls;
   for (auto _ : state) {
     int32_t no = TFDNEWREC(s.hdl);
-    if (no < 0 || TFDWRITE(s.hdl, no, rec) != 0) state.SkipWithError("append failed");
+    if (no < 0 || TFDWRITE(s.hdl, no, rec, TF_LIVE) != 0) state.SkipWithError("append failed");
   }
   reportCalls(state, before);
 }

@@ -92,7 +92,7 @@ void BM_Create(benchmark::State& state) {
     rec.Format[0] = '1';
     const int32_t r = TFDNEWREC(conf.dbf);
     TFIPUTKEY(conf.ndx, rec.Conf_Nr, r);
-    TFDWRITE(conf.dbf, r, &rec);
+    TFDWRITE(conf.dbf, r, &rec, TF_LIVE);
     CLOSECONF(conf);
   }
   // A table of a board that has run a while: 2,000 items.
@@ -110,7 +110,7 @@ void BM_Create(benchmark::State& state) {
       ConfRec rec{};
       const int32_t r = FINDCONF(conf, key, rec);
       std::strcpy(rec.Seqnc, "   1");
-      TFDWRITE(conf.dbf, r, &rec);
+      TFDWRITE(conf.dbf, r, &rec, TF_LIVE);
       CLOSECONF(conf);
     }
     for (char c : std::string("Title")) backend.addKey(scr::key::forChar(static_cast<uint8_t>(c)));

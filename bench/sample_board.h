@@ -26,7 +26,7 @@ inline void storeBenchConferences(int first, int last, bool everyLayout) {
     rec.Format[0] = everyLayout ? static_cast<char>('1' + (c - 1) % 3) : '1';
     const int32_t r = TFDNEWREC(conf.dbf);
     TFIPUTKEY(conf.ndx, rec.Conf_Nr, r);
-    TFDWRITE(conf.dbf, r, &rec);
+    TFDWRITE(conf.dbf, r, &rec, TF_LIVE);
   }
 }
 
@@ -53,7 +53,7 @@ inline void storeBenchItems(int first, int last, int perConference, NewsFatal fa
       char key[9];
       NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
       if (TFIPUTKEY(news.ndx, key, r) < 0) fatal("key");
-      if (TFDWRITE(news.dbf, r, &news.rec) < 0) fatal("write");
+      if (TFDWRITE(news.dbf, r, &news.rec, TF_LIVE) < 0) fatal("write");
     }
   }
   CLOSENEWSTEXT(news);

@@ -29,12 +29,12 @@ int32_t lastRecord(const TfTableState& s) { return s.extended() ? s.extCount : s
 // The record in the slot's buffer into `rec`, as TFDREAD leaves it.
 int16_t convert(TfTableState& s, void* rec) {
   s.rec[s.recLen] = '\0';
-  s.deleted = s.rec[0] == '*';
+  bool deleted = s.rec[0] == '*';
   if (rec && TfForceBufs) {
     TFREC2STRUCT(s, rec);
-    s.deleted = s.rec[0] != ' ';
+    deleted = s.rec[0] != ' ';
   }
-  return s.deleted ? 1 : 0;
+  return deleted ? TF_DELETED : TF_LIVE;
 }
 
 }  // namespace

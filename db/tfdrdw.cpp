@@ -5,7 +5,8 @@
 // ' ' live, '*' deleted. In an extended table a deleted record on the free
 // list holds '*' and the next free record number (4 bytes, little-endian,
 // 0 ends the list) in its first five bytes; new records take the most
-// recently deleted one first.
+// recently deleted one first. The flag a record is written with is the
+// caller's, never the one of the record read last.
 #include <cstring>
 
 #include "db/tferr.h"
@@ -34,15 +35,15 @@ int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec) {
     return -1;
   }
   s->rec[s->recLen] = '\0';
-  s->deleted = s->rec[0] == '*';
+  bool deleted = s->rec[0] == '*';
   if (rec && TfForceBufs) {
     TFREC2STRUCT(*s, rec);
-    s->deleted = s->rec[0] != ' ';
+    deleted = s->rec[0] != ' ';
   }
-  return s->deleted ? 1 : 0;
+  return deleted ? TF_DELETED : TF_LIVE;
 }
 
-int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec) {
+int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec, TfRecFlag flag) {
   TfTableState* s = TFTABLE(hdl);
   if (!s) {
     TfErr = TFE_DWRITE_HANDLE;
@@ -53,10 +54,8 @@ int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec) {
     return -1;
   }
   s->changed = true;
-  if (rec && TfForceBufs) {
-    TFSTRUCT2REC(*s, rec);
-    s->rec[0] = s->deleted ? '*' : ' ';
-  }
+  if (rec && TfForceBufs) TFSTRUCT2REC(*s, rec);
+  s->rec[0] = flag == TF_DELETED ? '*' : ' ';
   int32_t at = TFRECOFFSET(*s, recno);
   if (at < 0 || TFLWRITE(s->fd, at, s->rec.data(), s->recLen) != s->recLen) {
     TfErr = TFE_DWRITE_IO;
@@ -72,7 +71,6 @@ int32_t TFDNEWREC(int16_t hdl) {
     return -1;
   }
   s->changed = true;
-  s->deleted = false;
   if (!s->extended()) return ++s->recCount;
   if (s->freeHead > 0) {
     const int32_t recno = s->freeHead;

@@ -54,11 +54,11 @@ int16_t TFDREADREC(int16_t hdl, int32_t recno, Rec& rec) {
   return TFDREAD(hdl, recno, &rec);
 }
 
-// TFDWRITE from rec: 0, or -1 with TfErr.
+// TFDWRITE from rec with `flag`: 0, or -1 with TfErr.
 template <class Rec>
-int16_t TFDWRITEREC(int16_t hdl, int32_t recno, const Rec& rec) {
+int16_t TFDWRITEREC(int16_t hdl, int32_t recno, const Rec& rec, TfRecFlag flag) {
   static_assert(kTfRecord<Rec>, "a record structure is plain data");
-  return TFDWRITE(hdl, recno, &rec);
+  return TFDWRITE(hdl, recno, &rec, flag);
 }
 
 // What a find or walk result says.

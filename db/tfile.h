@@ -34,8 +34,13 @@ static_assert(sizeof(TvarT) == 14);
 int16_t TFDCREATE(const char* name, int16_t nfields, const TvarT* fields);
 int16_t TFDOPEN(const char* name);
 int16_t TFDCLOSE(int16_t hdl);
-int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec);         // 0 live, 1 deleted
-int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec);
+// A record's deletion flag: what TFDREAD returns and TFDWRITE stores. The
+// table keeps none of its own, so that a write never takes the flag of
+// whatever record was read last.
+enum TfRecFlag : int16_t { TF_LIVE = 0, TF_DELETED = 1 };
+int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec);  // TF_LIVE, TF_DELETED, or -1
+// Stores rec (or, when null, the record read last as it was read) with `flag`.
+int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec, TfRecFlag flag);
 int32_t TFDNEWREC(int16_t hdl);
 int16_t TFDDELREC(int16_t hdl, int32_t recno);
 // True when the open table has exactly these fields in this order (names

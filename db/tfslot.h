@@ -65,7 +65,6 @@ struct TfTableState : TfSlotFile {
   uint16_t extMark = 0;        // 255 for a plain dBASE III file
   std::vector<char> rec;       // record buffer, recLen + 1 bytes
   std::vector<TfField> fields;
-  bool deleted = false;        // deletion flag of the record in the buffer
   bool hasMemo = false;
   int16_t memo = -1;           // memo slot
 

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFDREC2FORM(h, form.data(), rec.data(), int(form.size()));
   TFDFORM2REC(h, rec.data(), form.data());
   int32_t no = TFDNEWREC(h);
-  if (no > 0) TFDWRITE(h, no, rec.data());
+  if (no > 0) TFDWRITE(h, no, rec.data(), TF_LIVE);
   if (count > 0) TFDDELREC(h, 1);
   int32_t block = 0;
   TFDMEMOWRITE(h, &block, "a stored text\n\x1a");

@@ -120,7 +120,7 @@ void storeItem(NewsTable& news, const std::string& text) {
     news.rec.Memo = block;
   }
   if (TFIPUTKEY(news.ndx, key, recno) == -1) DIE(MSG_NEWS_KEY_ADD);
-  if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (TFDWRITEREC(news.dbf, recno, news.rec, TF_LIVE) == -1) DIE(MSG_NEWS_REC_WRITE);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ constexpr const char* kNameRemedy =
 void abandon(NewsTable& news, int32_t recno) {
   if (recno <= 0) return;
   const int16_t err = TfErr;
-  TFDWRITEREC(news.dbf, recno, news.rec);
+  TFDWRITEREC(news.dbf, recno, news.rec, TF_LIVE);
   TFDDELREC(news.dbf, recno);
   TfErr = err;
 }
@@ -113,7 +113,7 @@ void replaceItem(NewsTable& news, int32_t recno, const NewsRecT& fromFile,
   int32_t block = 0;
   if (!text.empty() && TFDMEMOWRITE(news.dbf, &block, text.c_str()) == -1) DIE(MSG_NEWS_MEMO_WRITE);
   news.rec.Memo = block;
-  if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (TFDWRITEREC(news.dbf, recno, news.rec, TF_LIVE) == -1) DIE(MSG_NEWS_REC_WRITE);
 }
 
 }  // namespace
@@ -252,7 +252,7 @@ void PROCFILE(IntakeRun& run, const FindEntry& entry) {
     abandon(news, recno);
     DIE(MSG_NEWS_KEY_ADD);
   }
-  if (TFDWRITEREC(news.dbf, recno, news.rec) == -1) DIE(MSG_NEWS_REC_WRITE);
+  if (TFDWRITEREC(news.dbf, recno, news.rec, TF_LIVE) == -1) DIE(MSG_NEWS_REC_WRITE);
   if (run.summaryKnown) {
     // A slot handed out again lies before the records appended.
     std::vector<int32_t>& left = run.summary.excluded;

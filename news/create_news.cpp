@@ -101,7 +101,7 @@ int advanceSequence(NewsTable& news, const char* key, char seq[5], NewsFatal fat
   }
   news.rec = item;
   NUMTEXT4(n + 1, rec.Seqnc);
-  if (TFDWRITEREC(files.dbf, recno, rec) != 0) {
+  if (TFDWRITEREC(files.dbf, recno, rec, TF_LIVE) != 0) {
     confFatal(fatal, MSG_CONF_WRITE);
     CLOSECONF(files);
     return 1;
@@ -145,7 +145,7 @@ bool storeItem(NewsTable& news, const std::string& text, const char* key, NewsFa
     NEWSFATAL(fatal, MSG_NEWS_KEY_ADD);
     return false;
   }
-  if (TFDWRITEREC(news.dbf, recno, news.rec) != 0) {
+  if (TFDWRITEREC(news.dbf, recno, news.rec, TF_LIVE) != 0) {
     NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
     return false;
   }

@@ -237,7 +237,7 @@ void EDITNEWS(int16_t conf, NewsFatal fatal) {
       return;
     }
     std::memcpy(&news.rec.Memo, &block, sizeof block);
-    if (TFDWRITEREC(news.dbf, recno, news.rec) != 0) {
+    if (TFDWRITEREC(news.dbf, recno, news.rec, TF_LIVE) != 0) {
       NEWSFATAL(fatal, MSG_NEWS_REC_WRITE);
       TFSROLLBACK();
       CLOSENEWSQUIETLY(news);

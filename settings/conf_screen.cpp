@@ -87,6 +87,7 @@ class ConfScreen {
   // written only when it completes).
   std::string ansi_, ascii_;
   ConfRec last_ {};   // the record as last read (or written)
+  TfRecFlag flag_ = TF_LIVE;  // last_'s deletion flag as read
   ConfRec image_ {};  // what the form edits
   scr::Form form_;
 };
@@ -99,7 +100,9 @@ void ConfScreen::startNew() {
 
 void ConfScreen::load() {
   std::memset(&last_, 0, sizeof last_);
-  if (TFDREADREC(files_.dbf, recno_, last_) == -1) TFFATALIN(CONF_TABLE, "Conference database open failure");
+  const int16_t flag = TFDREADREC(files_.dbf, recno_, last_);
+  if (flag == -1) TFFATALIN(CONF_TABLE, "Conference database open failure");
+  flag_ = flag == TF_DELETED ? TF_DELETED : TF_LIVE;
   TFDREC2FORM(files_.dbf, reinterpret_cast<char*>(&image_), &last_, sizeof image_);
   adding_ = false;
 }
@@ -116,16 +119,10 @@ bool ConfScreen::save() {
     // every save: nothing the operator saved waits in a cache that a later
     // failed find or a crash could drop.
     if (TFIFLUSH(files_.ndx) == -1) TFFATALIN(CONF_TABLE, "Adding conference index");
-  } else {
-    // TFDWRITE writes the table's deletion flag, which belongs to the
-    // record read last: after a reopen that is record 1, perhaps a deleted
-    // one. Reading the record shown first makes it go out with its own
-    // flag. (A new record's flag was cleared by TFDNEWREC.)
-    ConfRec own {};
-    if (TFDREADREC(files_.dbf, recno_, own) == -1) TFFATALIN(CONF_TABLE, "Record write failed");
+    flag_ = TF_LIVE;
   }
   TFDFORM2REC(files_.dbf, &last_, reinterpret_cast<const char*>(&image_));
-  if (TFDWRITEREC(files_.dbf, recno_, last_) == -1) TFFATALIN(CONF_TABLE, "Record write failed");
+  if (TFDWRITEREC(files_.dbf, recno_, last_, flag_) == -1) TFFATALIN(CONF_TABLE, "Record write failed");
   // Brings the file's header (record count, date) up to date after every
   // save. A failed reopen leaves -1, and the next save reports it.
   files_.dbf = TFDREOPEN(files_.dbf);

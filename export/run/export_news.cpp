@@ -100,7 +100,7 @@ void includeRecord(const EXPORTJOB& job, int32_t recNo) {
   NewsRecT rec;
   if (TFDREAD(job.Dbf, recNo, &rec) != 0 || rec.Incl) return;
   rec.Incl = 1;
-  if (TFDWRITE(job.Dbf, recNo, &rec) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
+  if (TFDWRITE(job.Dbf, recNo, &rec, TF_LIVE) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
 }
 
 // The record numbers of the index entries whose keys begin with the
@@ -337,7 +337,7 @@ void setInclude(const EXPORTJOB& job, int32_t recNo, bool include) {
   NewsRecT rec;
   if (TFDREAD(job.Dbf, recNo, &rec) != 0) return;
   rec.Incl = include ? 1 : 0;
-  if (TFDWRITE(job.Dbf, recNo, &rec) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
+  if (TFDWRITE(job.Dbf, recNo, &rec, TF_LIVE) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
 }
 
 void applyAction(const EXPORTJOB& job, int32_t recNo, char action) {
@@ -451,7 +451,7 @@ bool walkWholeIndex(EXPORTJOB& job, LayoutBody body) {
     if (!sameConf(rec.ConfNr, job.ConfKey) || !rec.Incl) {
       if (!rec.Incl) {
         rec.Incl = 1;
-        if (TFDWRITE(job.Dbf, r, &rec) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
+        if (TFDWRITE(job.Dbf, r, &rec, TF_LIVE) != 0) TFFATAL(MSG_NEWS_REC_WRITE);
       }
       continue;
     }

@@ -178,7 +178,7 @@ TEST(DbFatal, ClosesEveryOpenTableAndIndexBeforeEnding) {
           ConfRec r = makeConf(n, "C");
           int32_t recno = TFDNEWREC(f.dbf);
           TFIPUTKEY(f.ndx, r.Conf_Nr, recno);
-          TFDWRITE(f.dbf, recno, &r);
+          TFDWRITE(f.dbf, recno, &r, TF_LIVE);
         }
         TfErr = 2603;
         DBFATAL("Adding conference index");

@@ -65,7 +65,7 @@ inline int32_t addNewsItem(int16_t dbf, int16_t ndx, int conf, int seq, const st
   std::memcpy(key, rec, 4);
   std::memcpy(key + 4, rec + 5, 4);
   key[8] = 0;
-  if (TFIPUTKEY(ndx, key, no) != 0 || TFDWRITE(dbf, no, rec) != 0) return -1;
+  if (TFIPUTKEY(ndx, key, no) != 0 || TFDWRITE(dbf, no, rec, TF_LIVE) != 0) return -1;
   if (written) std::memcpy(written, rec, sizeof rec);
   return no;
 }

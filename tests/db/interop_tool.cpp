@@ -96,7 +96,7 @@ int writePeople() {
     memcpy(rec + 26, &block, 4);
     memcpy(rec + 30, &p.score, 8);
     int32_t no = TFDNEWREC(h);
-    if (no < 0 || TFDWRITE(h, no, rec) != 0) return fail("TFDWRITE");
+    if (no < 0 || TFDWRITE(h, no, rec, TF_LIVE) != 0) return fail("TFDWRITE");
     // The stored text: up to the 0x1A, without the character just before it.
     std::string stored = p.notes.substr(0, p.notes.find('\x1a'));
     if (!stored.empty() && p.notes.find('\x1a') != std::string::npos) stored.pop_back();

@@ -40,7 +40,7 @@ int16_t tableOf(int n) {
     std::strcpy(r.conf, "   1");
     r.incl = static_cast<uint8_t>(i % 2);
     EXPECT_EQ(TFDNEWREC(h), i);
-    EXPECT_EQ(TFDWRITE(h, i, &r), 0);
+    EXPECT_EQ(TFDWRITE(h, i, &r, TF_LIVE), 0);
   }
   for (int i = 3; i <= n; i += 3) EXPECT_EQ(TFDDELREC(h, i), 0);
   return h;
@@ -106,7 +106,7 @@ TEST(BulkRead, WritesHeldBackByASessionAreSeen) {
   ASSERT_EQ(TFDREAD(h, 200, &r), 0);
   std::strcpy(r.title, "Changed in the session");
   r.incl = 1;
-  ASSERT_EQ(TFDWRITE(h, 200, &r), 0);
+  ASSERT_EQ(TFDWRITE(h, 200, &r, TF_LIVE), 0);
   const auto before = kvtest::readFile("T.dbf");
 
   expectSameAsRead(h, {199, 200, 201});

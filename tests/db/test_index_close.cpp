@@ -188,7 +188,7 @@ TEST(IndexClose, CloseAllAfterAFailedNodeWriteKeepsTheHeaderAndClosesTheRest) {
   char rec[99] = {};
   std::memcpy(rec + 95, &block, 4);
   const int32_t no = TFDNEWREC(t);
-  ASSERT_EQ(TFDWRITE(t, no, rec), 0);
+  ASSERT_EQ(TFDWRITE(t, no, rec, TF_LIVE), 0);
 
   grown();  // its changed leaf 4 lies past the limit below
   Bytes header = readFile("CLOSE.ndx");

@@ -70,7 +70,7 @@ void changeNews() {
   char rec[99] = {};
   ASSERT_EQ(TFDREAD(dbf, 5, rec), 0);
   std::memcpy(rec + 31, "Changed", 8);
-  ASSERT_EQ(TFDWRITE(dbf, 5, rec), 0);
+  ASSERT_EQ(TFDWRITE(dbf, 5, rec, TF_LIVE), 0);
   ASSERT_EQ(TFDCLOSE(dbf), 0);
   ASSERT_EQ(TFICLOSE(ndx), 0);
 }

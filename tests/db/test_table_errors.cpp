@@ -44,7 +44,7 @@ TEST(TableErrors, WrongHandles) {
   } ops[] = {
       {"TFDCLOSE", [](int16_t h) { return TFDCLOSE(h); }, TFE_DCLOSE_HANDLE, true},
       {"TFDREAD", [&](int16_t h) { return TFDREAD(h, 1, buf); }, TFE_DREAD_HANDLE, true},
-      {"TFDWRITE", [&](int16_t h) { return TFDWRITE(h, 1, buf); }, TFE_DWRITE_HANDLE, true},
+      {"TFDWRITE", [&](int16_t h) { return TFDWRITE(h, 1, buf, TF_LIVE); }, TFE_DWRITE_HANDLE, true},
       {"TFDNEWREC", [](int16_t h) { return TFDNEWREC(h); }, TFE_NEWREC_HANDLE, true},
       {"TFDDELREC", [](int16_t h) { return TFDDELREC(h, 1); }, TFE_DELREC_HANDLE, true},
       {"TFDRECCOUNT", [](int16_t h) { return TFDRECCOUNT(h); }, TFE_RECCOUNT_HANDLE, true},
@@ -88,13 +88,13 @@ TEST(TableErrors, RecordNumbersOutOfRange) {
       TfErr = 0;
       EXPECT_EQ(TFDREAD(h, no, rec), -1) << no;
       EXPECT_EQ(TfErr, TFE_DREAD_RECNO);
-      EXPECT_EQ(TFDWRITE(h, no, nullptr), -1) << no;
+      EXPECT_EQ(TFDWRITE(h, no, nullptr, TF_LIVE), -1) << no;
       EXPECT_EQ(TfErr, extended ? TFE_DWRITE_RECNO_EXT : TFE_DWRITE_RECNO_PLAIN);
       EXPECT_EQ(TFDDELREC(h, no), -1) << no;
       EXPECT_EQ(TfErr, TFE_DELREC_RECNO);
     }
     // The failed reads left record 2 in the buffer.
-    ASSERT_EQ(TFDWRITE(h, 1, nullptr), 0);
+    ASSERT_EQ(TFDWRITE(h, 1, nullptr, TF_LIVE), 0);
     ASSERT_EQ(TFDCLOSE(h), 0);
     Bytes b = kvtest::readFile("T.dbf");
     EXPECT_EQ(std::string(b.end() - 15, b.end()), " two  two  six ");
@@ -176,7 +176,7 @@ TEST(TableErrors, CloseAllWritesHeadersAndKeepsTheReason) {
   ASSERT_EQ(TFDMEMOWRITE(h, &block, "text\n\x1a"), 0);
   std::memcpy(rec + 95, &block, 4);
   int32_t no = TFDNEWREC(h);
-  ASSERT_EQ(TFDWRITE(h, no, rec), 0);
+  ASSERT_EQ(TFDWRITE(h, no, rec, TF_LIVE), 0);
   TfErr = 703;
   TFCLOSEALL();
   EXPECT_EQ(TfErr, 703);

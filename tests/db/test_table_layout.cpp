@@ -42,7 +42,7 @@ int16_t tableOfNames(const char* name, int n) {
     snprintf(rec, sizeof rec, "r%d", i);
     int32_t no = TFDNEWREC(h);
     EXPECT_EQ(no, i);
-    EXPECT_EQ(TFDWRITE(h, no, rec), 0);
+    EXPECT_EQ(TFDWRITE(h, no, rec, TF_LIVE), 0);
   }
   return h;
 }
@@ -201,7 +201,7 @@ TEST(TableLayout, FreeRecordListReusesLastDeletedFirst) {
       EXPECT_EQ(Bytes(r.begin(), r.begin() + 5), (Bytes{' ', 0, 0, 0, 0}));
     }
     snprintf(rec, sizeof rec, "new%d", want);
-    ASSERT_EQ(TFDWRITE(h, got, rec), 0);
+    ASSERT_EQ(TFDWRITE(h, got, rec, TF_LIVE), 0);
     EXPECT_EQ(TFDREAD(h, got, rec), 0) << "a reused record is live";
   }
   EXPECT_EQ(TFDRECCOUNT(h), 7);
@@ -229,7 +229,7 @@ TEST(TableLayout, PlainDbaseFileMarksDeletionsAndAppendsAtTheEnd) {
   EXPECT_STREQ(rec, "beta  ");
 
   ASSERT_EQ(TFDNEWREC(h), 4) << "no free list: always at the end";
-  ASSERT_EQ(TFDWRITE(h, 4, "delta"), 0);
+  ASSERT_EQ(TFDWRITE(h, 4, "delta", TF_LIVE), 0);
   ASSERT_EQ(TFDCLOSE(h), 0);
   b = readFile("P.dbf");
   ASSERT_EQ(b.size(), orig.size() + 7);
@@ -250,7 +250,7 @@ TEST(TableLayout, ExtendedFileChangedByAnotherProgramLosesItsFreeList) {
   int16_t h = TFDOPEN("E");
   ASSERT_GT(h, 0);
   EXPECT_EQ(TFDNEWREC(h), 5);
-  ASSERT_EQ(TFDWRITE(h, 5, "five"), 0);
+  ASSERT_EQ(TFDWRITE(h, 5, "five", TF_LIVE), 0);
   ASSERT_EQ(TFDCLOSE(h), 0);
   Bytes after = readFile("E.dbf");
   EXPECT_EQ(le32(after, 4), 5u);
@@ -302,7 +302,7 @@ TEST(TableLayout, NewRecordAfterReadingADeletedOneIsWrittenLive) {
   ASSERT_EQ(TFDREAD(h, 1, rec), 1);
   int32_t no = TFDNEWREC(h);
   ASSERT_EQ(no, 3);
-  ASSERT_EQ(TFDWRITE(h, no, rec), 0);
+  ASSERT_EQ(TFDWRITE(h, no, rec, TF_LIVE), 0);
   TFDCLOSE(h);
   EXPECT_EQ(readFile("T.dbf")[65 + 2 * 11], ' ');
 }
@@ -355,10 +355,10 @@ TEST(TableLayout, RecordsTooShortForALinkAreOnlyMarked) {
   TvarT f = dbtest::field("X", 'C', 2);
   ASSERT_EQ(TFDCREATE("S", 1, &f), 0);
   int16_t h = TFDOPEN("S");
-  for (const char* v : {"aa", "bb", "cc"}) ASSERT_EQ(TFDWRITE(h, TFDNEWREC(h), v), 0);
+  for (const char* v : {"aa", "bb", "cc"}) ASSERT_EQ(TFDWRITE(h, TFDNEWREC(h), v, TF_LIVE), 0);
   ASSERT_EQ(TFDDELREC(h, 2), 0);
   EXPECT_EQ(TFDNEWREC(h), 4);
-  ASSERT_EQ(TFDWRITE(h, 4, "dd"), 0);
+  ASSERT_EQ(TFDWRITE(h, 4, "dd", TF_LIVE), 0);
   ASSERT_EQ(TFDCLOSE(h), 0);
   Bytes b = readFile("S.dbf");
   EXPECT_EQ(std::string(b.end() - 12, b.end()), " aa*bb cc dd");

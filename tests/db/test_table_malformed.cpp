@@ -30,7 +30,7 @@ void goodNewsTable(Bytes& dbf, Bytes& dbt) {
     ASSERT_EQ(TFDMEMOWRITE(h, &block, text), 0);
     std::memcpy(rec + 95, &block, 4);
     int32_t no = TFDNEWREC(h);
-    ASSERT_EQ(TFDWRITE(h, no, rec), 0);
+    ASSERT_EQ(TFDWRITE(h, no, rec, TF_LIVE), 0);
   }
   ASSERT_EQ(TFDCLOSE(h), 0);
   dbf = kvtest::readFile("NEWSTEXT.dbf");

@@ -93,7 +93,7 @@ TEST(TableRecords, StructureToRecordAndBack) {
     pack(c.in, s);
     no = TFDNEWREC(h);
     ASSERT_GT(no, 0);
-    ASSERT_EQ(TFDWRITE(h, no, s), 0);
+    ASSERT_EQ(TFDWRITE(h, no, s, TF_LIVE), 0);
 
     Bytes file = kvtest::readFile("MIX.dbf");
     const size_t hdr = 32 + 5 * 32 + 1, len = 1 + 6 + 8 + 1 + 10 + 9;
@@ -179,7 +179,7 @@ TEST(TableRecords, FieldOfUnknownTypeKeepsItsBytesAndItsPlace) {
   EXPECT_STREQ(s, "aaa");
   EXPECT_STREQ(s + 4, "cc");
   std::memcpy(s, "xy\0\0zz\0", 7);
-  ASSERT_EQ(TFDWRITE(h, 1, s), 0);
+  ASSERT_EQ(TFDWRITE(h, 1, s, TF_LIVE), 0);
   TFDCLOSE(h);
   Bytes b = kvtest::readFile("U.dbf");
   EXPECT_EQ(std::string(b.end() - 10, b.end()), " xy 1234zz");
@@ -190,10 +190,42 @@ TEST(TableRecords, WriteWithoutStructureWritesTheBufferBack) {
   kvtest::writeFile("W.dbf", dbtest::rawTable({{"A", 'C', 3, 0}}, {" one", " two"}, false));
   int16_t h = TFDOPEN("W");
   ASSERT_EQ(TFDREAD(h, 2, nullptr), 0);
-  ASSERT_EQ(TFDWRITE(h, 1, nullptr), 0);
+  ASSERT_EQ(TFDWRITE(h, 1, nullptr, TF_LIVE), 0);
   TFDCLOSE(h);
   Bytes b = kvtest::readFile("W.dbf");
   EXPECT_EQ(std::string(b.end() - 8, b.end()), " two two");
+}
+
+// A record is stored with the flag its write is given: the record read just
+// before (a deleted one a stale key named, say) lends it nothing.
+TEST(TableRecords, WriteStoresTheFlagItIsGiven) {
+  struct Case {
+    const char* what;
+    int32_t readLast;    // the record read just before the write
+    const char* rec;     // written into record 1; null: the buffer as read
+    TfRecFlag flag;
+    const char* stored;  // the three records after the write
+  };
+  const Case cases[] = {
+      {"live after reading a deleted one", 2, "new", TF_LIVE, " new*two six"},
+      {"deleted after reading a live one", 3, "new", TF_DELETED, "*new*two six"},
+      {"the buffer, live, after reading a deleted one", 2, nullptr, TF_LIVE, " two*two six"},
+      {"the buffer, deleted, after reading a live one", 3, nullptr, TF_DELETED, "*six*two six"},
+  };
+  for (const Case& c : cases) {
+    kvtest::TempDir dir;
+    kvtest::writeFile("F.dbf",
+                      dbtest::rawTable({{"A", 'C', 3, 0}}, {" one", "*two", " six"}, false));
+    int16_t h = TFDOPEN("F");
+    ASSERT_GT(h, 0) << c.what;
+    char rec[4];
+    ASSERT_EQ(TFDREAD(h, 1, rec), TF_LIVE) << c.what;
+    ASSERT_EQ(TFDREAD(h, c.readLast, rec), c.readLast == 2 ? TF_DELETED : TF_LIVE) << c.what;
+    ASSERT_EQ(TFDWRITE(h, 1, c.rec, c.flag), 0) << c.what;
+    ASSERT_EQ(TFDCLOSE(h), 0) << c.what;
+    Bytes b = kvtest::readFile("F.dbf");
+    EXPECT_EQ(std::string(b.end() - 12, b.end()), c.stored) << c.what;
+  }
 }
 
 TEST(TableRecords, FormImages) {
@@ -241,7 +273,7 @@ TEST(TableRecords, ARecordMovesInOneTransfer) {
   for (int i = 0; i < 20; ++i) {
     uint64_t before = TfSysCalls;
     int32_t no = TFDNEWREC(h);
-    ASSERT_EQ(TFDWRITE(h, no, s), 0);
+    ASSERT_EQ(TFDWRITE(h, no, s, TF_LIVE), 0);
     EXPECT_EQ(TfSysCalls - before, 1u) << "append and write";
   }
   for (int32_t no : {20, 1, 13, 2, 19}) {

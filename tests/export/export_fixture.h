@@ -121,7 +121,7 @@ class ExportBoard : public ::testing::Test {
     int32_t r = TFDNEWREC(files.dbf);
     ASSERT_GT(r, 0);
     ASSERT_EQ(TFIPUTKEY(files.ndx, rec.Conf_Nr, r), 0);
-    ASSERT_EQ(TFDWRITE(files.dbf, r, &rec), 0);
+    ASSERT_EQ(TFDWRITE(files.dbf, r, &rec, TF_LIVE), 0);
     CLOSECONF(files);
   }
 
@@ -146,7 +146,7 @@ class ExportBoard : public ::testing::Test {
       char key[9];
       NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
       ASSERT_EQ(TFIPUTKEY(news.ndx, key, r), 0);
-      ASSERT_EQ(TFDWRITE(news.dbf, r, &news.rec), 0);
+      ASSERT_EQ(TFDWRITE(news.dbf, r, &news.rec, TF_LIVE), 0);
     }
     ASSERT_EQ(CLOSENEWSTEXT(news), 0);
   }

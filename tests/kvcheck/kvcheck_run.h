@@ -97,7 +97,7 @@ inline void makeNews(int n) {
     r.Memo = block;
     const int32_t recno = TFDNEWREC(news.dbf);
     ASSERT_EQ(recno, i);
-    ASSERT_EQ(TFDWRITE(news.dbf, recno, &r), 0);
+    ASSERT_EQ(TFDWRITE(news.dbf, recno, &r, TF_LIVE), 0);
     char key[NEWS_KEYLEN + 1];
     NEWSKEY(r.ConfNr, r.SeqNr, key);
     ASSERT_EQ(TFIPUTKEY(news.ndx, key, recno), 0);
@@ -131,7 +131,7 @@ inline void makeConferences(int n) {
     std::strcpy(c.Format, "1");
     const int32_t recno = TFDNEWREC(dbf);
     ASSERT_EQ(TFIPUTKEY(ndx, c.Conf_Nr, recno), 0);
-    ASSERT_EQ(TFDWRITE(dbf, recno, &c), 0);
+    ASSERT_EQ(TFDWRITE(dbf, recno, &c, TF_LIVE), 0);
   }
   ASSERT_EQ(TFDCLOSE(dbf), 0);
   ASSERT_EQ(TFICLOSE(ndx), 0);

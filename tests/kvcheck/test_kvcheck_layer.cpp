@@ -22,7 +22,7 @@ void putItem(NewsTable& news, std::mt19937& rng, std::vector<int32_t>& live) {
   std::strcpy(r.Title, "T");
   const int32_t recno = TFDNEWREC(news.dbf);
   ASSERT_GT(recno, 0);
-  ASSERT_EQ(TFDWRITE(news.dbf, recno, &r), 0);
+  ASSERT_EQ(TFDWRITE(news.dbf, recno, &r, TF_LIVE), 0);
   char key[NEWS_KEYLEN + 1];
   NEWSKEY(r.ConfNr, r.SeqNr, key);
   ASSERT_EQ(TFIPUTKEY(news.ndx, key, recno), 0);

@@ -76,7 +76,7 @@ class NewsBoard : public ::testing::Test {
     int32_t r = TFDNEWREC(files.dbf);
     ASSERT_GT(r, 0);
     ASSERT_EQ(TFIPUTKEY(files.ndx, rec.Conf_Nr, r), 0);
-    ASSERT_EQ(TFDWRITE(files.dbf, r, &rec), 0);
+    ASSERT_EQ(TFDWRITE(files.dbf, r, &rec, TF_LIVE), 0);
     CLOSECONF(files);
   }
 
@@ -117,7 +117,7 @@ class NewsBoard : public ::testing::Test {
     char key[9];
     NEWSKEY(news.rec.ConfNr, news.rec.SeqNr, key);
     EXPECT_EQ(TFIPUTKEY(news.ndx, key, r), 0);
-    EXPECT_EQ(TFDWRITE(news.dbf, r, &news.rec), 0);
+    EXPECT_EQ(TFDWRITE(news.dbf, r, &news.rec, TF_LIVE), 0);
     EXPECT_EQ(CLOSENEWSTEXT(news), 0);
     return r;
   }

@@ -323,7 +323,7 @@ TEST_P(EditMeanwhile, StoresOnlyWhatTheOperatorChose) {
         ASSERT_EQ(TFDREADREC(news.dbf, recno, rec), 0);
         std::memcpy(rec.Title, "Theirs", 6);
         rec.Incl = 0;
-        ASSERT_EQ(TFDWRITEREC(news.dbf, recno, rec), 0);
+        ASSERT_EQ(TFDWRITEREC(news.dbf, recno, rec, TF_LIVE), 0);
       }
       ASSERT_EQ(CLOSENEWSTEXT(news), 0);
       ASSERT_EQ(TFSCOMMIT(), 0);

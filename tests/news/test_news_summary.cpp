@@ -29,7 +29,7 @@ class Summary : public ::testing::Test {
       NUMTEXT4(7, news.rec.ConfNr);
       NUMTEXT4(i, news.rec.SeqNr);
       const int32_t r = TFDNEWREC(news.dbf);
-      ASSERT_EQ(TFDWRITE(news.dbf, r, &news.rec), 0);
+      ASSERT_EQ(TFDWRITE(news.dbf, r, &news.rec, TF_LIVE), 0);
     }
     ASSERT_EQ(CLOSENEWSTEXT(news), 0);
     sample.excluded = {2, 3};
@@ -78,7 +78,7 @@ TEST_F(Summary, NoLongerAppliesOnceTheTableOrTheAttributeChanges) {
          std::memset(&news.rec, 0, sizeof news.rec);
          NUMTEXT4(7, news.rec.ConfNr);
          NUMTEXT4(4, news.rec.SeqNr);
-         ASSERT_EQ(TFDWRITE(news.dbf, TFDNEWREC(news.dbf), &news.rec), 0);
+         ASSERT_EQ(TFDWRITE(news.dbf, TFDNEWREC(news.dbf), &news.rec, TF_LIVE), 0);
          ASSERT_EQ(CLOSENEWSTEXT(news), 0);
        }},
       {"the table copied over itself",

@@ -33,7 +33,7 @@ int32_t store(NewsTable& news, int conf, int seq, const char* title, const char*
   EXPECT_EQ(TFDMEMOWRITE(news.dbf, &block, text), 0);
   news.rec.Memo = block;
   EXPECT_EQ(TFIPUTKEY(news.ndx, key, r), 0);
-  EXPECT_EQ(TFDWRITE(news.dbf, r, &news.rec), 0);
+  EXPECT_EQ(TFDWRITE(news.dbf, r, &news.rec, TF_LIVE), 0);
   return r;
 }
 

@@ -139,7 +139,7 @@ inline std::vector<int32_t> addConfs(const std::vector<ConfRec>& recs) {
     std::memcpy(k, r.Conf_Nr, sizeof k);
     EXPECT_EQ(TFIPUTKEY(f.ndx, k, n), 0);
     ConfRec copy = r;
-    EXPECT_EQ(TFDWRITE(f.dbf, n, &copy), 0);
+    EXPECT_EQ(TFDWRITE(f.dbf, n, &copy, TF_LIVE), 0);
     nums.push_back(n);
   }
   CLOSECONF(f);

@@ -129,7 +129,7 @@ TEST_F(ExportInclude, ItemIndexedOutsideItsConferenceIsWrittenInIndexOrder) {
   ASSERT_EQ(OPENNEWSTEXT(news, failOnFatal), 0);
   ASSERT_EQ(TFDREAD(news.dbf, 6, &news.rec), 0);
   news.rec.Incl = 1;
-  ASSERT_EQ(TFDWRITE(news.dbf, 6, &news.rec), 0);
+  ASSERT_EQ(TFDWRITE(news.dbf, 6, &news.rec, TF_LIVE), 0);
   ASSERT_EQ(CLOSENEWSTEXT(news), 0);
 
   const ExportOutcome out = EXPORTCONF(2, ExportChoice::All);

@@ -144,7 +144,7 @@ TEST_F(SharedBulletinDir, TwoOutputsOfOneFileAreRefused) {
   ConfRec rec{};
   ASSERT_EQ(TFDREAD(files.dbf, 1, &rec), 0);
   std::strcpy(rec.ANSI_Nm, "NEWS.ASC");
-  ASSERT_EQ(TFDWRITE(files.dbf, 1, &rec), 0);
+  ASSERT_EQ(TFDWRITE(files.dbf, 1, &rec, TF_LIVE), 0);
   CLOSECONF(files);
   ASSERT_TRUE(WRITEWEBOPTION(false));
   r = exportAs("");
