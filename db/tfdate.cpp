@@ -3,15 +3,12 @@
 // A date value is the Julian day number of the Gregorian date
 // (1 January 2000 = 2451545); 0 means no date. Texts are month/day/year.
 #include <cstdio>
+#include <string>
 
 #include "db/tfile.h"
 
-const char* TFDATE2CHR(int32_t value) {
-  static char text[48];
-  if (value == 0) {
-    snprintf(text, sizeof text, "  /  /     ");
-    return text;
-  }
+std::string TFDATE2CHR(int32_t value) {
+  if (value == 0) return "  /  /     ";
   // Inverse of the day count in TFCHR2DATE, in 64 bits so no value overflows.
   int64_t j = static_cast<int64_t>(value) - 1721119;
   int64_t y = (4 * j - 1) / 146097;
@@ -30,6 +27,7 @@ const char* TFDATE2CHR(int32_t value) {
     m -= 9;
     ++y;
   }
+  char text[48];
   snprintf(text, sizeof text, "%02ld/%02ld/%04ld", static_cast<long>(m), static_cast<long>(d),
            static_cast<long>(y));
   return text;

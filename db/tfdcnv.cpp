@@ -78,11 +78,11 @@ void TFSTRUCT2REC(TfTableState& s, const void* rec) {
         char ymd[8];
         memset(ymd, ' ', 8);
         if (v != 0) {
-          const char* mdy = TFDATE2CHR(v);  // mm/dd/yyyy
-          if (strlen(mdy) == 10) {
-            memcpy(ymd, mdy + 6, 4);
-            memcpy(ymd + 4, mdy, 2);
-            memcpy(ymd + 6, mdy + 3, 2);
+          const std::string mdy = TFDATE2CHR(v);  // mm/dd/yyyy
+          if (mdy.size() == 10) {
+            memcpy(ymd, mdy.data() + 6, 4);
+            memcpy(ymd + 4, mdy.data(), 2);
+            memcpy(ymd + 6, mdy.data() + 3, 2);
           }
         }
         storeText(r, w, ymd, 8);

@@ -100,17 +100,19 @@ int32_t TFLREAD(int fd, int32_t pos, void* buf, int32_t count);
 int32_t TFLWRITE(int fd, int32_t pos, const void* buf, int32_t count);
 int32_t TFLSEEK(int fd, int32_t offset, int origin);  // origin: SEEK_SET/CUR/END
 int16_t TFLERASE(const char* name);
-const char* TFLFIXF(const char* base, const char* ext);
+// base up to its first '.', then '.' and ext; at most 63 characters.
+std::string TFLFIXF(const char* base, const char* ext);
 // The name under which `name` exists: itself when it does, else the entry
 // of its directory that matches it without regard to letter case (files
 // brought over from DOS carry upper-case names), the first in byte order
 // when several do. Empty when none exists. TFLOPEN opens what this names.
 std::string TFLFINDNAME(const char* name);
+inline std::string TFLFINDNAME(const std::string& name) { return TFLFINDNAME(name.c_str()); }
 
-// ---- Dates and stored numbers (TFUTL1, TFUTL2, TFUTL3) -------------------
+// ---- Dates and stored numbers (tfdate, tfnumber, tfslots) ------------------
 
 int16_t TFGETDATE(uint8_t* month, uint8_t* day, uint8_t* year);  // UTC; year from 1900
-const char* TFDATE2CHR(int32_t value);   // "mm/dd/yyyy", or "  /  /     " for 0
+std::string TFDATE2CHR(int32_t value);   // "mm/dd/yyyy", or "  /  /     " for 0
 int32_t TFCHR2DATE(const char* text);    // Julian day number, 0 for no date
 void TFLNG2IEEE(int32_t value, unsigned char* place);
 int32_t TFIEEE2LNG(const unsigned char* place);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
@@ -45,8 +46,7 @@ int16_t TFLERASE(const char* name) {
   return os::unlink(name) ? 0 : -1;
 }
 
-const char* TFLFIXF(const char* base, const char* ext) {
-  static char name[TF_FIXF_SIZE];
+std::string TFLFIXF(const char* base, const char* ext) {
   if (!base) base = "";
   if (!ext) ext = "";
   size_t extLen = strnlen(ext, TF_FIXF_SIZE - 2);
@@ -54,9 +54,8 @@ const char* TFLFIXF(const char* base, const char* ext) {
   const char* dot = strchr(base, '.');
   size_t baseLen = dot ? static_cast<size_t>(dot - base) : strlen(base);
   if (baseLen > room) baseLen = room;
-  memcpy(name, base, baseLen);
-  name[baseLen] = '.';
-  memcpy(name + baseLen + 1, ext, extLen);
-  name[baseLen + 1 + extLen] = '\0';
+  std::string name(base, baseLen);
+  name += '.';
+  name.append(ext, extLen);
   return name;
 }

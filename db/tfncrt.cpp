@@ -42,8 +42,8 @@ int16_t TFICREATE(const char* name, int keylen, char keytype, int unique, const 
     return -1;
   }
 
-  const char* file = TFLFIXF(name, "ndx");
-  int fd = TFLCREATE(file);
+  const std::string file = TFLFIXF(name, "ndx");
+  int fd = TFLCREATE(file.c_str());
   if (fd < 0) {
     if (TfErr != TFE_LKIND) TfErr = TFE_ICREATE_CREATE;  // a refused file keeps its reason
     return -1;
@@ -65,7 +65,7 @@ int16_t TFICREATE(const char* name, int keylen, char keytype, int unique, const 
   h[23] = unique ? 0 : 1;
   std::memcpy(h + 24, expr, exprLen);
 
-  fd = TFLOPEN(file);
+  fd = TFLOPEN(file.c_str());
   if (fd < 0) {
     if (TfErr != TFE_LKIND) TfErr = TFE_ICREATE_OPEN;  // a refused file keeps its reason
     return -1;

@@ -67,6 +67,6 @@ int32_t TFKEY2LNG(const char* key) {
 }
 
 char* TFKEY2DATE(const char* key, char* mdy) {
-  std::strcpy(mdy, TFDATE2CHR(clampLong(keyValue(key))));
+  std::strcpy(mdy, TFDATE2CHR(clampLong(keyValue(key))).c_str());
   return mdy;
 }

@@ -24,8 +24,8 @@ int16_t TFIOPEN(const char* name) {
     TfErr = TFE_IOPEN_SLOT;
     return -1;
   }
-  const char* file = TFLFIXF(name, "ndx");
-  const int fd = TFLOPEN(file);
+  const std::string file = TFLFIXF(name, "ndx");
+  const int fd = TFLOPEN(file.c_str());
   if (fd < 0) {
     if (TfErr != TFE_LKIND) TfErr = TFE_IOPEN_OPEN;  // a refused file keeps its reason
     return -1;
@@ -39,7 +39,7 @@ int16_t TFIOPEN(const char* name) {
   }
 
   TfIndexState& s = TfFile[hdl].hold<TfIndexState>();
-  std::strncpy(s.name, file, TF_NAMELEN - 1);
+  std::strncpy(s.name, file.c_str(), TF_NAMELEN - 1);
   s.fd = fd;
   s.rootOpen = s.root = shape.root;
   s.freeBlockOpen = s.freeBlock = shape.nextFree;
