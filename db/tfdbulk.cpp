@@ -30,7 +30,7 @@ int32_t lastRecord(const TfTableState& s) { return s.extended() ? s.extCount : s
 int16_t convert(TfTableState& s, void* rec) {
   s.rec[s.recLen] = '\0';
   bool deleted = s.rec[0] == '*';
-  if (rec && TfForceBufs) {
+  if (rec) {
     TFREC2STRUCT(s, rec);
     deleted = s.rec[0] != ' ';
   }

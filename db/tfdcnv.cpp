@@ -176,7 +176,7 @@ int16_t TFDREC2FORM(int16_t hdl, char* form, const void* rec, int size) {
     TfErr = TFE_REC2FORM_HANDLE;
     return -1;
   }
-  if (!TfForceBufs || !form || !rec || size <= 0) return 0;
+  if (!form || !rec || size <= 0) return 0;
   memset(form, 0, size);
   const char* m = static_cast<const char*>(rec);
   int at = 0;
@@ -202,7 +202,7 @@ int16_t TFDFORM2REC(int16_t hdl, void* rec, const char* form) {
     TfErr = TFE_FORM2REC_HANDLE;
     return -1;
   }
-  if (!TfForceBufs || !form || !rec) return 0;
+  if (!form || !rec) return 0;
   char* m = static_cast<char*>(rec);
   const char* slot = form;
   for (const TfField& f : s->fields) {

@@ -81,7 +81,7 @@ int16_t TFDOPEN(const char* name) {
   if (count < 0 || hdrLen < TF_HEADER + 1 || recLen < 1)
     return failOpen(hdl, TFE_DOPEN_HEADER);
 
-  if (h[0] == 0x83 && TfForceMemo) {
+  if (h[0] == 0x83) {
     int16_t memo = TFMOPEN(name);
     // A memo file cut short keeps its own code: it is damage, not absence.
     if (memo < 0) return failOpen(hdl, TfErr == TFE_MOPEN_SHORT || TfErr == TFE_LKIND ? TfErr : TFE_DOPEN_MEMO);

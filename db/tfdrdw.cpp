@@ -36,7 +36,7 @@ int16_t TFDREAD(int16_t hdl, int32_t recno, void* rec) {
   }
   s->rec[s->recLen] = '\0';
   bool deleted = s->rec[0] == '*';
-  if (rec && TfForceBufs) {
+  if (rec) {
     TFREC2STRUCT(*s, rec);
     deleted = s->rec[0] != ' ';
   }
@@ -54,7 +54,7 @@ int16_t TFDWRITE(int16_t hdl, int32_t recno, const void* rec, TfRecFlag flag) {
     return -1;
   }
   s->changed = true;
-  if (rec && TfForceBufs) TFSTRUCT2REC(*s, rec);
+  if (rec) TFSTRUCT2REC(*s, rec);
   s->rec[0] = flag == TF_DELETED ? '*' : ' ';
   int32_t at = TFRECOFFSET(*s, recno);
   if (at < 0 || TFLWRITE(s->fd, at, s->rec.data(), s->recLen) != s->recLen) {

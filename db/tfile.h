@@ -16,9 +16,6 @@
 // ---- Globals -------------------------------------------------------------
 
 extern int16_t TfErr;        // reason of the last failure (see tferr.h)
-extern uint8_t TfForceMemo;  // open a table's memo file            (always 1)
-extern uint8_t TfForceExts;  // give names the layer's extensions    (always 1)
-extern uint8_t TfForceBufs;  // convert to and from record structures (always 1)
 
 // A field definition from which a table is created: 14 bytes.
 struct TvarT {

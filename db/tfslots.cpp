@@ -5,9 +5,6 @@
 #include "db/tfslot.h"
 
 int16_t TfErr = 0;
-uint8_t TfForceMemo = 1;
-uint8_t TfForceExts = 1;
-uint8_t TfForceBufs = 1;
 
 TfSlot TfFile[TF_SLOTS];
 
