@@ -142,8 +142,10 @@ class TfPager {
   // fd is a handle of the file dev/ino (0, 0: not known, shared with none)
   // whose pages the cache is to hold; TFLCLOSE's release takes it off.
   void attach(int fd, uint64_t dev, uint64_t ino);
-  // One page, from the cache when held. False on failure or a short read,
-  // TfErr as the read left it.
+  // One page, from the cache when held; once the file has been read from
+  // often, with its neighbours that the cache does not hold, in one
+  // transfer, while there is room for them. False on failure or a short
+  // read, TfErr as the read left it.
   bool readPage(int fd, int32_t page, uint8_t* buf);
   // count pages from `page` on (P9). False when they could not be written
   // or, in a session, no room could be made for them.
@@ -253,6 +255,7 @@ class TfPager {
     std::vector<int32_t> where;  // by page: entry + 1, 0 when not held
     int32_t changed = 0;         // pages changed that the pager has not been given yet
     bool inSession = false;      // a file of the open session: kept while it lasts
+    int32_t reads = 0;           // pages read from the file since it was opened
   };
   struct Pages {
     std::vector<std::unique_ptr<CacheFile>> files;

@@ -14,6 +14,13 @@ int32_t TfIndexCacheBlocks = 65536;
 namespace {
 
 constexpr int32_t kBlock = 512;
+// Pages read together once a file has been read from kAheadAfter times:
+// a walk or many finds over an index opened afresh then take one transfer
+// for each few pages (the index phases of bench_index_peer: walks, finds and
+// removals a quarter to a third faster), while a find or two, as a Create
+// makes, copies no pages it will not use.
+constexpr int32_t kAhead = 8;
+constexpr int32_t kAheadAfter = 64;
 
 // The C library's copy, called rather than inlined: the compiler turns a
 // copy of a constant 512 bytes into `rep movs`, whose start-up costs more
@@ -200,6 +207,31 @@ bool TfPager::readPage(int fd, int32_t page, uint8_t* buf) {
     return true;
   }
   ++TfNodeReads;
+  // The neighbours come only into room the cache has: none is evicted, and
+  // no changed page written, to make it.
+  const auto cap = static_cast<size_t>(std::max(TfIndexCacheBlocks, 1));
+  const bool room = f && (c_.unused.size() >= static_cast<size_t>(kAhead) ||
+                          c_.pageOf.size() + static_cast<size_t>(kAhead) <= cap);
+  if (f && room && ++f->reads > kAheadAfter) {
+    const int32_t from = std::max(1, page - page % kAhead);
+    uint8_t run[kAhead * kBlock];
+    const int32_t got = read(fd, static_cast<int64_t>(from) * kBlock, run, kAhead * kBlock);
+    if (got < (page - from + 1) * kBlock) return false;
+    for (int32_t p = from; p < from + got / kBlock; ++p) {
+      const uint8_t* bytes = run + static_cast<size_t>(p - from) * kBlock;
+      if (p == page) {
+        copyPage(buf, bytes);
+      } else if (entryOf(*f, p) >= 0) {
+        continue;  // held, changed or read before: the cache's copy stands
+      }
+      if ((e = place(*f, p)) < 0) continue;
+      if (p != page && (c_.bits[static_cast<size_t>(e)] & 8)) continue;
+      copyPage(bytesOf(e), bytes);
+      c_.bits[static_cast<size_t>(e)] |= 8;
+      if (p != page) c_.bits[static_cast<size_t>(e)] &= static_cast<uint8_t>(~2);
+    }
+    return true;
+  }
   if (read(fd, static_cast<int64_t>(page) * kBlock, buf, kBlock) != kBlock) return false;
   // A cache too full of pages it cannot write keeps them and reads on.
   if (f && (e = place(*f, page)) >= 0) {
