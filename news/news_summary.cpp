@@ -111,10 +111,12 @@ bool NEWSSUMMARYFOR(NewsSummary& out) {
   for (uint64_t i = 0; i < n; ++i) {
     uint64_t length = 0;
     if (!r.get(v, 4) || !r.get(length, 4)) return false;
-    // Runs out of order or longer than the table file could hold records
-    // for are no summary of ours (nor memory to take).
+    // Runs out of order, longer than the table file could hold records for
+    // or naming records past its end are no summary of ours (nor memory to
+    // take: the export sizes a map by the last record left out).
     if (v < 1 || length < 1 || v + length > uint64_t{INT32_MAX} ||
         s.excluded.size() + length > now[2] / static_cast<uint64_t>(NEWS_RECLEN) ||
+        v + length - 1 > now[2] / static_cast<uint64_t>(NEWS_RECLEN) ||
         (!s.excluded.empty() && static_cast<int64_t>(v) <= s.excluded.back()))
       return false;
     for (uint64_t k = 0; k < length; ++k) s.excluded.push_back(static_cast<int32_t>(v + k));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/tferr.h"
 #include "db/tfile.h"
@@ -139,6 +141,24 @@ TEST_F(Summary, RecordsLeftOutKeptAsRuns) {
   EXPECT_FALSE(NEWSSUMMARYKEEP(unordered));
   ASSERT_TRUE(NEWSSUMMARYFOR(got));
   EXPECT_EQ(got.excluded, runs.excluded);
+}
+
+// A record left out that the table file could not hold (a forged or
+// foreign attribute, or one our keep was handed wrongly) is no summary of
+// this table, however few such records there are.
+TEST_F(Summary, RecordsLeftOutPastTheTablesEndAreRefused) {
+  const std::vector<int32_t> cases[] = {{1000}, {2, 3, 2000000000}, {INT32_MAX - 1}};
+  for (const auto& excluded : cases) {
+    SCOPED_TRACE(excluded.back());
+    NewsSummary forged = sample;
+    forged.excluded = excluded;
+    ASSERT_TRUE(NEWSSUMMARYKEEP(forged));
+    NewsSummary got;
+    EXPECT_FALSE(NEWSSUMMARYFOR(got));
+  }
+  ASSERT_TRUE(NEWSSUMMARYKEEP(sample));
+  NewsSummary got;
+  EXPECT_TRUE(NEWSSUMMARYFOR(got)) << "records within the table still apply";
 }
 
 TEST_F(Summary, OneTooLongIsNotKept) {
