@@ -59,7 +59,7 @@ int16_t TFSBEGIN(const char* dir) {
   return 0;
 }
 
-int16_t TFSCOMMIT() {
+int16_t TFSCOMMIT(const std::function<void()>& whileLocked) {
   if (!tfPager().session()) {
     TfErr = TFE_SESSION_STATE;
     return -1;
@@ -68,6 +68,7 @@ int16_t TFSCOMMIT() {
   const bool stored = tfStoreSlots() == 0;
   switch (tfPager().commit(stored)) {
     case TfPager::Commit::Committed:
+      if (whileLocked) whileLocked();
       releaseLock();
       tfNoteSlotsSeen();
       return 0;

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "os/file.h"
@@ -40,7 +41,10 @@ int16_t TFSBEGIN(const char* dir);
 // Ends the session, storing its changes. 0, or -1 with TfErr; after a
 // failure the session's changes are rolled back as far as the disk allows
 // (the journal stays when even that failed, for the next begin to finish).
-int16_t TFSCOMMIT();
+// whileLocked runs once the changes stand and before the lock goes, so that
+// what it records of the files (a summary of a table) is of them as stored
+// here and not as another program changed them since.
+int16_t TFSCOMMIT(const std::function<void()>& whileLocked = {});
 
 // Ends the session, dropping its changes: the files are put back as they
 // were at TFSBEGIN, and the open tables, memo files and indexes forget what

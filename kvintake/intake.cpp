@@ -95,9 +95,13 @@ int KVINTAKE(const IntakeOptions& options) {
   run.news.dbf = -1;
   if (run.news.ndx != -1 && TFICLOSE(run.news.ndx) == -1) DIE("Error closing news index");
   run.news.ndx = -1;
-  if (TFSCOMMIT() != 0) DIE("Error storing the import");
-  // So that the next export reads the records stored here, not the whole table.
-  if (run.summaryKnown) NEWSSUMMARYKEEP(run.summary);
+  // So that the next export reads the records stored here, not the whole
+  // table; kept before the lock goes, so that no other program's change
+  // comes between.
+  if (TFSCOMMIT([&run] {
+        if (run.summaryKnown) NEWSSUMMARYKEEP(run.summary);
+      }) != 0)
+    DIE("Error storing the import");
   // Only once the items are stored: a kill before this leaves the files,
   // which the next run passes over as stored and moves.
   int unmoved = 0;

@@ -30,6 +30,6 @@ bool BEGINSTORE() {
   TFFATALIN(nullptr, "Cannot start storing");
 }
 
-void ENDSTORE() {
-  if (TFSCOMMIT() != 0) TFFATALIN(nullptr, "Error storing changes");
+void ENDSTORE(const std::function<void()>& whileLocked) {
+  if (TFSCOMMIT(whileLocked) != 0) TFFATALIN(nullptr, "Error storing changes");
 }

@@ -3,6 +3,8 @@
 // never while another program is changing them.
 #pragma once
 
+#include <functional>
+
 // Shown when another program (kvintake, a second Korvelan) holds the files.
 inline constexpr const char* MSG_FILES_IN_USE = "The news files are in use by another program";
 
@@ -23,5 +25,5 @@ bool BEGINSTORE();
 bool TRYSTORE();
 
 // Commits the session begun by BEGINSTORE; a failure is fatal (the session's
-// changes are rolled back on the way out).
-void ENDSTORE();
+// changes are rolled back on the way out). whileLocked as TFSCOMMIT's.
+void ENDSTORE(const std::function<void()>& whileLocked = {});

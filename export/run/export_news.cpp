@@ -827,9 +827,11 @@ ExportOutcome EXPORTCONF(int16_t confNumber, ExportChoice choice) {
   if (!TRYSTORE()) return ended(ExportEnd::Busy, MSG_FILES_IN_USE);
   std::optional<NewsSummary> after;
   ExportOutcome outcome = exportAll(confNumber, codes, limit, after);
-  ENDSTORE();
-  // The table as this export stored it, for the next export and open.
-  if (after) NEWSSUMMARYKEEP(*after);
+  // The table as this export stored it, for the next export and open: kept
+  // before the lock goes, so that no other program's change comes between.
+  ENDSTORE([&after] {
+    if (after) NEWSSUMMARYKEEP(*after);
+  });
   BulletinSwap::dropBackups();  // the set stands: the old files go
   return outcome;
 }

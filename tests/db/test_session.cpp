@@ -115,6 +115,38 @@ TEST(Session, CommitStoresHeadersOfFilesLeftOpen) {
   EXPECT_TRUE(snapshot() == committed) << "closing after the commit writes nothing more";
 }
 
+// What the commit's whileLocked sees: the changes as stored, the journal
+// gone, and the lock still held against every other process.
+TEST(Session, CommitRunsWhileLockedAfterTheChangesStandBeforeTheLockGoes) {
+  kvtest::TempDir dir;
+  storedNews(3);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  changeNews();
+  int runs = 0;
+  Snapshot inside;
+  int otherBegin = -1;
+  ASSERT_EQ(TFSCOMMIT([&] {
+              ++runs;
+              inside = snapshot();
+              EXPECT_FALSE(kvtest::fileExists(TF_JOURNAL_NAME));
+              const pid_t child = fork();
+              if (child == 0) {
+                TfLockWaitMs = 0;
+                _exit(TFSBEGIN(".") == -1 && TfErr == TFE_SESSION_BUSY ? 0 : 1);
+              }
+              int status = -1;
+              waitpid(child, &status, 0);
+              otherBegin = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }),
+            0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(otherBegin, 0) << "another process got the lock while whileLocked ran";
+  EXPECT_TRUE(inside == snapshot()) << "whileLocked saw the files before the change stood";
+  EXPECT_EQ(countKeys(), 3 - 1 + 80);
+  ASSERT_EQ(TFSBEGIN("."), 0) << "the lock went after whileLocked";
+  ASSERT_EQ(TFSCOMMIT(), 0);
+}
+
 TEST(Session, RollbackPutsBackEveryByteAndClosesStoreNothing) {
   kvtest::TempDir dir;
   storedNews(40);
