@@ -45,7 +45,9 @@ void TFFATAL(const char* message) {
     void (*save)() = beforeFatal;
     beforeFatal = nullptr;  // once, whatever it calls
     save();
+    // The save's own calls set errno too; the routine names the failure's.
     TfErr = err;
+    errno = sysErr;
   }
   if (installed) installed(message);
   TfErr = err;

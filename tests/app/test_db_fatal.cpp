@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
+#include "db/tferr.h"
 #include "db/tffatal.h"
 #include "db/tfile.h"
 #include "settings/conf_screen.h"
@@ -193,6 +195,23 @@ TEST(DbFatal, ClosesEveryOpenTableAndIndexBeforeEnding) {
     EXPECT_EQ(confs[static_cast<size_t>(i)].key, k);
     EXPECT_STREQ(confs[static_cast<size_t>(i)].rec.Conf_Nr, k);
   }
+}
+
+// The text saved before the program ends is written to a file of its own,
+// which sets errno on the way (an existing name taken, say): the line on
+// standard error still names the system's reason of the failure itself.
+TEST(DbFatal, SavingTheTypedTextKeepsTheFailuresOwnSystemReason) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  kvtest::TempDir dir;
+  EXPECT_EXIT(
+      {
+        TFFATALBEFORE([] { errno = EEXIST; });
+        TFSETFATAL(DBFATAL);
+        TfErr = TFE_LWRITE;
+        errno = ENOSPC;
+        TFFATALIN(nullptr, "Error storing changes");
+      },
+      testing::ExitedWithCode(1), "No space left on device");
 }
 
 }  // namespace
