@@ -324,6 +324,7 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
     }
     restored.insert(r->name);
   }
+  bool removed = false;  // a file the session created
   for (const auto& r : records) {
     const std::string path = base + r.name;
     if (r.kind == TF_JLENGTH) {
@@ -338,6 +339,16 @@ bool tfJournalUndo(const std::string& dir, const std::vector<TfJournalRecord>& r
         return false;
       }
       restored.erase(r.name);
+      removed = true;
+    }
+  }
+  // The removals reach the disk before the journal's does: after a power
+  // cut no file is left that the journal no longer names.
+  if (removed) {
+    const os::Fd d = os::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!d || !os::syncDir(d.get())) {
+      TfErr = TFE_JOURNAL_UNDO;
+      return false;
     }
   }
   for (const auto& name : restored) {

@@ -5,6 +5,7 @@
 //   session_tool BLOCKS two      the same, with a second handle of each file
 //                                reading between the changes, then committed
 //   session_tool BLOCKS rollback the same changes, then rolled back
+//   session_tool BLOCKS create   a table created beside them, then rolled back
 // Exit 0 when the session ended as asked, 1 when a step or the commit failed.
 #include <cstdlib>
 #include <cstring>
@@ -56,11 +57,15 @@ int main(int argc, char** argv) {
   TfIndexCacheBlocks = std::atoi(argv[1]);
   const std::string mode = argv[2];
   if (TFSBEGIN(".") != 0) return 1;
+  if (mode == "create") {
+    auto fields = dbtest::newsFields();
+    if (TFDCREATE("EXTRA", static_cast<int16_t>(fields.size()), fields.data()) != 0) return 1;
+  }
   if (!change(mode == "two")) {
     TFSROLLBACK();
     return 1;
   }
-  if (mode == "rollback") {
+  if (mode == "rollback" || mode == "create") {
     TFSROLLBACK();
     return 0;
   }

@@ -5,6 +5,9 @@
 // as before it or, when it committed, exactly as after it.
 #include <gtest/gtest.h>
 #include <errno.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "db/tfsession.h"
 #include "db_test_util.h"
 #include "support/crash_run.h"
+#include "support/io_log.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -84,5 +88,37 @@ TEST(SessionCrash, SpilledSessionKilledOrFailedAnywhereLeavesBeforeOrAfter) {
       else
         EXPECT_TRUE(now == before || (commits && now == after));
     }
+  }
+}
+
+// A rollback removes the files the session created and cuts the others
+// back; a power cut while it does, after the journal's removal reached the
+// disk, must not leave a created file that the journal no longer names.
+TEST(SessionCrash, RolledBackCreationStaysUndoneAfterAPowerCut) {
+  kvtest::TempDir dir;
+  storedNews(20);
+  const dbtest::NewsSnapshot before = dbtest::newsSnapshot();
+  const kvtest::DirFiles start = kvtest::saveDir();
+  char cwd[4096];
+  const std::string here = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+  const std::string log = here + "/io.log";
+  ::setenv("KV_IO_LOG", log.c_str(), 1);
+  ::setenv("KV_IO_DIR", here.c_str(), 1);
+  const kvtest::FaultRun r =
+      kvtest::runFaulted({std::string(KV_TEST_BIN_DIR) + "/db_session_tool", "65536", "create"}, 0, 0);
+  ::unsetenv("KV_IO_LOG");
+  ::unsetenv("KV_IO_DIR");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const std::vector<kvtest::IoOp> ops = kvtest::readIoLog(log);
+  ::unlink(log.c_str());
+  EXPECT_FALSE(kvtest::fileExists("EXTRA.dbf"));
+  const kvtest::CrashStates cuts = kvtest::crashStates(start, ops, 6, 48);
+  ASSERT_GT(cuts.states.size(), 4u);
+  for (size_t i = 0; i < cuts.states.size(); ++i) {
+    SCOPED_TRACE("state " + std::to_string(i) + " of " + std::to_string(cuts.states.size()));
+    kvtest::restoreDir(cuts.states[i]);
+    ASSERT_EQ(TFSRECOVER("."), 0) << "TfErr " << TfErr;
+    EXPECT_FALSE(kvtest::fileExists("EXTRA.dbf"));
+    EXPECT_TRUE(dbtest::newsSnapshot() == before);
   }
 }
