@@ -8,6 +8,7 @@
 #include "db/tfile.h"
 #include "db/tfnode.h"
 #include "db/tfnpath.h"
+#include "db/tfpager.h"
 #include "db/tfslot.h"
 
 namespace {
@@ -47,25 +48,25 @@ Added growRoot(Addition& p, std::unique_ptr<uint8_t[]> rightNode, int32_t newBlo
     TfErr = TFE_IPUT_ROOTMEM;
     return Added::Failed;
   }
-  tfSetCount(root.get(), 2);
   std::memcpy(tfEntry(root.get(), es, 1), p.left, es);
   std::memcpy(tfEntry(root.get(), es, 2), p.right, es);
+  tfSetCount(root.get(), 2);
 
   // The deepest level falls off the bottom: its change goes out first.
   TfLevel& bottom = s.level[TF_LEVELS - 1];
-  if (bottom.loaded && bottom.changed) {
-    if (!tfWriteNode(s, bottom.node.get(), bottom.block)) {
-      TfErr = TFE_NODE_WRITE;
-      return Added::Failed;
-    }
-    bottom.changed = false;
+  if (bottom.loaded && bottom.changed && !tfHand(s, bottom)) {
+    TfErr = TFE_NODE_WRITE;
+    return Added::Failed;
   }
+  tfDropLevel(bottom);
+  // Levels that still hold the two blocks (abandoned nodes) let go of them
+  // before the new nodes take their pages.
+  tfDropBelow(s, newBlock, 0);
+  tfDropBelow(s, rootBlock, 0);
 
   uint8_t two[2 * TF_BLOCK];
   std::memcpy(two, rightNode.get(), TF_BLOCK);
   std::memcpy(two + TF_BLOCK, root.get(), TF_BLOCK);
-  if (tfInner(two)) two[0] = static_cast<uint8_t>(two[0] - 1);
-  two[TF_BLOCK] = 1;  // one key on disk
   if (!tfWriteBlocks(s, newBlock, two, 2)) {
     TfErr = TFE_IPUT_WRITENEW;
     return Added::Failed;
@@ -74,18 +75,24 @@ Added growRoot(Addition& p, std::unique_ptr<uint8_t[]> rightNode, int32_t newBlo
   // The old node is written now whichever half took the new pair: the new
   // root on disk names its block, and a cache dropped later must not leave
   // the root over the old, unsplit node (its upper entries twice).
-  if (!tfWriteNode(s, l.node.get(), l.block)) {
+  if (!tfHand(s, l)) {
     TfErr = TFE_IPUT_WRITEOLD;
     return Added::Failed;
   }
   s.root = rootBlock;
-  tfDropBelow(s, newBlock, 0);
-  tfDropBelow(s, rootBlock, 0);
 
+  const int32_t rootEntry = tfPager().pin(s.fd, rootBlock);
+  const int32_t rightEntry = p.wentRight ? tfPager().pin(s.fd, newBlock) : -1;
+  if (rootEntry < 0 || (p.wentRight && rightEntry < 0)) {
+    tfPager().unpin(rootEntry, false);
+    TfErr = TFE_NODE_READ;
+    return Added::Failed;
+  }
   for (int i = TF_LEVELS - 1; i > 0; --i) s.level[i] = std::move(s.level[i - 1]);
   TfLevel& top = s.level[0];
   top = TfLevel{};
-  top.node = std::move(root);
+  top.entry = rootEntry;
+  top.node = tfPager().pinnedBytes(rootEntry);
   top.block = rootBlock;
   top.pos = static_cast<int16_t>(p.wentRight ? 2 : 1);
   top.loaded = true;
@@ -93,8 +100,11 @@ Added growRoot(Addition& p, std::unique_ptr<uint8_t[]> rightNode, int32_t newBlo
   TfLevel& old = s.level[1];
   old.beforeFirst = old.afterLast = false;
   if (p.wentRight) {
-    std::memcpy(old.node.get(), rightNode.get(), TF_BLOCK);
+    tfLetGo(old);
+    old.entry = rightEntry;
+    old.node = tfPager().pinnedBytes(rightEntry);
     old.block = newBlock;
+    old.loaded = true;
   }
   old.changed = false;
   old.pos = at;
@@ -109,7 +119,7 @@ Added growRoot(Addition& p, std::unique_ptr<uint8_t[]> rightNode, int32_t newBlo
 Added splitNode(Addition& p, int lvl, int place, const uint8_t* e, int q) {
   TfIndexState& s = p.s;
   TfLevel& l = s.level[lvl];
-  uint8_t* node = l.node.get();
+  uint8_t* node = l.node;
   const int es = s.entrySize;
   const int n = tfCount(node);
 
@@ -124,6 +134,7 @@ Added splitNode(Addition& p, int lvl, int place, const uint8_t* e, int q) {
     TfErr = TFE_IPUT_SPLITMEM;
     return Added::Failed;
   }
+  if (!tfTouch(l)) return Added::Failed;
   p.modified = true;
   const uint8_t* first = tfEntry(node, es, 1);
   std::memcpy(merged.get(), first, (place - 1) * es);
@@ -165,22 +176,29 @@ Added splitNode(Addition& p, int lvl, int place, const uint8_t* e, int q) {
   const auto at = static_cast<int16_t>(p.wentRight ? q - leftCount : q);
   if (isRoot) return growRoot(p, std::move(rightNode), newBlock, at);
 
-  if (!tfWriteNode(s, rightNode.get(), newBlock)) {
+  tfDropBelow(s, newBlock, lvl);
+  if (!tfWriteBlocks(s, newBlock, rightNode.get(), 1)) {
     TfErr = TFE_IPUT_WRITENEW;
     return Added::Failed;
   }
   s.freeBlock = newBlock + 1;
-  tfDropBelow(s, newBlock, lvl);
   if (p.wentRight) {
     // The level follows the new pair into the right half; the left half
     // is complete and goes out now.
-    if (!tfWriteNode(s, node, l.block)) {
+    if (!tfHand(s, l)) {
       TfErr = TFE_IPUT_WRITEOLD;
       return Added::Failed;
     }
-    std::memcpy(node, rightNode.get(), TF_BLOCK);
+    const int32_t right = tfPager().pin(s.fd, newBlock);
+    if (right < 0) {
+      TfErr = TFE_NODE_READ;
+      return Added::Failed;
+    }
+    tfLetGo(l);
+    l.entry = right;
+    l.node = tfPager().pinnedBytes(right);
     l.block = newBlock;
-    l.changed = false;
+    l.loaded = true;
   } else {
     l.changed = true;
   }
@@ -192,10 +210,11 @@ Added splitNode(Addition& p, int lvl, int place, const uint8_t* e, int q) {
 Added insertAt(Addition& p, int lvl, int place, const uint8_t* e, int q) {
   TfIndexState& s = p.s;
   TfLevel& l = s.level[lvl];
-  uint8_t* node = l.node.get();
+  uint8_t* node = l.node;
   const int es = s.entrySize;
   const int n = tfCount(node);
   if (n >= s.maxEntries) return splitNode(p, lvl, place, e, q);
+  if (!tfTouch(l)) return Added::Failed;
   p.modified = true;
 
   uint8_t* at = tfEntry(node, es, place);
@@ -219,7 +238,7 @@ Added addBelow(Addition& p, int lvl, int32_t block) {
   s.curLevel = static_cast<int16_t>(lvl);
   if (TFGETNODE(p.hdl, block) != 0) return Added::Failed;
   TfLevel& l = s.level[lvl];
-  uint8_t* node = l.node.get();
+  uint8_t* node = l.node;
   const int es = s.entrySize;
   const int n = tfCount(node);
   const bool inner = tfInner(node);
@@ -262,6 +281,7 @@ Added addBelow(Addition& p, int lvl, int32_t block) {
   if (below == Added::Failed || below == Added::Settled) return below;
 
   // The child's largest pair changed or it split: its entry here becomes left.
+  if (!tfTouch(l)) return Added::Failed;
   p.modified = true;
   std::memcpy(tfEntry(node, es, place), p.left, es);
   if (below == Added::LargestChanged) {

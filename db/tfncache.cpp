@@ -1,5 +1,5 @@
-// The node cache (one buffer per tree level) over the blocks of the pager's
-// page cache.
+// The path of an index (one level per tree depth), each level working in
+// place on its block's page in the pager's cache (pinned while held).
 #include <memory>
 #include <new>
 
@@ -24,34 +24,57 @@ bool tfCacheFlush(TfIndexState& s) { return tfPager().writeChanged(s.fd); }
 
 void tfCacheDrop(TfIndexState& s) { tfPager().dropPages(s.fd); }
 
-bool tfWriteNode(TfIndexState& s, const uint8_t* node, int32_t block) {
-  uint8_t out[TF_BLOCK];
-  std::memcpy(out, node, TF_BLOCK);
-  if (tfInner(out)) out[0] = static_cast<uint8_t>(out[0] - 1);
-  return tfWriteBlocks(s, block, out, 1);
+bool tfNodeFits(const TfIndexState& s, const uint8_t* node) {
+  return tfCount(node) <= s.maxEntries;
 }
 
-bool tfNodeLoaded(const TfIndexState& s, uint8_t* node) {
-  // 255 keys would wrap to an empty node; far more than any node holds anyway.
-  if (tfInner(node) && node[0] < 255) node[0] = static_cast<uint8_t>(node[0] + 1);
-  return tfCount(node) <= s.maxEntries;
+bool tfTouch(TfLevel& l) {
+  if (l.touched) return true;
+  if (tfPager().undoNeeded(l.entry)) {
+    if (!l.undo) l.undo.reset(new (std::nothrow) uint8_t[TF_BLOCK]);
+    if (!l.undo) {
+      TfErr = TFE_NODE_MEMORY;
+      return false;
+    }
+    std::memcpy(l.undo.get(), l.node, TF_BLOCK);
+    l.hasUndo = true;
+  }
+  l.touched = true;
+  return true;
+}
+
+bool tfHand(TfIndexState& s, TfLevel& l) {
+  if (!tfWriteBlocks(s, l.block, l.node, 1)) return false;
+  l.changed = l.touched = l.hasUndo = false;
+  return true;
 }
 
 bool tfWriteBelow(TfIndexState& s, int lvl) {
   for (int i = s.loadedLevel; i > lvl; --i) {
     TfLevel& d = s.level[i];
     if (!d.loaded || !d.changed) continue;
-    if (!tfWriteNode(s, d.node.get(), d.block)) return false;
-    d.changed = false;
+    if (!tfHand(s, d)) return false;
   }
   return true;
 }
 
-void tfDropLevel(TfLevel& l) {
-  l.node.reset();
+void tfLetGo(TfLevel& l) {
+  if (l.loaded) {
+    // A change the pager was not given goes: the page is as the pager had
+    // it again, from the image or, when the file has it, by reading anew.
+    if (l.touched && l.hasUndo) tfPager().restore(l.entry, l.undo.get());
+    tfPager().unpin(l.entry, l.touched && !l.hasUndo);
+  }
+  l.entry = -1;
+  l.node = nullptr;
   l.block = 0;
+  l.loaded = l.changed = l.touched = l.hasUndo = false;
+}
+
+void tfDropLevel(TfLevel& l) {
+  tfLetGo(l);
   l.pos = 0;
-  l.loaded = l.changed = l.beforeFirst = l.afterLast = false;
+  l.beforeFirst = l.afterLast = false;
 }
 
 // ---- Node cache --------------------------------------------------------------
@@ -82,46 +105,44 @@ int16_t TFGETNODE(int16_t hdl, int32_t block) {
   if (l.loaded && l.changed) {
     // Children before their parent: the changed nodes of the deeper levels
     // (the old path below this node) reach the file first.
-    if (!tfWriteBelow(*s, cur) || !tfWriteNode(*s, l.node.get(), l.block)) {
+    if (!tfWriteBelow(*s, cur) || !tfHand(*s, l)) {
       TfErr = TFE_NODE_WRITE;
       return -1;
     }
-    l.changed = false;
   }
-  if (!l.node) {
-    l.node.reset(new (std::nothrow) uint8_t[TF_BLOCK]);
-    if (!l.node) {
-      TfErr = TFE_NODE_MEMORY;
-      return -1;
-    }
-  }
+  tfLetGo(l);
 
   // After a removal has shortened a path, a deeper level may still hold the
-  // block; take its buffer over, so that one block never has two copies.
-  bool changed = false;
+  // block; its page is taken over, so that a block is held by one level.
   bool found = false;
   for (int i = cur + 1; i <= s->loadedLevel && i < TF_LEVELS; ++i) {
     TfLevel& d = s->level[i];
     if (d.loaded && d.block == block) {
-      l.node.swap(d.node);
-      changed = d.changed;
+      l.entry = d.entry;
+      l.node = d.node;
+      l.changed = d.changed;
+      l.touched = d.touched;
+      l.hasUndo = d.hasUndo;
+      l.undo.swap(d.undo);
+      d.loaded = false;  // the pin went with the page
       tfDropLevel(d);
       found = true;
       break;
     }
   }
   if (!found) {
-    if (!tfReadBlocks(*s, block, l.node.get()) || !tfNodeLoaded(*s, l.node.get())) {
-      l.loaded = l.changed = false;
-      l.block = 0;
+    const int32_t e = tfPager().pin(s->fd, block);
+    if (e < 0 || !tfNodeFits(*s, tfPager().pinnedBytes(e))) {
+      if (e >= 0) tfPager().unpin(e, false);
       TfErr = TFE_NODE_READ;
       return -1;
     }
+    l.entry = e;
+    l.node = tfPager().pinnedBytes(e);
   }
   l.block = block;
   l.pos = 1;
   l.loaded = true;
-  l.changed = changed;
   l.beforeFirst = l.afterLast = false;
   if (s->loadedLevel < cur) s->loadedLevel = static_cast<int16_t>(cur);
   return 0;

@@ -1,8 +1,8 @@
 // TFICHECK: the invariants I1-I5 of db/tfnode.h over the whole tree of an
 // open index, as the handle sees it, by the walk of db/tfnwalk.h stopped at
-// its first finding. Nodes held by the levels are taken as they will be
-// stored (their changes may not be written yet); the rest come from the
-// block cache or the file.
+// its first finding. Nodes held by the levels are taken as they are in
+// their pages (changes not handed to the pager yet included); the rest come
+// from the page cache or the file.
 #include <cstring>
 
 #include "db/tferr.h"
@@ -20,8 +20,7 @@ class HandleNodes final : public TfNodeSource {
   bool read(int32_t block, uint8_t* out) override {
     for (const TfLevel& l : s_.level) {
       if (l.loaded && l.block == block) {
-        std::memcpy(out, l.node.get(), TF_BLOCK);
-        if (tfInner(out)) --out[0];  // in memory an inner count holds the last entry too
+        std::memcpy(out, l.node, TF_BLOCK);
         return true;
       }
     }

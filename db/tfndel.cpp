@@ -8,6 +8,7 @@
 #include "db/tfile.h"
 #include "db/tfnode.h"
 #include "db/tfnpath.h"
+#include "db/tfpager.h"
 #include "db/tfslot.h"
 
 namespace {
@@ -44,15 +45,29 @@ std::strong_ordering removalCmp(const TfIndexState& s, const char* stored, const
 Removed startAfresh(Removal& d) {
   TfIndexState& s = d.s;
   TfLevel& l = s.level[0];
-  std::memset(l.node.get(), 0, 16);
-  if (!tfWriteNode(s, l.node.get(), 1)) {
+  for (int k = 1; k < TF_LEVELS; ++k) tfDropLevel(s.level[k]);
+  uint8_t fresh[TF_BLOCK];
+  std::memcpy(fresh, l.node, TF_BLOCK);
+  std::memset(fresh, 0, 16);
+  const bool atOne = l.block == 1;
+  if (!atOne) tfLetGo(l);
+  if (!tfWriteBlocks(s, 1, fresh, 1)) {
     TfErr = TFE_NODE_WRITE;
     return Removed::Failed;
   }
-  for (int k = 1; k < TF_LEVELS; ++k) tfDropLevel(s.level[k]);
+  if (atOne) {
+    l.changed = l.touched = l.hasUndo = false;
+  } else {
+    const int32_t e = tfPager().pin(s.fd, 1);
+    if (e < 0) {
+      TfErr = TFE_NODE_READ;
+      return Removed::Failed;
+    }
+    l.entry = e;
+    l.node = tfPager().pinnedBytes(e);
+  }
   l.block = 1;
   l.loaded = true;
-  l.changed = false;
   l.pos = 1;
   s.root = 1;
   s.freeBlock = 2;
@@ -65,7 +80,7 @@ Removed startAfresh(Removal& d) {
 Removed keepOnlyChild(Removal& d, int lvl, int i) {
   TfIndexState& s = d.s;
   TfLevel& l = s.level[lvl];
-  uint8_t* node = l.node.get();
+  uint8_t* node = l.node;
   const int es = s.entrySize;
   l.changed = false;
   if (lvl == 0) {
@@ -76,7 +91,7 @@ Removed keepOnlyChild(Removal& d, int lvl, int i) {
     s.level[0].changed = true;
     s.root = child;
     d.gapLevel = 0;
-    d.gapPos = i == 1 ? 1 : tfCount(s.level[0].node.get()) + 1;
+    d.gapPos = i == 1 ? 1 : tfCount(s.level[0].node) + 1;
     return Removed::Settled;
   }
   // The parent will name the remaining child directly; this node is
@@ -88,6 +103,7 @@ Removed keepOnlyChild(Removal& d, int lvl, int i) {
     TfErr = TFE_NODE_READ;
     return Removed::Failed;
   }
+  tfLetGo(l);  // its change is given up with it
   d.gapLevel = lvl - 1;
   d.gapPos = s.level[lvl - 1].pos + (i == 1 ? 0 : 1);
   return Removed::LargestChanged;
@@ -97,7 +113,7 @@ Removed keepOnlyChild(Removal& d, int lvl, int i) {
 Removed removeAt(Removal& d, int lvl, int i) {
   TfIndexState& s = d.s;
   TfLevel& l = s.level[lvl];
-  uint8_t* node = l.node.get();
+  uint8_t* node = l.node;
   const int es = s.entrySize;
   const int n = tfCount(node);
   const bool inner = tfInner(node);
@@ -105,11 +121,12 @@ Removed removeAt(Removal& d, int lvl, int i) {
 
   if (n == 1) {
     if (lvl > 0) {
-      l.changed = false;  // abandoned: its parent drops the entry naming it
+      tfLetGo(l);  // abandoned: its parent drops the entry naming it
       return Removed::NodeEmptied;
     }
     return startAfresh(d);
   }
+  if (!tfTouch(l)) return Removed::Failed;
 
   uint8_t* at = tfEntry(node, es, i);
   if (i < n) std::memmove(at, at + es, (n - i) * es);
@@ -137,7 +154,7 @@ Removed removeBelow(Removal& d, int lvl, int32_t block) {
   s.curLevel = static_cast<int16_t>(lvl);
   if (TFGETNODE(d.hdl, block) != 0) return Removed::Failed;
   TfLevel& l = s.level[lvl];
-  uint8_t* node = l.node.get();
+  uint8_t* node = l.node;
   const int es = s.entrySize;
   const int n = tfCount(node);
   if (n == 0) {
@@ -179,6 +196,7 @@ Removed removeBelow(Removal& d, int lvl, int32_t block) {
       case Removed::NodeEmptied:
         return removeAt(d, lvl, i);
       case Removed::LargestChanged:
+        if (!tfTouch(l)) return Removed::Failed;
         // Of the last entry only the child is kept up to date.
         if (i < n) {
           std::memcpy(e, d.replacement, es);

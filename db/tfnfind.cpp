@@ -31,14 +31,14 @@ int32_t descend(TfIndexState& s, int16_t hdl, int lvl, int32_t block, bool first
     s.curLevel = static_cast<int16_t>(lvl);
     if (TFGETNODE(hdl, block) != 0) return -1;
     TfLevel& l = s.level[lvl];
-    const int n = tfCount(l.node.get());
+    const int n = tfCount(l.node);
     if (n == 0) {
       *up = lvl - 1;
       return kExhausted;
     }
     l.pos = static_cast<int16_t>(first ? 1 : n);
-    const uint8_t* e = tfEntry(l.node.get(), s.entrySize, l.pos);
-    if (!tfInner(l.node.get())) return emit(s, lvl, e, key, nul);
+    const uint8_t* e = tfEntry(l.node, s.entrySize, l.pos);
+    if (!tfInner(l.node)) return emit(s, lvl, e, key, nul);
     block = tfChild(e);
   }
 }
@@ -58,7 +58,7 @@ int32_t stepFrom(TfIndexState& s, int16_t hdl, int lvl, bool forward, char* key,
       TfErr = TFE_NODE_READ;
       return -1;
     }
-    const int n = tfCount(l.node.get());
+    const int n = tfCount(l.node);
     if (forward) {
       if (l.pos <= n) ++l.pos;
     } else {
@@ -69,8 +69,8 @@ int32_t stepFrom(TfIndexState& s, int16_t hdl, int lvl, bool forward, char* key,
       --lvl;
       continue;
     }
-    const uint8_t* e = tfEntry(l.node.get(), s.entrySize, l.pos);
-    if (!tfInner(l.node.get())) return emit(s, lvl, e, key, nul);
+    const uint8_t* e = tfEntry(l.node, s.entrySize, l.pos);
+    if (!tfInner(l.node)) return emit(s, lvl, e, key, nul);
     int up = 0;
     const int32_t r = descend(s, hdl, lvl + 1, tfChild(e), forward, key, nul, &up);
     if (r != kExhausted) return r;
@@ -132,7 +132,7 @@ int32_t TFIFINDKEY(int16_t hdl, char* key) {
     s->curLevel = static_cast<int16_t>(lvl);
     if (TFGETNODE(hdl, block) != 0) break;
     TfLevel& l = s->level[lvl];
-    uint8_t* node = l.node.get();
+    uint8_t* node = l.node;
     const int n = tfCount(node);
     if (n == 0 && lvl == 0) {
       TfErr = TFE_IFIND_EMPTY;

@@ -1,4 +1,4 @@
-// Index files: the B-tree of 512-byte blocks and its node cache.
+// Index files: the B-tree of 512-byte blocks and the path that works on them.
 // Internal to the database layer.
 //
 // File layout. Block n is bytes 512*n .. 512*n+511. All 32-bit numbers are
@@ -40,29 +40,40 @@
 //  I5 Blocks. Every child block lies between 1 and the next free block and
 //     is reached once: no block twice, no cycle, at most 32 levels.
 // Rules the code keeps beside them:
-// - In memory the count of an inner node counts its last entry too: one is
-//   added when the node is loaded, taken off again while it is written.
+// - A node is read and changed as stored: tfCount gives its entries (an
+//   inner node's keys and its last entry), tfSetCount stores them back as
+//   keys once the entries are in place.
 // - Nodes are never merged, so leaves may sit at different depths after
 //   removals; blocks of removed nodes are abandoned until the whole index
 //   becomes empty (root 1, next free 2 again).
-// - The node cache holds one node per level, level 0 the root, 32 levels. A
-//   block is held by at most one level (a deeper level's copy is taken over
-//   when a removal has shortened the path), and never by a level above the
-//   one it is loaded into. A changed node reaches the file when its level
-//   loads another block (after the changed nodes of the deeper levels:
-//   children before parents), at flush and at close; abandoned nodes are
-//   never written again, and when the index becomes empty every level but
-//   the root is dropped, since the blocks are handed out anew from 2.
+// - The path holds one node per level, level 0 the root, 32 levels. A level
+//   names its block and works on the pager's page of it, pinned while held
+//   (never evicted, never moved): there is no copy of its own. A block is
+//   held by at most one level (a deeper level's page is taken over when a
+//   removal has shortened the path), and never by a level above the one it
+//   is loaded into. A changed node reaches the pager, and outside a session
+//   the file, when its level loads another block (after the changed nodes
+//   of the deeper levels: children before parents), at flush and at close;
+//   abandoned nodes are never written again, and when the index becomes
+//   empty every level but the root is dropped, since the blocks are handed
+//   out anew from 2.
+// - A change a level has not handed on is given up when the level lets go
+//   of the page (a failed call, an abandoned node): the page goes, to be
+//   read again from the file, or, where the file does not have it (a page
+//   changed or held in a session), the image taken before the first change
+//   (tfTouch) is put back. So a level calls tfTouch before it changes a
+//   byte, and lets go of a block before a new node is written over it.
 // - The header is written last, at close or commit, and only when every
 //   changed node reached the file: it never names a root or free block that
 //   was not written.
 //
-// Blocks. Beneath the levels the blocks are pages of the pager's one page
-// cache (db/tfpager.h), so that a path read once costs no system call again
-// and every handle of the file sees the same block. What the levels write
-// goes there: outside a session straight on to the file, in the order above;
-// inside a session it waits until TFIFLUSH, TFICLOSE, the commit or eviction
-// writes it (P9 there). A rollback drops it.
+// Blocks. The blocks are pages of the pager's one page cache
+// (db/tfpager.h), so that a path read once costs no system call again and
+// every handle of the file sees the same block (a change not yet handed on
+// included). What the levels hand on is written from the page itself:
+// outside a session straight on to the file, in the order above; inside a
+// session it waits until TFIFLUSH, TFICLOSE, the commit or eviction writes
+// it (P9 there). A rollback drops it.
 #pragma once
 
 #include <bit>
@@ -75,13 +86,6 @@
 constexpr int TF_NODE_HDR = 4;     // count bytes before the first entry
 constexpr int TF_MAXKEY = 100;     // longest character key
 constexpr int TF_ENTRY_MAX = TF_MAXKEY + 9;
-
-// Number of entries in a cached node (byte 0; in memory form).
-inline int tfCount(const uint8_t* node) { return node[0]; }
-inline void tfSetCount(uint8_t* node, int n) {
-  node[0] = static_cast<uint8_t>(n);
-  node[1] = node[2] = node[3] = 0;
-}
 
 // Entry i (from 1) of a node with entries of size es.
 inline uint8_t* tfEntry(uint8_t* node, int es, int i) { return node + TF_NODE_HDR + (i - 1) * es; }
@@ -99,9 +103,20 @@ inline int32_t tfRecno(const uint8_t* e) { return tfLong(e + 4); }
 inline const char* tfKey(const uint8_t* e) { return reinterpret_cast<const char*>(e + 8); }
 inline void tfSetChild(uint8_t* e, int32_t b) { TFLNG2IEEE(b, e); }
 
-// A node with entries whose first entry names a child.
+// A node with keys whose first entry names a child.
 inline bool tfInner(const uint8_t* node) {
-  return tfCount(node) > 0 && tfChild(node + TF_NODE_HDR) != 0;
+  return node[0] > 0 && tfChild(node + TF_NODE_HDR) != 0;
+}
+
+// Number of entries of a node as stored: its keys, and the last entry of an
+// inner node too.
+inline int tfCount(const uint8_t* node) { return node[0] + (tfInner(node) ? 1 : 0); }
+// Stores n entries, the node's entries in place: an inner node keeps n - 1
+// keys (with one entry none: such a node is never read again).
+inline void tfSetCount(uint8_t* node, int n) {
+  const bool inner = n > 0 && tfChild(node + TF_NODE_HDR) != 0;
+  node[0] = static_cast<uint8_t>(inner ? n - 1 : n);
+  node[1] = node[2] = node[3] = 0;
 }
 
 // Highest block number whose byte offset still fits a 32-bit position.
@@ -123,19 +138,26 @@ bool tfCacheFlush(TfIndexState& s);
 // Forgets every cached block, written or not.
 void tfCacheDrop(TfIndexState& s);
 
-// Writes a cached node in its stored form (inner count one lower).
-bool tfWriteNode(TfIndexState& s, const uint8_t* node, int32_t block);
-// Turns a node just read into its in-memory form; false when it is malformed
-// (more entries than the header allows).
-bool tfNodeLoaded(const TfIndexState& s, uint8_t* node);
+// False when a node is malformed (more entries than the header allows).
+bool tfNodeFits(const TfIndexState& s, const uint8_t* node);
 
-// Writes the changed nodes of the levels below lvl, deepest first, so that a
-// parent on disk never names a child (or a split half) held only in the
-// cache; false when one cannot be written.
+// Before a level changes its page in place: keeps the image a change given
+// up puts back, where the pager needs one. False when there is no memory for
+// it (nothing changed yet).
+bool tfTouch(TfLevel& l);
+// Hands a level's page to the pager (its write: straight to the file outside
+// a session). False when it cannot be written.
+bool tfHand(TfIndexState& s, TfLevel& l);
+
+// Hands the changed nodes of the levels below lvl, deepest first, so that a
+// parent on disk never names a child (or a split half) only a level has;
+// false when one cannot be written.
 bool tfWriteBelow(TfIndexState& s, int lvl);
 
-// Forgets one level without writing it.
+// Forgets one level without writing it: a change not handed on is given up.
 void tfDropLevel(TfLevel& l);
+// Lets go of a level's page as tfDropLevel does, keeping its walk fields.
+void tfLetGo(TfLevel& l);
 
 // Key comparison of the index's own type.
 inline std::strong_ordering tfKeyCmp(int keyType, int keyLen, const char* stored,

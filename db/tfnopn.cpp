@@ -67,11 +67,10 @@ int16_t TFIFLUSH(int16_t hdl) {
   for (int i = s->loadedLevel; i >= 0; --i) {
     TfLevel& l = s->level[i];
     if (!l.loaded || !l.changed) continue;
-    if (!tfWriteNode(*s, l.node.get(), l.block)) {
+    if (!tfHand(*s, l)) {
       TfErr = TFE_IFLUSH_WRITE;
       return -1;
     }
-    l.changed = false;
   }
   if (!tfCacheFlush(*s)) {
     TfErr = TFE_IFLUSH_WRITE;

@@ -53,9 +53,9 @@ bool tfLargestUnder(TfIndexState& s, int32_t block, uint8_t* out) {
   for (int depth = 0; depth < TF_LEVELS; ++depth) {
     const uint8_t* node = nullptr;
     for (auto& l : s.level)
-      if (l.loaded && l.block == block) node = l.node.get();
+      if (l.loaded && l.block == block) node = l.node;
     if (!node) {
-      if (!tfReadBlocks(s, block, tmp) || !tfNodeLoaded(s, tmp)) return false;
+      if (!tfReadBlocks(s, block, tmp) || !tfNodeFits(s, tmp)) return false;
       node = tmp;
     }
     const int n = tfCount(node);

@@ -102,7 +102,7 @@ class Walk {
     visitor_.reached(block, depth);
 
     const bool inner = tfInner(n);
-    const int count = tfCount(n) + (inner ? 1 : 0);  // stored count is keys
+    const int count = tfCount(n);
     at.block = block;
     bool go = true;
     if (count > t_.maxEntries) {

@@ -17,8 +17,12 @@
 // or, when changed in a session, as the file will hold it once written. And
 // it holds the session's held pages of every file (the set of changed pages
 // the journal covers). The clock evicts pages not used since the hand last
-// passed; a changed page is written first. Pages of a file go when its last
-// handle closes and no session holds any of them.
+// passed; a changed page is written first. A page an index's level works on
+// is pinned: never evicted, its bytes never moved (the cache grows past its
+// bound rather than fail when only pinned and held pages are left), and
+// when the pager lets go of it (rollback, a dropped file) it stays with the
+// level until the last unpin. Pages of a file go when its last handle
+// closes and no session holds any of them.
 //
 // Within a session every file written gets a file record, keyed by its
 // inode, so that two handles of one file (TFDREOPEN) share what is held.
@@ -161,6 +165,23 @@ class TfPager {
   // True when the file has changed pages not written yet.
   bool hasChanged(int fd) const;
 
+  // ---- Pages an index works on in place (db/tfncache.cpp) ------------------
+
+  // Pins a page of fd's file, read when not held: the entry, or -1 when it
+  // cannot be read (TfErr as the read left it). A pinned page is never
+  // evicted, and its bytes (pinnedBytes) stay where they are; the cache
+  // grows past its bound when nothing else can go.
+  int32_t pin(int fd, int32_t page);
+  uint8_t* pinnedBytes(int32_t e) { return bytesOf(e); }
+  // Takes one pin off. drop: the bytes were changed in place and given up,
+  // so the page goes (read again from the file when next needed).
+  void unpin(int32_t e, bool drop);
+  // True when the page's bytes are not the file's alone (changed or held in
+  // the session): a change made to it in place needs an image to undo it.
+  bool undoNeeded(int32_t e) const;
+  // Puts back the bytes of a page whose change in place was given up.
+  void restore(int32_t e, const uint8_t* bytes);
+
   // ---- Sessions (db/tfsession.cpp) -------------------------------------------
 
   // The number of the open session (they count from 1 since start), 0 when
@@ -268,7 +289,10 @@ class TfPager {
     // is only its bytes below the original end)
     std::vector<uint8_t> bits;
     std::vector<uint16_t> heldLen;   // by entry: bytes of a held page below the original end
-    std::vector<uint8_t> bytes;      // by entry: 512 bytes as the file holds them
+    std::vector<uint16_t> pins;      // by entry: levels of indexes working on it
+    // by entry, 64 to a chunk: 512 bytes as the file holds them; chunks are
+    // never moved, so that a pinned page keeps its address
+    std::vector<std::unique_ptr<uint8_t[]>> chunks;
     std::vector<int32_t> unused;     // entries to take before growing
     int32_t hand = 0;                // next entry the clock looks at
   };
@@ -278,7 +302,9 @@ class TfPager {
   void forget(int32_t e);
   void detach(int fd);
   bool writeRun(CacheFile& f, int32_t first);
+  int32_t grow();
   int32_t place(CacheFile& f, int32_t page);
+  void copyInto(int32_t e, const uint8_t* from);
 
   Pages c_;
   bool open_ = false;

@@ -40,7 +40,12 @@ int32_t TfPager::entryOf(const CacheFile& f, int32_t page) {
   return static_cast<size_t>(page) < f.where.size() ? f.where[static_cast<size_t>(page)] - 1 : -1;
 }
 
-uint8_t* TfPager::bytesOf(int32_t e) { return c_.bytes.data() + static_cast<size_t>(e) * kBlock; }
+constexpr int32_t kChunkPages = 64;
+
+uint8_t* TfPager::bytesOf(int32_t e) {
+  return c_.chunks[static_cast<size_t>(e / kChunkPages)].get() +
+         static_cast<size_t>(e % kChunkPages) * kBlock;
+}
 
 void TfPager::forget(int32_t e) {
   const auto i = static_cast<size_t>(e);
@@ -51,7 +56,9 @@ void TfPager::forget(int32_t e) {
   c_.pageOf[i] = 0;
   c_.fileOf[i] = nullptr;
   c_.bits[i] = 0;
-  c_.unused.push_back(e);
+  // A pinned entry is out of the file's pages now but stays with the level
+  // that works on it until its last unpin.
+  if (!c_.pins[i]) c_.unused.push_back(e);
 }
 
 TfPager::CacheFile* TfPager::cacheFileFor(uint64_t dev, uint64_t ino) {
@@ -73,7 +80,9 @@ void TfPager::dropIfUnused(CacheFile* f) {
     if (f->where[p] > 0) forget(f->where[p] - 1);
   c_.files.erase(std::find_if(c_.files.begin(), c_.files.end(),
                               [f](const std::unique_ptr<CacheFile>& o) { return o.get() == f; }));
-  if (c_.files.empty()) c_ = Pages{};
+  if (c_.files.empty() && std::find_if(c_.pins.begin(), c_.pins.end(),
+                                       [](uint16_t n) { return n != 0; }) == c_.pins.end())
+    c_ = Pages{};
 }
 
 // The session's held pages of the file are no longer held: written (spill,
@@ -146,6 +155,18 @@ bool TfPager::writeRun(CacheFile& f, int32_t first) {
   return true;
 }
 
+int32_t TfPager::grow() {
+  const auto e = static_cast<int32_t>(c_.pageOf.size());
+  c_.pageOf.push_back(0);
+  c_.fileOf.push_back(nullptr);
+  c_.bits.push_back(0);
+  c_.heldLen.push_back(0);
+  c_.pins.push_back(0);
+  if (e % kChunkPages == 0)
+    c_.chunks.push_back(std::make_unique<uint8_t[]>(kChunkPages * kBlock));
+  return e;
+}
+
 // An entry for the page, taking the clock's pick when the cache is full; -1
 // when that pick is changed and cannot be written.
 int32_t TfPager::place(CacheFile& f, int32_t page) {
@@ -157,23 +178,26 @@ int32_t TfPager::place(CacheFile& f, int32_t page) {
     e = c_.unused.back();
     c_.unused.pop_back();
   } else if (entries < cap) {
-    e = entries;
-    c_.pageOf.push_back(0);
-    c_.fileOf.push_back(nullptr);
-    c_.bits.push_back(0);
-    c_.heldLen.push_back(0);
-    c_.bytes.resize(c_.bytes.size() + kBlock);
+    e = grow();
   } else {
+    bool spilled = false;
     for (int32_t looked = 0;; ++looked) {
       // Pages the session holds wait for the journal's sync: when they are
       // all there is, they are written first (P2), as a spill writes them.
+      // When what is left is pinned, the cache grows past its bound.
       if (looked > 2 * entries) {
+        if (spilled) {
+          e = grow();
+          break;
+        }
         if (!spill()) return -1;
+        spilled = true;
         looked = 0;
       }
       if (c_.hand >= entries) c_.hand = 0;
       e = c_.hand++;
       const auto i = static_cast<size_t>(e);
+      if (c_.pins[i]) continue;
       if (!c_.fileOf[i]) break;
       if (c_.bits[i] & 4) continue;
       if (c_.bits[i] & 2) {
@@ -196,6 +220,12 @@ int32_t TfPager::place(CacheFile& f, int32_t page) {
   c_.fileOf[static_cast<size_t>(e)] = &f;
   c_.bits[static_cast<size_t>(e)] = 2;
   return e;
+}
+
+// A pinned page is written from its own bytes.
+void TfPager::copyInto(int32_t e, const uint8_t* from) {
+  uint8_t* to = bytesOf(e);
+  if (to != from) copyPage(to, from);
 }
 
 bool TfPager::readPage(int fd, int32_t page, uint8_t* buf) {
@@ -249,7 +279,7 @@ bool TfPager::writePages(int fd, int32_t page, const uint8_t* buf, int count) {
     for (int i = 0; i < count; ++i) {
       const int32_t e = place(*f, page + i);
       if (e < 0) return false;
-      copyPage(bytesOf(e), buf + static_cast<size_t>(i) * kBlock);
+      copyInto(e, buf + static_cast<size_t>(i) * kBlock);
       if (!(c_.bits[static_cast<size_t>(e)] & 1)) ++f->changed;
       c_.bits[static_cast<size_t>(e)] |= 1 | 2 | 8;
     }
@@ -266,7 +296,7 @@ bool TfPager::writePages(int fd, int32_t page, const uint8_t* buf, int count) {
       forget(e);  // what the file holds there is not known
       continue;
     }
-    copyPage(bytesOf(e), buf + static_cast<size_t>(i) * kBlock);
+    copyInto(e, buf + static_cast<size_t>(i) * kBlock);
     c_.bits[static_cast<size_t>(e)] |= 8;
   }
   return ok;
@@ -304,4 +334,47 @@ void TfPager::dropPages(int fd) {
 bool TfPager::hasChanged(int fd) const {
   const CacheFile* f = cacheFileOf(fd);
   return f && f->changed > 0;
+}
+
+int32_t TfPager::pin(int fd, int32_t page) {
+  CacheFile* f = page > 0 ? cacheFileOf(fd) : nullptr;
+  if (!f) return -1;
+  int32_t e = entryOf(*f, page);
+  if (e < 0 || !(c_.bits[static_cast<size_t>(e)] & 8)) {
+    uint8_t buf[kBlock];
+    ++TfNodeReads;
+    if (read(fd, static_cast<int64_t>(page) * kBlock, buf, kBlock) != kBlock) return -1;
+    if ((e = place(*f, page)) < 0) return -1;
+    copyPage(bytesOf(e), buf);
+  }
+  const auto i = static_cast<size_t>(e);
+  c_.bits[i] |= 2 | 8;
+  ++c_.pins[i];
+  return e;
+}
+
+void TfPager::unpin(int32_t e, bool drop) {
+  const auto i = static_cast<size_t>(e);
+  if (e < 0 || i >= c_.pins.size() || c_.pins[i] == 0) return;
+  --c_.pins[i];
+  if (!c_.fileOf[i]) {
+    if (!c_.pins[i]) c_.unused.push_back(e);  // forgotten while pinned
+    return;
+  }
+  if (drop && !(c_.bits[i] & (1 | 4))) forget(e);
+}
+
+bool TfPager::undoNeeded(int32_t e) const {
+  const auto i = static_cast<size_t>(e);
+  return c_.fileOf[i] && (c_.bits[i] & (1 | 4));
+}
+
+void TfPager::restore(int32_t e, const uint8_t* bytes) {
+  const auto i = static_cast<size_t>(e);
+  copyPage(bytesOf(e), bytes);
+  // Written meanwhile (a spill, a flush) with the change: written again.
+  if (open_ && c_.fileOf[i] && !(c_.bits[i] & (1 | 4))) {
+    c_.bits[i] |= 1;
+    ++c_.fileOf[i]->changed;
+  }
 }

@@ -30,12 +30,19 @@ struct TfField {       // one entry of a table's field table
   uint8_t decimals;
 };
 
-struct TfLevel {       // one level of an index's node cache
+struct TfLevel {       // one level of an index's path
   int32_t block = 0;           // block held (0: none)
+  int32_t entry = -1;          // the pager's page of the block, pinned while loaded
+  uint8_t* node = nullptr;     // that page's 512 bytes, worked on in place
+  // The page as the pager had it before this level changed it, kept only
+  // while the pager could not read that back from the file (a session's
+  // changed or held page): what a change given up puts back.
+  std::unique_ptr<uint8_t[]> undo;
   int16_t pos = 0;             // entry position within the node, from 1
-  std::unique_ptr<uint8_t[]> node;  // 512-byte buffer, allocated when first needed
   bool loaded = false;
-  bool changed = false;
+  bool changed = false;        // to be handed to the pager (children first)
+  bool touched = false;        // the bytes differ from what the pager was given
+  bool hasUndo = false;        // undo holds the image
   bool beforeFirst = false;    // walk marks, level 0 only
   bool afterLast = false;
 };

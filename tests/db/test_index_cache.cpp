@@ -143,7 +143,7 @@ TEST_F(Cache, GetNodeLoadsIntoTheCurrentLevel) {
   EXPECT_EQ(reads(), 1u);
   s.curLevel = 0;
   ASSERT_EQ(TFGETNODE(h, 3), 0);  // the root: inner, one key on disk, two entries
-  EXPECT_EQ(s.level[0].node[0], 2);
+  EXPECT_EQ(tfCount(s.level[0].node), 2);
   EXPECT_EQ(TFGETNODE(h, 40), -1);  // beyond the file
   EXPECT_EQ(TfErr, TFE_NODE_READ);
   EXPECT_FALSE(s.level[0].loaded);

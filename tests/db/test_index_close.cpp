@@ -1,6 +1,7 @@
 // Closing an index and failing writes: nodes first, header last, no header
 // when a node could not be written, a half-done change never reaches the
-// file, changes of earlier calls survive a failed find, and a node on disk
+// file (nor, in a session, over what the session had), changes of earlier
+// calls survive a failed find, and a node on disk
 // never names a child whose changes only the cache holds.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 
 #include "db/tferr.h"
 #include "db/tfile.h"
+#include "db/tfsession.h"
 #include "db/tfslot.h"
 #include "tests/db/db_test_util.h"
 #include "tests/db/index_util.h"
@@ -115,6 +117,34 @@ TEST(IndexWriteFailure, HalfDoneSplitNeverReachesTheFile) {
   EXPECT_EQ(idx::le32(f, 0), 1);
   h = TFIOPEN("CLOSE");
   EXPECT_EQ(walkCount(h), 29);
+  EXPECT_EQ(TFICLOSE(h), 0);
+}
+
+// In a session the index's pages are the session's own once flushed: a
+// change given up half-way must leave them as the session had them, not as
+// the file has them (empty) nor half-changed.
+TEST(IndexWriteFailure, AChangeGivenUpInASessionLeavesTheSessionsPages) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(TFICREATE("CLOSE", 8, 'C', 0, "Conf_Seq"), 0);
+  ASSERT_EQ(TFSBEGIN("."), 0);
+  int16_t h = TFIOPEN("CLOSE");
+  for (int i = 1; i <= 29; ++i) ASSERT_EQ(TFIPUTKEY(h, idx::newsKey(1, i).c_str(), i), 0);
+  ASSERT_EQ(TFIFLUSH(h), 0);  // the full root, held by the session
+  // A next free block on the path (a damaged header) stops the split after
+  // the root's entries were moved for it.
+  TfIndexState& s = *TFINDEX(h);
+  const int32_t next = s.freeBlock;
+  s.freeBlock = s.root;
+  EXPECT_EQ(TFIPUTKEY(h, idx::newsKey(1, 30).c_str(), 30), -1);
+  EXPECT_EQ(TfErr, TFE_IPUT_WRITENEW);
+  s.freeBlock = next;
+  EXPECT_EQ(walkCount(h), 29);
+  EXPECT_EQ(TFICHECK(h), 0) << TfErr;
+  ASSERT_EQ(TFICLOSE(h), 0);
+  ASSERT_EQ(TFSCOMMIT(), 0) << TfErr;
+  h = TFIOPEN("CLOSE");
+  EXPECT_EQ(walkCount(h), 29);
+  EXPECT_EQ(TFICHECK(h), 0) << TfErr;
   EXPECT_EQ(TFICLOSE(h), 0);
 }
 

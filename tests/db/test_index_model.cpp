@@ -271,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         Config{"Numeric", 8, 'N', 2500, 300, 6, 700, 2, 41},
         // A cache smaller than one path, inside sessions.
         Config{"Key100SmallCacheInSessions", 100, 'C', 3000, 40, 12, 250, 4, 13, 3, true},
-        Config{"Key8SmallCacheInSessions", 8, 'C', 3000, 200, 10, 900, 3, 43, 2, true}),
+        Config{"Key8SmallCacheInSessions", 8, 'C', 3000, 200, 10, 900, 3, 43, 2, true},
+        // A cache of one page: every level of the path still has its own.
+        Config{"Key100CacheOfOnePage", 100, 'C', 2000, 40, 12, 250, 4, 17, 1}),
     [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
