@@ -341,11 +341,15 @@ int32_t TfPager::pin(int fd, int32_t page) {
   if (!f) return -1;
   int32_t e = entryOf(*f, page);
   if (e < 0 || !(c_.bits[static_cast<size_t>(e)] & 8)) {
+    // Read as any page is (with its neighbours where that pays); placed
+    // here when the cache kept it not.
     uint8_t buf[kBlock];
-    ++TfNodeReads;
-    if (read(fd, static_cast<int64_t>(page) * kBlock, buf, kBlock) != kBlock) return -1;
-    if ((e = place(*f, page)) < 0) return -1;
-    copyPage(bytesOf(e), buf);
+    if (!readPage(fd, page, buf)) return -1;
+    e = entryOf(*f, page);
+    if (e < 0 || !(c_.bits[static_cast<size_t>(e)] & 8)) {
+      if ((e = place(*f, page)) < 0) return -1;
+      copyPage(bytesOf(e), buf);
+    }
   }
   const auto i = static_cast<size_t>(e);
   c_.bits[i] |= 2 | 8;
