@@ -136,7 +136,10 @@ const std::string& builtOurs(int n) {
 }
 
 void BM_Ours(benchmark::State& state) {
-  const auto [n, phase, k] = PhaseOf(state, [](int size) { builtOurs(size); });
+  const PhaseOf of(state, [](int size) { builtOurs(size); });
+  const int n = of.n;
+  const Phase phase = of.phase;
+  const Keys& k = of.k;
   if (!peer::holdCpus(state)) return;
   char key[16];
   for (auto _ : state) {
@@ -266,7 +269,10 @@ const std::string& builtPeer(int n) {
 }
 
 void BM_Sqlite(benchmark::State& state) {
-  const auto [n, phase, k] = PhaseOf(state, [](int size) { builtPeer(size); });
+  const PhaseOf of(state, [](int size) { builtPeer(size); });
+  const int n = of.n;
+  const Phase phase = of.phase;
+  const Keys& k = of.k;
   if (!peer::holdCpus(state)) return;
   for (auto _ : state) {
     Peer p;
