@@ -148,6 +148,11 @@ class ScreensEndToEnd : public ExportBoard, public ::testing::WithParamInterface
   }
 };
 
+// Waits (up to some seconds) until the screen is no longer `before`.
+void changed(const kvtest::TmuxSession& t, const std::vector<std::string>& before) {
+  for (int i = 0; i < 125 && t.capture(true) == before; ++i) t.waitForText("\x01never\x01", 40);
+}
+
 // A screen has settled when two captures a moment apart agree.
 std::vector<std::string> settled(const kvtest::TmuxSession& t) {
   std::vector<std::string> last = t.capture(true);
@@ -173,7 +178,12 @@ TEST_P(ScreensEndToEnd, EveryScreen) {
     // One key at a time: an Esc and the key after it in one read would be
     // an Alt key.
     for (const std::string& key : s.keys) {
+      const std::vector<std::string> before = t.capture(true);
       t.sendKeys({key});
+      // The program tells a lone Esc from the start of a key's sequence only
+      // after a pause; a key sent before it took the Esc would make one Alt
+      // key of both. Every Esc of the walk changes the screen.
+      if (key == "Escape") changed(t, before);
       settled(t);
     }
     for (const std::string& text : s.shown) EXPECT_TRUE(t.waitForText(text)) << text << "\n" << joined(t.capture());
