@@ -137,7 +137,7 @@ const std::string& builtOurs(int n) {
 
 void BM_Ours(benchmark::State& state) {
   const PhaseOf of(state, [](int size) { builtOurs(size); });
-  const int n = of.n;
+  const int n = of.n;  // plain names: clang captures no structured binding
   const Phase phase = of.phase;
   const Keys& k = of.k;
   if (!peer::holdCpus(state)) return;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <type_traits>
 
 namespace os {
 
@@ -66,37 +67,22 @@ namespace {
 // about 2 GiB a call anyway and the loops continue from there.
 constexpr size_t kMaxCall = static_cast<size_t>(SSIZE_MAX);
 
-template <typename Call>
-ssize_t readLoop(void *buf, size_t count, Call call) {
-  char *p = static_cast<char *>(buf);
+// The loop of every transfer: continued after a partial one, retried while
+// interrupted. A read ends short at the end of the file; a write that the
+// device stops keeps what it wrote and says how far it got.
+template <bool kWrite, typename Buf, typename Call>
+ssize_t transfer(Buf *buf, size_t count, Call call) {
+  auto *p = static_cast<std::conditional_t<kWrite, const char, char> *>(buf);
   size_t done = 0;
   while (done < count) {
     tally(Calls);
     const ssize_t n = call(p + done, std::min(count - done, kMaxCall), done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-template <typename Call>
-ssize_t writeLoop(const void *buf, size_t count, Call call) {
-  const char *p = static_cast<const char *>(buf);
-  size_t done = 0;
-  while (done < count) {
-    tally(Calls);
-    const ssize_t n = call(p + done, std::min(count - done, kMaxCall), done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // What was written stays written: the caller learns how far it got.
-      return done > 0 ? static_cast<ssize_t>(done) : -1;
+      return kWrite && done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     if (n == 0) {
-      errno = ENOSPC;
+      if (kWrite) errno = ENOSPC;
       break;
     }
     done += static_cast<size_t>(n);
@@ -107,13 +93,13 @@ ssize_t writeLoop(const void *buf, size_t count, Call call) {
 }  // namespace
 
 ssize_t readAt(int fd, int64_t at, void *buf, size_t count) {
-  return readLoop(buf, count, [&](char *p, size_t n, size_t done) {
+  return transfer<false>(buf, count, [&](char *p, size_t n, size_t done) {
     return ::pread(fd, p, n, static_cast<off_t>(at + static_cast<int64_t>(done)));
   });
 }
 
 ssize_t readAll(int fd, void *buf, size_t count) {
-  return readLoop(buf, count, [&](char *p, size_t n, size_t) { return ::read(fd, p, n); });
+  return transfer<false>(buf, count, [&](char *p, size_t n, size_t) { return ::read(fd, p, n); });
 }
 
 ssize_t readSome(int fd, void *buf, size_t count) {
@@ -126,13 +112,13 @@ ssize_t readSome(int fd, void *buf, size_t count) {
 }
 
 ssize_t writeAt(int fd, int64_t at, const void *buf, size_t count) {
-  return writeLoop(buf, count, [&](const char *p, size_t n, size_t done) {
+  return transfer<true>(buf, count, [&](const char *p, size_t n, size_t done) {
     return ::pwrite(fd, p, n, static_cast<off_t>(at + static_cast<int64_t>(done)));
   });
 }
 
 ssize_t writeAll(int fd, const void *buf, size_t count) {
-  return writeLoop(buf, count, [&](const char *p, size_t n, size_t) { return ::write(fd, p, n); });
+  return transfer<true>(buf, count, [&](const char *p, size_t n, size_t) { return ::write(fd, p, n); });
 }
 
 bool readToEnd(int fd, std::string &out, size_t cap) {
