@@ -23,13 +23,13 @@ namespace {
 // The import's readers and the export's text thread call here while the
 // main thread does: the counters are raised as atomics, and are read once
 // the work is done.
-void tally(uint64_t &counter) {
+void tally(uint64_t& counter) {
   std::atomic_ref<uint64_t>(counter).fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
-Fd &Fd::operator=(Fd &&other) noexcept {
+Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.release();
@@ -50,9 +50,9 @@ int Fd::close() noexcept {
   return os::close(release());
 }
 
-Fd open(const char *path, int flags, mode_t mode) { return openAt(AT_FDCWD, path, flags, mode); }
+Fd open(const char* path, int flags, mode_t mode) { return openAt(AT_FDCWD, path, flags, mode); }
 
-Fd openAt(int dir, const char *path, int flags, mode_t mode) {
+Fd openAt(int dir, const char* path, int flags, mode_t mode) {
   int fd;
   do {
     tally(Calls);
@@ -71,8 +71,8 @@ constexpr size_t kMaxCall = static_cast<size_t>(SSIZE_MAX);
 // interrupted. A read ends short at the end of the file; a write that the
 // device stops keeps what it wrote and says how far it got.
 template <bool kWrite, typename Buf, typename Call>
-ssize_t transfer(Buf *buf, size_t count, Call call) {
-  auto *p = static_cast<std::conditional_t<kWrite, const char, char> *>(buf);
+ssize_t transfer(Buf* buf, size_t count, Call call) {
+  auto* p = static_cast<std::conditional_t<kWrite, const char, char>*>(buf);
   size_t done = 0;
   while (done < count) {
     tally(Calls);
@@ -92,17 +92,17 @@ ssize_t transfer(Buf *buf, size_t count, Call call) {
 
 }  // namespace
 
-ssize_t readAt(int fd, int64_t at, void *buf, size_t count) {
-  return transfer<false>(buf, count, [&](char *p, size_t n, size_t done) {
+ssize_t readAt(int fd, int64_t at, void* buf, size_t count) {
+  return transfer<false>(buf, count, [&](char* p, size_t n, size_t done) {
     return ::pread(fd, p, n, static_cast<off_t>(at + static_cast<int64_t>(done)));
   });
 }
 
-ssize_t readAll(int fd, void *buf, size_t count) {
-  return transfer<false>(buf, count, [&](char *p, size_t n, size_t) { return ::read(fd, p, n); });
+ssize_t readAll(int fd, void* buf, size_t count) {
+  return transfer<false>(buf, count, [&](char* p, size_t n, size_t) { return ::read(fd, p, n); });
 }
 
-ssize_t readSome(int fd, void *buf, size_t count) {
+ssize_t readSome(int fd, void* buf, size_t count) {
   ssize_t n;
   do {
     tally(Calls);
@@ -111,17 +111,18 @@ ssize_t readSome(int fd, void *buf, size_t count) {
   return n;
 }
 
-ssize_t writeAt(int fd, int64_t at, const void *buf, size_t count) {
-  return transfer<true>(buf, count, [&](const char *p, size_t n, size_t done) {
+ssize_t writeAt(int fd, int64_t at, const void* buf, size_t count) {
+  return transfer<true>(buf, count, [&](const char* p, size_t n, size_t done) {
     return ::pwrite(fd, p, n, static_cast<off_t>(at + static_cast<int64_t>(done)));
   });
 }
 
-ssize_t writeAll(int fd, const void *buf, size_t count) {
-  return transfer<true>(buf, count, [&](const char *p, size_t n, size_t) { return ::write(fd, p, n); });
+ssize_t writeAll(int fd, const void* buf, size_t count) {
+  return transfer<true>(buf, count,
+                        [&](const char* p, size_t n, size_t) { return ::write(fd, p, n); });
 }
 
-bool readToEnd(int fd, std::string &out, size_t cap) {
+bool readToEnd(int fd, std::string& out, size_t cap) {
   out.clear();
   char chunk[65536];
   for (;;) {
@@ -166,9 +167,9 @@ bool syncDir(int fd) {
   return errno == EINVAL || errno == EROFS;
 }
 
-bool getAttr(int fd, const char *name, std::string &out, size_t cap) {
+bool getAttr(int fd, const char* name, std::string& out, size_t cap) {
   out.resize(cap);
-  ++Calls;
+  tally(Calls);
   const ssize_t got = ::fgetxattr(fd, name, out.data(), cap);
   if (got < 0) {
     out.clear();
@@ -178,12 +179,12 @@ bool getAttr(int fd, const char *name, std::string &out, size_t cap) {
   return true;
 }
 
-bool setAttr(int fd, const char *name, const std::string &value) {
-  ++Calls;
+bool setAttr(int fd, const char* name, const std::string& value) {
+  tally(Calls);
   return ::fsetxattr(fd, name, value.data(), value.size(), 0) == 0;
 }
 
-int stat(int fd, struct ::stat &st) {
+int stat(int fd, struct ::stat& st) {
   tally(Calls);
   return ::fstat(fd, &st);
 }
@@ -202,37 +203,37 @@ int64_t seek(int fd, int64_t offset, int whence) {
   return ::lseek(fd, static_cast<off_t>(offset), whence);
 }
 
-int statAt(int dir, const char *path, struct ::stat &st, int flags) {
+int statAt(int dir, const char* path, struct ::stat& st, int flags) {
   tally(Calls);
   return ::fstatat(dir, path, &st, flags);
 }
 
-bool renameAt(int fromDir, const char *from, int toDir, const char *to) {
+bool renameAt(int fromDir, const char* from, int toDir, const char* to) {
   tally(Calls);
   return ::renameat(fromDir, from, toDir, to) == 0;
 }
 
-bool rename(const char *from, const char *to) {
+bool rename(const char* from, const char* to) {
   tally(Calls);
   return ::rename(from, to) == 0;
 }
 
-bool linkAt(int fromDir, const char *from, int toDir, const char *to) {
+bool linkAt(int fromDir, const char* from, int toDir, const char* to) {
   tally(Calls);
   return ::linkat(fromDir, from, toDir, to, 0) == 0;
 }
 
-bool unlinkAt(int dir, const char *path, int flags) {
+bool unlinkAt(int dir, const char* path, int flags) {
   tally(Calls);
   return ::unlinkat(dir, path, flags) == 0;
 }
 
-bool unlink(const char *path) {
+bool unlink(const char* path) {
   tally(Calls);
   return ::unlink(path) == 0;
 }
 
-bool mkdirAt(int dir, const char *path, mode_t mode) {
+bool mkdirAt(int dir, const char* path, mode_t mode) {
   tally(Calls);
   return ::mkdirat(dir, path, mode) == 0;
 }

@@ -29,10 +29,10 @@ class Fd {
  public:
   Fd() noexcept = default;
   explicit Fd(int fd) noexcept : fd_(fd) {}
-  Fd(Fd &&other) noexcept : fd_(other.release()) {}
-  Fd &operator=(Fd &&other) noexcept;
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
   ~Fd();
 
   int get() const noexcept { return fd_; }
@@ -49,29 +49,29 @@ class Fd {
 // open(2)/openat(2) with O_CLOEXEC added, retried while interrupted (a
 // fifo's open blocks until a signal, when O_NONBLOCK is not given). An
 // empty Fd with errno on failure.
-Fd open(const char *path, int flags, mode_t mode = 0);
-Fd openAt(int dir, const char *path, int flags, mode_t mode = 0);
+Fd open(const char* path, int flags, mode_t mode = 0);
+Fd openAt(int dir, const char* path, int flags, mode_t mode = 0);
 
 // Reads up to count bytes at `at`, or at the file offset with readAll.
 // Short only at the end of the file: the bytes read, or -1 with errno.
-ssize_t readAt(int fd, int64_t at, void *buf, size_t count);
-ssize_t readAll(int fd, void *buf, size_t count);
+ssize_t readAt(int fd, int64_t at, void* buf, size_t count);
+ssize_t readAll(int fd, void* buf, size_t count);
 
 // One read(2) at the file offset, retried while interrupted: what a pipe
 // has now, or what a reader that stops at a short read wants without a
 // second call to learn of the end. 0 at the end, -1 with errno.
-ssize_t readSome(int fd, void *buf, size_t count);
+ssize_t readSome(int fd, void* buf, size_t count);
 
 // Writes count bytes at `at`, or at the file offset with writeAll. The
 // bytes written: short only when the device took no more (errno ENOSPC
 // then, or the system's reason); -1 with errno when nothing could be.
-ssize_t writeAt(int fd, int64_t at, const void *buf, size_t count);
-ssize_t writeAll(int fd, const void *buf, size_t count);
+ssize_t writeAt(int fd, int64_t at, const void* buf, size_t count);
+ssize_t writeAll(int fd, const void* buf, size_t count);
 
 // Reads from the file offset to the end of the file into out (replacing its
 // contents). False with errno; EFBIG when the file holds more than cap
 // bytes (out then holds the first cap).
-bool readToEnd(int fd, std::string &out, size_t cap);
+bool readToEnd(int fd, std::string& out, size_t cap);
 
 // fdatasync, fsync; syncDir is fsync of a directory, which some file
 // systems cannot do (EINVAL, EROFS): the entry is then as safe as they make
@@ -82,7 +82,7 @@ bool syncDir(int fd);
 
 // fstat, ftruncate (retried while interrupted), lseek: as the system's, and
 // counted. -1 (false for truncate) with errno.
-int stat(int fd, struct ::stat &st);
+int stat(int fd, struct ::stat& st);
 bool truncate(int fd, int64_t length);
 int64_t seek(int fd, int64_t offset, int whence);
 
@@ -90,8 +90,8 @@ int64_t seek(int fd, int64_t offset, int whence);
 // the user namespace), which some file systems cannot keep (ENOTSUP).
 // getAttr reads at most cap bytes of it into out: false with errno (ENODATA
 // when there is none, ERANGE when it is longer). False with errno.
-bool getAttr(int fd, const char *name, std::string &out, size_t cap);
-bool setAttr(int fd, const char *name, const std::string &value);
+bool getAttr(int fd, const char* name, std::string& out, size_t cap);
+bool setAttr(int fd, const char* name, const std::string& value);
 
 // The names of a directory (dir a descriptor, or AT_FDCWD): fstatat,
 // renameat, linkat, unlinkat, mkdirat, and rename and unlink of paths, as
@@ -99,13 +99,13 @@ bool setAttr(int fd, const char *name, const std::string &value);
 // not retried. statAt: 0, or -1 with errno; the others false with errno.
 // rename and unlink make those very calls (not their *at forms), which the
 // tests' fault and kill preloads watch by name.
-int statAt(int dir, const char *path, struct ::stat &st, int flags = 0);
-bool renameAt(int fromDir, const char *from, int toDir, const char *to);
-bool rename(const char *from, const char *to);
-bool linkAt(int fromDir, const char *from, int toDir, const char *to);
-bool unlinkAt(int dir, const char *path, int flags = 0);
-bool unlink(const char *path);
-bool mkdirAt(int dir, const char *path, mode_t mode);
+int statAt(int dir, const char* path, struct ::stat& st, int flags = 0);
+bool renameAt(int fromDir, const char* from, int toDir, const char* to);
+bool rename(const char* from, const char* to);
+bool linkAt(int fromDir, const char* from, int toDir, const char* to);
+bool unlinkAt(int dir, const char* path, int flags = 0);
+bool unlink(const char* path);
+bool mkdirAt(int dir, const char* path, mode_t mode);
 
 // close(2) of a descriptor not held in an Fd. Not retried: on Linux the
 // descriptor is gone even when close reports EINTR. 0, or -1 with errno.
